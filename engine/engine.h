@@ -1,0 +1,214 @@
+// The engine: scenes, the frame loop, routines, repeated calls, input, ray cast and services.
+//
+// One frame, always in this order:
+//   1. clock      game time moves on by the frame time (not in the very first frame: t = 0);
+//   2. input      the advert service delivers results; pointer events are applied, and a
+//                 press and release on the same button clicks it (queued clicks too);
+//   3. start      start steps of behaviours on active objects that have not started, in
+//                 hierarchy order, again until none is left;
+//   4. repeated   repeated calls that are due, in the order they were set up;
+//   5. frame      frame steps of started behaviours on active objects, in hierarchy order;
+//   6. routines   routines whose wait is over resume, in the order they were started;
+//   7. destroy    objects destroyed during the frame leave the scene;
+//   8. load       a scene load asked for during the frame replaces the scene.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/advert.h"
+#include "engine/behaviour.h"
+#include "engine/events.h"
+#include "engine/platform.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "engine/routine.h"
+#include "engine/scene_object.h"
+
+namespace hw {
+
+class Engine;
+
+// The canvas, and so the main camera's view: world units map one to one.
+inline constexpr float kCanvasWidth = 1280;
+inline constexpr float kCanvasHeight = 720;
+
+class Scene {
+ public:
+  Scene(Engine& engine, int index);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  Engine& engine() const { return engine_; }
+  int index() const { return index_; }
+
+  // A new top-level object, after the others.
+  SceneObject& add(std::string name, Vec3 pos = {});
+  // A stored object tree to clone from; it is not part of the scene and never runs.
+  SceneObject& addTemplate(std::string name);
+
+  // The invisible parent of the top-level objects.
+  SceneObject& root() const { return *root_; }
+
+  // First object of that name in hierarchy order, active or not; nullptr if none.
+  SceneObject* find(std::string_view name) const;
+  // First object of that name that is active in the hierarchy.
+  SceneObject* findActive(std::string_view name) const;
+  int count(std::string_view name) const;
+  // First behaviour with that type name in hierarchy order.
+  Behaviour* findBehaviour(std::string_view typeName) const;
+
+ private:
+  Engine& engine_;
+  int index_;
+  std::shared_ptr<SceneObject> root_;
+  std::vector<std::shared_ptr<SceneObject>> templates_;
+};
+
+struct RayHit {
+  SceneObject* collider;  // the object carrying the collider that was hit
+  SceneObject* reported;  // its body's object, else the collider's own object
+  float distance;
+};
+
+// Routines and their wake-up times. Owned by the engine; routines reach it through their promise.
+class Scheduler {
+ public:
+  explicit Scheduler(Engine& engine) : engine_(engine) {}
+  ~Scheduler();
+  void start(Behaviour& owner, Routine routine);
+  void resumeDue();
+  void cancel(const Behaviour& owner);
+  void cancelAll();
+  size_t live() const;
+  Wake waitSeconds(double seconds) const;
+  Wake waitFrame() const;
+
+ private:
+  struct Slot {
+    Routine::Handle handle;
+    const Behaviour* owner;
+    bool cancelled = false;
+  };
+  void sweep();
+  Engine& engine_;
+  std::vector<Slot> slots_;
+  int running_ = 0;
+};
+
+class Engine {
+ public:
+  using SceneBuilder = std::function<void(Scene&)>;
+
+  explicit Engine(PreferenceStore& prefs);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // --- set-up
+  void registerScene(int index, SceneBuilder build);
+  void setAdvertService(AdvertService* service) { advert_ = service; }
+  void setSoundPlayer(SoundPlayer* player) { sound_ = player; }
+  void addEventSink(EventSink* sink);
+  void removeEventSink(EventSink* sink);
+
+  // --- scenes
+  // Inside a frame the load happens at the frame's end; outside one, at once.
+  void loadScene(int index);
+  Scene* scene() const { return scene_.get(); }
+  SceneObject* findActive(std::string_view name) const;
+
+  // --- the clock
+  void runFrame(double frameSeconds);
+  double time() const { return time_; }
+  double frameTime() const { return frameTime_; }
+  uint64_t frameCount() const { return frame_; }
+  bool inFrame() const { return inFrame_; }
+
+  // --- input (applied in the next frame's input step)
+  void pointer(PointerAction action, Vec2 position);
+  // Clicks the button on `object` in the next frame, if it is then active and enabled.
+  void queueClick(SceneObject& object);
+  bool pointerWentDown() const { return pointerWentDown_; }
+  Vec2 pointerPosition() const { return pointerPos_; }
+  // The top-most active, enabled button under `point`, or nullptr.
+  SceneObject* buttonAt(Vec2 point) const;
+  // From the main camera through a canvas point, against enabled colliders; nearest wins.
+  std::optional<RayHit> raycast(Vec2 point) const;
+
+  // --- clones
+  SceneObject& instantiate(const SceneObject& tmpl, Vec3 position, Quat rotation);
+  // The object and its children stop at once (routines end, no more hooks) and leave the
+  // scene at the end of the frame.
+  void destroy(SceneObject& object);
+
+  // --- services
+  Random& random() { return random_; }
+  void log(std::string line);
+  int32_t getPref(std::string_view key) const { return prefs_.getInt(key); }
+  void setPref(std::string_view key, int32_t value);
+  PreferenceStore& store() { return prefs_; }
+  void playSound(const SceneObject& source);
+  bool advertReady(std::string_view placement);
+  // Shows an advert for `owner`; the result is dropped if the owner's object is gone by then.
+  void showAdvert(Behaviour& owner, std::string placement, std::function<void(AdvertResult)> done);
+
+  // --- drawing
+  std::vector<DrawItem> drawList() const;
+
+  // --- used by the engine's own parts
+  Scheduler& scheduler() { return scheduler_; }
+  void emit(Event event) const;
+  bool wantsDetail() const;
+  void objectBecameActive(SceneObject& object);
+  void objectBecameInactive(SceneObject& object);
+  void addRepeat(Behaviour& owner, std::string name, double firstDelay, double period);
+  size_t liveRoutines() const { return scheduler_.live(); }
+
+ private:
+  struct Repeat {
+    Behaviour* owner;
+    std::string name;
+    double next;
+    double period;
+    uint64_t fromFrame;
+  };
+  void applyInput();
+  void runStartSteps();
+  void runRepeats();
+  void runFrameSteps();
+  void flushDestroyed();
+  void replaceScene(int index);
+  void forget(SceneObject& object);
+
+  PreferenceStore& prefs_;
+  AdvertService* advert_ = nullptr;
+  SoundPlayer* sound_ = nullptr;
+  std::vector<EventSink*> sinks_;
+  std::map<int, SceneBuilder> builders_;
+  std::unique_ptr<Scene> scene_;
+  std::optional<int> pendingLoad_;
+  Scheduler scheduler_;
+  std::vector<Repeat> repeats_;
+  std::vector<std::shared_ptr<SceneObject>> doomed_;
+  std::vector<std::pair<PointerAction, Vec2>> pointerEvents_;
+  std::vector<std::weak_ptr<SceneObject>> queuedClicks_;
+  std::weak_ptr<SceneObject> pressed_;
+  Random random_;
+  double time_ = 0;
+  double frameTime_ = 0;
+  uint64_t frame_ = 0;
+  bool inFrame_ = false;
+  bool building_ = false;
+  bool pointerWentDown_ = false;
+  Vec2 pointerPos_;
+};
+
+}  // namespace hw
