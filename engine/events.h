@@ -30,6 +30,7 @@ enum class EventKind {
 };
 
 struct Event {
+  explicit Event(EventKind k) : kind(k) {}
   EventKind kind;
   double time = 0;
   std::string name;

@@ -1,0 +1,417 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace hw {
+
+namespace {
+constexpr double kTimeTolerance = 1e-6;
+// The main camera sits in front of the canvas looking down +z; the ray cast starts there.
+constexpr float kCameraZ = -1000;
+
+std::vector<SceneObject*> subtree(SceneObject& top) {
+  std::vector<SceneObject*> out;
+  top.visit([&](SceneObject& o) { out.push_back(&o); });
+  return out;
+}
+}  // namespace
+
+// --- scenes
+
+Scene::Scene(Engine& engine, int index)
+    : engine_(engine), index_(index), root_(std::make_shared<SceneObject>("")) {
+  root_->scene_ = this;
+}
+
+Scene::~Scene() {
+  // Widgets must not report into an engine that is tearing the scene down.
+  root_->setScene(nullptr);
+}
+
+SceneObject& Scene::add(std::string name, Vec3 pos) { return root_->addChild(std::move(name), pos); }
+
+SceneObject& Scene::addTemplate(std::string name) {
+  templates_.push_back(std::make_shared<SceneObject>(std::move(name)));
+  return *templates_.back();
+}
+
+SceneObject* Scene::find(std::string_view name) const {
+  SceneObject* found = nullptr;
+  for (auto& top : root_->children())
+    top->visit([&](SceneObject& o) {
+      if (!found && o.name() == name) found = &o;
+    });
+  return found;
+}
+
+SceneObject* Scene::findActive(std::string_view name) const {
+  SceneObject* found = nullptr;
+  for (auto& top : root_->children())
+    top->visit([&](SceneObject& o) {
+      if (!found && o.name() == name && o.activeInHierarchy() && !o.destroyed()) found = &o;
+    });
+  return found;
+}
+
+int Scene::count(std::string_view name) const {
+  int n = 0;
+  for (auto& top : root_->children())
+    top->visit([&](SceneObject& o) { n += o.name() == name; });
+  return n;
+}
+
+Behaviour* Scene::findBehaviour(std::string_view typeName) const {
+  Behaviour* found = nullptr;
+  for (auto& top : root_->children())
+    top->visit([&](SceneObject& o) {
+      for (auto& b : o.behaviours())
+        if (!found && b->typeName() == typeName) found = b.get();
+    });
+  return found;
+}
+
+// --- the engine
+
+Engine::Engine(PreferenceStore& prefs) : prefs_(prefs), scheduler_(*this) {}
+
+Engine::~Engine() {
+  scheduler_.cancelAll();
+  repeats_.clear();
+  scene_.reset();
+}
+
+void Engine::registerScene(int index, SceneBuilder build) { builders_[index] = std::move(build); }
+
+void Engine::addEventSink(EventSink* sink) { sinks_.push_back(sink); }
+
+void Engine::removeEventSink(EventSink* sink) {
+  sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end());
+}
+
+void Engine::emit(Event event) const {
+  if (building_) return;
+  event.time = time_;
+  for (EventSink* s : sinks_) s->onEvent(event);
+}
+
+bool Engine::wantsDetail() const {
+  if (building_) return false;
+  return std::any_of(sinks_.begin(), sinks_.end(), [](EventSink* s) { return s->wantsDetail(); });
+}
+
+void Engine::loadScene(int index) {
+  if (!builders_.count(index))
+    throw std::out_of_range("no scene with index " + std::to_string(index));
+  if (inFrame_)
+    pendingLoad_ = index;
+  else
+    replaceScene(index);
+}
+
+void Engine::replaceScene(int index) {
+  scheduler_.cancelAll();
+  repeats_.clear();
+  doomed_.clear();
+  queuedClicks_.clear();
+  pressed_.reset();
+  scene_.reset();
+  scene_ = std::make_unique<Scene>(*this, index);
+  building_ = true;
+  try {
+    builders_.at(index)(*scene_);
+  } catch (...) {
+    building_ = false;
+    throw;
+  }
+  building_ = false;
+  Event e{EventKind::Scene};
+  e.number = index;
+  emit(std::move(e));
+  objectBecameActive(scene_->root());
+}
+
+SceneObject* Engine::findActive(std::string_view name) const {
+  return scene_ ? scene_->findActive(name) : nullptr;
+}
+
+// Enable steps for everything under `object` that is now active, parents first. The list is
+// taken first so that an enable step may change the hierarchy.
+void Engine::objectBecameActive(SceneObject& object) {
+  if (building_) return;
+  for (SceneObject* o : subtree(object)) {
+    if (!o->activeInHierarchy() || o->destroyed()) continue;
+    for (size_t i = 0; i < o->behaviours().size(); ++i) {
+      Behaviour* b = o->behaviours()[i].get();
+      if (o->activeInHierarchy()) b->onEnable();
+    }
+  }
+}
+
+void Engine::objectBecameInactive(SceneObject& object) {
+  if (building_) return;
+  for (SceneObject* o : subtree(object))
+    for (auto& b : o->behaviours()) scheduler_.cancel(*b);
+}
+
+// --- the frame
+
+void Engine::runFrame(double frameSeconds) {
+  if (frame_ > 0) time_ += frameSeconds;
+  frameTime_ = frameSeconds;
+  ++frame_;
+  inFrame_ = true;
+  applyInput();
+  runStartSteps();
+  runRepeats();
+  runFrameSteps();
+  scheduler_.resumeDue();
+  flushDestroyed();
+  inFrame_ = false;
+  if (pendingLoad_) {
+    int index = *pendingLoad_;
+    pendingLoad_.reset();
+    replaceScene(index);
+  }
+}
+
+void Engine::pointer(PointerAction action, Vec2 position) {
+  pointerEvents_.push_back({action, position});
+}
+
+void Engine::queueClick(SceneObject& object) { queuedClicks_.push_back(object.weak()); }
+
+void Engine::applyInput() {
+  if (advert_) advert_->update();
+  pointerWentDown_ = false;
+  auto events = std::move(pointerEvents_);
+  pointerEvents_.clear();
+  for (auto& [action, pos] : events) {
+    pointerPos_ = pos;
+    if (action == PointerAction::Down) {
+      pointerWentDown_ = true;
+      SceneObject* b = buttonAt(pos);
+      pressed_ = b ? b->weak() : std::weak_ptr<SceneObject>();
+    } else if (action == PointerAction::Up) {
+      auto pressed = pressed_.lock();
+      pressed_.reset();
+      if (pressed && buttonAt(pos) == pressed.get()) pressed->button()->click();
+    }
+  }
+  auto clicks = std::move(queuedClicks_);
+  queuedClicks_.clear();
+  for (auto& weak : clicks) {
+    auto o = weak.lock();
+    if (o && !o->destroyed() && o->activeInHierarchy() && o->button() && o->button()->enabled())
+      o->button()->click();
+  }
+}
+
+void Engine::runStartSteps() {
+  // A start step may activate or clone objects whose start steps then run in this same pass.
+  for (bool again = true; again && scene_;) {
+    again = false;
+    for (SceneObject* o : subtree(scene_->root())) {
+      if (!o->activeInHierarchy() || o->destroyed()) continue;
+      for (size_t i = 0; i < o->behaviours().size(); ++i) {
+        Behaviour* b = o->behaviours()[i].get();
+        if (b->started_ || !o->activeInHierarchy() || o->destroyed()) continue;
+        b->started_ = true;
+        b->start();
+        again = true;
+      }
+    }
+  }
+}
+
+void Engine::addRepeat(Behaviour& owner, std::string name, double firstDelay, double period) {
+  if (!owner.hasOperation(name))
+    throw std::logic_error(std::string(owner.typeName()) + " has no operation " + name);
+  repeats_.push_back({&owner, std::move(name), time_ + firstDelay, period, frame_});
+}
+
+void Engine::runRepeats() {
+  for (size_t i = 0; i < repeats_.size(); ++i) {
+    // Fire at most once a frame; a period shorter than a frame fires every frame.
+    if (frame_ <= repeats_[i].fromFrame || time_ + kTimeTolerance < repeats_[i].next) continue;
+    repeats_[i].next += std::max(repeats_[i].period, 0.0);
+    if (repeats_[i].next + kTimeTolerance <= time_) repeats_[i].next = time_ + repeats_[i].period;
+    Behaviour* owner = repeats_[i].owner;
+    std::string name = repeats_[i].name;
+    owner->invoke(name);
+  }
+}
+
+void Engine::runFrameSteps() {
+  for (SceneObject* o : subtree(scene_->root())) {
+    for (size_t i = 0; i < o->behaviours().size(); ++i) {
+      Behaviour* b = o->behaviours()[i].get();
+      if (b->started_ && o->activeInHierarchy() && !o->destroyed()) b->update();
+    }
+  }
+}
+
+// --- clones and destruction
+
+SceneObject& Engine::instantiate(const SceneObject& tmpl, Vec3 position, Quat rotation) {
+  if (!scene_) throw std::logic_error("no scene to clone into");
+  auto clone = tmpl.cloneTree();
+  clone->localPos_ = position;
+  clone->localRot_ = rotation;
+  SceneObject& root = scene_->root();
+  root.adopt(clone, root.children_.size());
+  Event e{EventKind::Clone};
+  e.name = tmpl.name();
+  emit(std::move(e));
+  if (clone->activeInHierarchy()) objectBecameActive(*clone);
+  return *clone;
+}
+
+void Engine::destroy(SceneObject& object) {
+  if (object.destroyed() || !object.scene_) return;
+  Event e{EventKind::Destroy};
+  e.name = object.name();
+  emit(std::move(e));
+  for (SceneObject* o : subtree(object)) {
+    o->destroyed_ = true;
+    forget(*o);
+  }
+  auto self = object.shared_from_this();
+  doomed_.push_back(self);
+  if (!inFrame_) flushDestroyed();
+}
+
+void Engine::forget(SceneObject& object) {
+  for (auto& b : object.behaviours()) {
+    scheduler_.cancel(*b);
+    repeats_.erase(std::remove_if(repeats_.begin(), repeats_.end(),
+                                  [&](const Repeat& r) { return r.owner == b.get(); }),
+                   repeats_.end());
+  }
+}
+
+void Engine::flushDestroyed() {
+  auto doomed = std::move(doomed_);
+  doomed_.clear();
+  for (auto& o : doomed) {
+    o->detach();
+    o->setScene(nullptr);
+  }
+  // The last strong references go here; weak references to these objects now expire.
+}
+
+// --- input queries
+
+SceneObject* Engine::buttonAt(Vec2 p) const {
+  if (!scene_) return nullptr;
+  SceneObject* top = nullptr;
+  // Later in hierarchy order draws on top, so the last hit wins.
+  scene_->root().visit([&](SceneObject& o) {
+    if (!o.button() || !o.button()->enabled() || o.destroyed() || !o.activeInHierarchy()) return;
+    Vec3 c = o.worldPosition();
+    Vec3 s = o.worldScale();
+    float hw = std::abs(o.size.x * s.x) / 2, hh = std::abs(o.size.y * s.y) / 2;
+    if (std::abs(p.x - c.x) <= hw && std::abs(p.y - c.y) <= hh) top = &o;
+  });
+  return top;
+}
+
+std::optional<RayHit> Engine::raycast(Vec2 p) const {
+  if (!scene_) return std::nullopt;
+  std::optional<RayHit> best;
+  scene_->root().visit([&](SceneObject& o) {
+    BoxCollider* c = o.collider();
+    if (!c || !c->enabled() || o.destroyed() || !o.activeInHierarchy()) return;
+    Vec3 centre = o.worldPosition();
+    Vec3 half = mul(c->size, o.worldScale());
+    half = {std::abs(half.x) / 2, std::abs(half.y) / 2, std::abs(half.z) / 2};
+    if (std::abs(p.x - centre.x) > half.x || std::abs(p.y - centre.y) > half.y) return;
+    float nearFace = centre.z - half.z;
+    if (centre.z + half.z < kCameraZ) return;  // behind the camera
+    float distance = std::max(nearFace, kCameraZ) - kCameraZ;
+    if (best && best->distance <= distance) return;
+    SceneObject* reported = &o;
+    for (SceneObject* b = &o; b; b = b->parent())
+      if (b->isBody()) {
+        reported = b;
+        break;
+      }
+    best = RayHit{&o, reported, distance};
+  });
+  return best;
+}
+
+// --- services
+
+void Engine::log(std::string line) {
+  Event e{EventKind::Log};
+  e.text = std::move(line);
+  emit(std::move(e));
+}
+
+void Engine::setPref(std::string_view key, int32_t value) {
+  Event e{EventKind::Save};
+  e.text = std::string(key);
+  e.number = value;
+  emit(std::move(e));
+  prefs_.setInt(key, value);
+}
+
+void Engine::playSound(const SceneObject& source) {
+  Event e{EventKind::Sound};
+  e.name = source.name();
+  emit(std::move(e));
+  if (sound_ && source.sound()) sound_->play(source.sound()->clip);
+}
+
+bool Engine::advertReady(std::string_view placement) {
+  return advert_ && advert_->isReady(placement);
+}
+
+void Engine::showAdvert(Behaviour& owner, std::string placement,
+                        std::function<void(AdvertResult)> done) {
+  if (!advert_) return;
+  std::weak_ptr<SceneObject> alive = owner.object().weak();
+  advert_->show(placement, [this, alive, placement, done = std::move(done)](AdvertResult r) {
+    Event e{EventKind::Advert};
+    e.name = placement;
+    e.text = std::string(toString(r));
+    emit(std::move(e));
+    auto o = alive.lock();
+    if (o && !o->destroyed() && o->scene()) done(r);
+  });
+}
+
+// --- drawing
+
+std::vector<DrawItem> Engine::drawList() const {
+  std::vector<DrawItem> items;
+  if (!scene_) return items;
+  scene_->root().visit([&](SceneObject& o) {
+    if (!o.activeInHierarchy() || o.destroyed()) return;
+    Vec3 s = o.worldScale();
+    DrawItem base;
+    base.position = o.worldPosition();
+    base.size = {o.size.x * s.x, o.size.y * s.y};
+    base.rotationDegrees = o.worldRotation().zDegrees();
+    if (Image* img = o.image(); img && img->enabled()) {
+      DrawItem d = base;
+      d.kind = DrawItem::Kind::Image;
+      d.sprite = img->sprite;
+      d.color = img->color();
+      items.push_back(std::move(d));
+    }
+    if (TextLabel* l = o.label(); l && l->enabled()) {
+      DrawItem d = base;
+      d.kind = DrawItem::Kind::Text;
+      d.text = l->text();
+      d.color = l->color();
+      d.fontSize = l->fontSize * s.y;
+      items.push_back(std::move(d));
+    }
+  });
+  return items;
+}
+
+}  // namespace hw
