@@ -1,0 +1,408 @@
+// The engine's contract: hook order, routine timing, what ends a routine, destruction in the
+// middle of a frame, repeated calls, the ray cast and button hit-testing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace {
+
+using hw::Engine;
+using hw::Routine;
+using hw::Scene;
+using hw::SceneObject;
+
+std::vector<std::string> journal;
+
+// Writes every hook and operation into the journal as "<object>.<what>".
+class Probe : public hw::BehaviourOf<Probe> {
+ public:
+  static constexpr std::string_view kTypeName = "Probe";
+  static std::span<const hw::Operation<Probe>> operations() {
+    static const hw::Operation<Probe> ops[] = {{"Ping", &Probe::Ping}};
+    return ops;
+  }
+  void start() override { note("start"); }
+  void onEnable() override { note("enable"); }
+  void update() override { note("frame"); }
+  void Ping() { note("ping@" + std::to_string(engine().frameCount())); }
+
+  Routine waitThenNote(double seconds, std::string what) {
+    note(what + ".begin");
+    co_await hw::waitSeconds(seconds);
+    note(what + ".end@" + std::to_string(engine().frameCount()));
+  }
+  Routine everyFrame(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      note("tick@" + std::to_string(engine().frameCount()));
+      co_await hw::nextFrame();
+    }
+  }
+
+ private:
+  void note(const std::string& what) { journal.push_back(object().name() + "." + what); }
+};
+
+// A probe whose frame step starts a zero wait: the routine phase of the same frame must skip it.
+struct Starter : hw::BehaviourOf<Starter> {
+  static constexpr std::string_view kTypeName = "Starter";
+  Probe* probe = nullptr;
+  void update() override {
+    if (engine().frameCount() == 2) probe->startRoutine(probe->waitThenNote(0, "zero"));
+  }
+};
+
+struct SelfHider : hw::BehaviourOf<SelfHider> {
+  static constexpr std::string_view kTypeName = "SelfHider";
+  int steps = 0;
+  Routine run() {
+    co_await hw::nextFrame();
+    object().setActive(false);
+    ++steps;  // the step in progress finishes
+    co_await hw::nextFrame();
+    ++steps;  // never reached
+  }
+};
+
+// Each killer destroys the object after it, and one of them destroys itself.
+struct Killer : hw::BehaviourOf<Killer> {
+  static constexpr std::string_view kTypeName = "Killer";
+  SceneObject* victim = nullptr;
+  void update() override {
+    journal.push_back(object().name());
+    if (victim) engine().destroy(*victim);
+    victim = nullptr;
+  }
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { journal.clear(); }
+  // Loads a scene built by `build` and forgets what loading wrote.
+  Scene& load(std::function<void(Scene&)> build) {
+    engine.registerScene(0, std::move(build));
+    engine.loadScene(0);
+    return *engine.scene();
+  }
+  void frames(int n, double dt = 1.0 / 60) {
+    for (int i = 0; i < n; ++i) engine.runFrame(dt);
+  }
+  Probe& probeOn(const char* name) { return *engine.scene()->find(name)->find<Probe>(); }
+  bool journalHas(const std::string& s) const {
+    return std::find(journal.begin(), journal.end(), s) != journal.end();
+  }
+
+  hw::MemoryPreferenceStore store;
+  Engine engine{store};
+};
+
+TEST_F(EngineTest, HooksRunInTheirOrderAndOnlyWhileActive) {
+  load([](Scene& s) {
+    s.add("a").addBehaviour<Probe>();
+    SceneObject& hidden = s.add("b");
+    hidden.addBehaviour<Probe>();
+    hidden.setActive(false);
+  });
+  EXPECT_EQ(journal, (std::vector<std::string>{"a.enable"}));
+  frames(2);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a.enable", "a.start", "a.frame", "a.frame"}));
+
+  journal.clear();
+  engine.scene()->find("b")->setActive(true);  // enable step at once, start in the next frame
+  EXPECT_EQ(journal, (std::vector<std::string>{"b.enable"}));
+  frames(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"b.enable", "b.start", "a.frame", "b.frame"}));
+
+  journal.clear();
+  engine.scene()->find("b")->setActive(false);
+  engine.scene()->find("b")->setActive(true);  // enables again, never starts again
+  frames(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"b.enable", "a.frame", "b.frame"}));
+}
+
+TEST_F(EngineTest, ActivatingAParentEnablesTheChildrenThatAreActiveThemselves) {
+  load([](Scene& s) {
+    SceneObject& p = s.add("p");
+    p.addChild("c1").addBehaviour<Probe>();
+    SceneObject& c2 = p.addChild("c2");
+    c2.addBehaviour<Probe>();
+    c2.setActive(false);
+    p.setActive(false);
+  });
+  engine.scene()->find("p")->setActive(true);
+  EXPECT_EQ(journal, (std::vector<std::string>{"c1.enable"}));
+  EXPECT_FALSE(engine.scene()->find("c2")->activeInHierarchy());
+  EXPECT_TRUE(engine.scene()->find("c2")->parent()->activeInHierarchy());
+}
+
+TEST_F(EngineTest, WaitsResumeInTheFirstLaterFrameAtOrPastTheirTime) {
+  load([](Scene& s) { s.add("a").addBehaviour<Probe>(); });
+  frames(1);  // frame 1 at t = 0
+  struct Case {
+    double fps, seconds;
+    uint64_t framesLater;
+  };
+  // 0.2 s at 50 fps is exactly ten frames even though 0.02 is not exact in binary.
+  for (Case c : {Case{50, 0.2, 10}, Case{60, 1.0, 60}, Case{60, 0.0, 1}, Case{10, 0.25, 3},
+                 Case{50, 4.1, 205}}) {
+    journal.clear();
+    uint64_t begun = engine.frameCount();
+    probeOn("a").startRoutine(probeOn("a").waitThenNote(c.seconds, "w"));
+    ASSERT_EQ(journal.back(), "a.w.begin") << "the first step runs inside the start call";
+    std::string expected = "a.w.end@" + std::to_string(begun + c.framesLater);
+    for (int i = 0; i < 400 && !journalHas(expected); ++i) {
+      engine.runFrame(1.0 / c.fps);
+      ASSERT_FALSE(journal.back().rfind("a.w.end", 0) == 0 && journal.back() != expected)
+          << c.seconds << " s at " << c.fps << " fps ended as " << journal.back();
+    }
+    EXPECT_TRUE(journalHas(expected)) << c.seconds << " s at " << c.fps << " fps";
+  }
+}
+
+TEST_F(EngineTest, AWaitBegunInsideAFrameNeverEndsInThatFrame) {
+  load([](Scene& s) {
+    Probe& p = s.add("a").addBehaviour<Probe>();
+    s.add("s").addBehaviour<Starter>().probe = &p;
+  });
+  frames(3);
+  EXPECT_TRUE(journalHas("a.zero.end@3"));
+  EXPECT_FALSE(journalHas("a.zero.end@2"));
+}
+
+TEST_F(EngineTest, RoutinesEndForGoodWhenTheirObjectIsDeactivatedDestroyedOrTheSceneChanges) {
+  enum class Ender { Deactivate, DeactivateParent, Destroy, SceneChange };
+  for (Ender how : {Ender::Deactivate, Ender::DeactivateParent, Ender::Destroy, Ender::SceneChange}) {
+    journal.clear();
+    load([](Scene& s) { s.add("p").addChild("a").addBehaviour<Probe>(); });
+    frames(1);
+    probeOn("a").startRoutine(probeOn("a").everyFrame(100));
+    frames(2);
+    size_t ticks = journal.size();
+    SceneObject* a = engine.scene()->find("a");
+    switch (how) {
+      case Ender::Deactivate:
+        a->setActive(false);
+        break;
+      case Ender::DeactivateParent:
+        a->parent()->setActive(false);
+        break;
+      case Ender::Destroy:
+        engine.destroy(*a);
+        break;
+      case Ender::SceneChange:
+        engine.loadScene(0);
+        break;
+    }
+    EXPECT_EQ(engine.liveRoutines(), 0u);
+    if (how != Ender::Destroy && how != Ender::SceneChange) a->setActive(true);
+    journal.clear();
+    frames(3);
+    for (auto& line : journal) EXPECT_EQ(line.find("tick"), std::string::npos) << line;
+    EXPECT_GT(ticks, 2u);
+  }
+}
+
+TEST_F(EngineTest, ARoutineMayDeactivateItsOwnObjectAndFinishesOnlyItsCurrentStep) {
+  load([](Scene& s) { s.add("h").addBehaviour<SelfHider>(); });
+  auto* h = engine.scene()->find("h")->find<SelfHider>();
+  h->startRoutine(h->run());
+  frames(4);
+  EXPECT_EQ(h->steps, 1);
+  EXPECT_EQ(engine.liveRoutines(), 0u);
+}
+
+TEST_F(EngineTest, DestroyingObjectsDuringTheFrameStepsIsSafe) {
+  load([](Scene& s) {
+    std::vector<Killer*> k;
+    for (int i = 0; i < 6; ++i) k.push_back(&s.add("k" + std::to_string(i)).addBehaviour<Killer>());
+    k[0]->victim = &k[1]->object();
+    k[2]->victim = &k[2]->object();
+    k[3]->victim = &k[3]->object().parent()->children()[5]->addChild("grandchild");
+    k[4]->victim = &k[5]->object();
+  });
+  std::weak_ptr<SceneObject> k1 = engine.scene()->find("k1")->weak();
+  frames(2);
+  EXPECT_TRUE(k1.expired());
+  for (const char* gone : {"k1", "k2", "k5", "grandchild"})
+    EXPECT_EQ(engine.scene()->count(gone), 0) << gone;
+  // Destroyed objects take no further frame steps, even later in the same frame.
+  EXPECT_EQ(journal, (std::vector<std::string>{"k0", "k2", "k3", "k4", "k0", "k3", "k4"}));
+}
+
+TEST_F(EngineTest, RepeatedCallsFireAfterTheirDelayThenEveryPeriodUntilTheirObjectGoes) {
+  load([](Scene& s) { s.add("a").addBehaviour<Probe>(); });
+  frames(1);  // t = 0
+  probeOn("a").repeat("Ping", 1.0, 10.0);
+  journal.clear();
+  frames(60 * 25, 1.0 / 60);  // up to t = 25
+  std::vector<std::string> pings;
+  for (auto& l : journal)
+    if (l.find("ping") != std::string::npos) pings.push_back(l);
+  // t = 1, 11 and 21 are frames 61, 661 and 1261.
+  EXPECT_EQ(pings, (std::vector<std::string>{"a.ping@61", "a.ping@661", "a.ping@1261"}));
+
+  engine.scene()->find("a")->setActive(false);  // a hidden object keeps its repeated calls
+  journal.clear();
+  frames(600);
+  EXPECT_TRUE(journalHas("a.ping@1861"));
+  engine.destroy(*engine.scene()->find("a"));
+  journal.clear();
+  frames(700);
+  EXPECT_TRUE(journal.empty());
+}
+
+TEST_F(EngineTest, TheRayCastFindsTheNearestEnabledColliderAndReportsItsBody) {
+  load([](Scene& s) {
+    s.add("far", {100, 100, 50}).addCollider({40, 40, 10});
+    s.add("near", {100, 100, 0}).addCollider({40, 40, 10});
+    SceneObject& body = s.add("body", {400, 100, 0});
+    body.setBody(true);
+    body.addChild("part").addCollider({20, 20, 20});
+    SceneObject& off = s.add("off", {700, 100, -50});
+    off.addCollider({40, 40, 10}).setEnabled(false);
+    s.add("behind", {700, 100, 0}).addCollider({40, 40, 10});
+    SceneObject& hidden = s.add("hidden", {900, 100, -50});
+    hidden.addCollider({40, 40, 10});
+    hidden.setActive(false);
+  });
+  struct Case {
+    float x, y;
+    const char* collider;
+    const char* reported;
+  };
+  for (Case c : {Case{100, 100, "near", "near"}, Case{119, 81, "near", "near"},
+                 Case{121, 100, nullptr, nullptr}, Case{405, 95, "part", "body"},
+                 Case{700, 100, "behind", "behind"}, Case{900, 100, nullptr, nullptr}}) {
+    auto hit = engine.raycast({c.x, c.y});
+    if (!c.collider) {
+      EXPECT_FALSE(hit) << c.x << "," << c.y;
+      continue;
+    }
+    ASSERT_TRUE(hit) << c.x << "," << c.y;
+    EXPECT_EQ(hit->collider->name(), c.collider);
+    EXPECT_EQ(hit->reported->name(), c.reported);
+  }
+  engine.scene()->find("near")->collider()->setEnabled(false);
+  EXPECT_EQ(engine.raycast({100, 100})->collider->name(), "far");
+}
+
+TEST_F(EngineTest, APressAndReleaseClicksTheTopMostActiveEnabledButton) {
+  load([](Scene& s) {
+    auto button = [&](const char* name, float x) -> SceneObject& {
+      SceneObject& o = s.add(name, {x, 100, 0});
+      o.size = {100, 100};
+      o.addButton().bind(o.addBehaviour<Probe>(), "Ping");
+      return o;
+    };
+    button("under", 100);
+    button("over", 150);  // later sibling: on top where they overlap
+    button("disabled", 400).button()->setEnabled(false);
+    button("below-disabled", 400).setAsFirstSibling();
+    button("hidden", 700).setActive(false);
+  });
+  frames(1);
+  struct Case {
+    float x;
+    const char* clicked;  // nullptr: nothing
+  };
+  for (Case c : {Case{60, "under"}, Case{140, "over"}, Case{400, "below-disabled"},
+                 Case{700, nullptr}, Case{1000, nullptr}}) {
+    journal.clear();
+    engine.pointer(hw::PointerAction::Down, {c.x, 100});
+    frames(1);
+    EXPECT_TRUE(engine.pointerWentDown());
+    engine.pointer(hw::PointerAction::Up, {c.x, 100});
+    frames(1);
+    EXPECT_FALSE(engine.pointerWentDown());
+    std::vector<std::string> pings;
+    for (auto& l : journal)
+      if (l.find(".ping") != std::string::npos) pings.push_back(l.substr(0, l.find('.')));
+    if (c.clicked)
+      EXPECT_EQ(pings, std::vector<std::string>{c.clicked}) << c.x;
+    else
+      EXPECT_TRUE(pings.empty()) << c.x;
+  }
+  // Released somewhere else: no click.
+  journal.clear();
+  engine.pointer(hw::PointerAction::Down, {60, 100});
+  engine.pointer(hw::PointerAction::Up, {1000, 100});
+  frames(1);
+  EXPECT_TRUE(journal.empty() || journal.back().find("ping") == std::string::npos);
+}
+
+TEST_F(EngineTest, ClonesCopyTheTemplateTreeAndReparentingKeepsTheWorldPlacement) {
+  SceneObject* tmpl = nullptr;
+  load([&](Scene& s) {
+    tmpl = &s.addTemplate("heart");
+    tmpl->addImage().setColor({1, 0, 0, 1});
+    tmpl->addChild("Txt10plus", {0, 30, 0}).addLabel("+10");
+    tmpl->addBehaviour<Probe>();
+    SceneObject& layer = s.add("layer", {100, 50, 0});
+    layer.setLocalScale({2, 2, 1});
+    layer.setLocalRotation(hw::Quat::fromEuler(0, 0, 90));
+    layer.addChild("older");
+  });
+  Scene& s = *engine.scene();
+  EXPECT_EQ(s.find("heart"), nullptr) << "a template is not part of the scene";
+  frames(1);
+  journal.clear();
+
+  SceneObject& c = engine.instantiate(*tmpl, {300, 200, 0}, hw::Quat::identity());
+  EXPECT_EQ(journal, (std::vector<std::string>{"heart.enable"}));
+  c.setParent(s.find("layer"));
+  c.setAsFirstSibling();
+  EXPECT_EQ(s.find("layer")->children().front().get(), &c);
+  EXPECT_NEAR(c.worldPosition().x, 300, 1e-3);
+  EXPECT_NEAR(c.worldPosition().y, 200, 1e-3);
+  EXPECT_NEAR(c.worldScale().x, 1, 1e-5);
+  EXPECT_NEAR(c.worldRotation().zDegrees(), 0, 1e-3);
+  EXPECT_NEAR(c.localScale().x, 0.5, 1e-5);
+  // The copy is its own: changing it leaves the template alone, and it runs its hooks.
+  ASSERT_NE(c.child("Txt10plus"), nullptr);
+  EXPECT_EQ(c.child("Txt10plus")->label()->text(), "+10");
+  c.image()->setColor({1, 1, 1, 0.5f});
+  EXPECT_EQ(tmpl->image()->color().a, 1);
+  frames(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"heart.enable", "heart.start", "heart.frame"}));
+  EXPECT_EQ(s.count("heart"), 1);
+}
+
+TEST(RotationTest, EulerAndSpericalInterpolation) {
+  using hw::Quat;
+  Quat half = Quat::fromEuler(0, 0, -180);
+  EXPECT_NEAR(std::abs(half.z), 1, 1e-6);
+  EXPECT_NEAR(Quat::fromEuler(0, 0, 90).zDegrees(), 90, 1e-3);
+  struct Case {
+    float t, degrees;
+  };
+  // Clamped to 0..1; from identity a quarter of the way to 90 degrees is 22.5.
+  for (Case c : {Case{-1, 0}, Case{0, 0}, Case{0.25f, 22.5f}, Case{1, 90}, Case{3, 90}})
+    EXPECT_NEAR(Quat::slerp(Quat::identity(), Quat::fromEuler(0, 0, 90), c.t).zDegrees(),
+                c.degrees, 1e-3)
+        << c.t;
+  hw::Vec3 v = Quat::fromEuler(0, 0, 90).rotate({1, 0, 0});
+  EXPECT_NEAR(v.x, 0, 1e-6);
+  EXPECT_NEAR(v.y, 1, 1e-6);
+}
+
+TEST(RandomTest, RangesKeepTheirEndsAndASeedRepeatsTheDraws) {
+  hw::Random r(7);
+  bool sawLow = false, sawTop = false;
+  for (int i = 0; i < 20000; ++i) {
+    int n = r.range(140, 143);
+    ASSERT_GE(n, 140);
+    ASSERT_LT(n, 143);
+    sawLow |= n == 140;
+    sawTop |= n == 142;
+    float f = r.range(140.0f, 1120.0f);
+    ASSERT_GE(f, 140.0f);
+    ASSERT_LE(f, 1120.0f);
+  }
+  EXPECT_TRUE(sawLow && sawTop);
+  hw::Random a(42), b(42);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(a.range(0.0f, 1.0f), b.range(0.0f, 1.0f));
+}
+
+}  // namespace
