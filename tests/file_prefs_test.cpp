@@ -1,0 +1,457 @@
+// The file-backed preference store: durability, recovery from bad files, fallbacks.
+#include "engine/file_prefs.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Runs SQL on a file with a plain connection. With `keepWal` the WAL is left as it is on close.
+void rawExec(const fs::path& path, const std::string& sql, bool keepWal = false) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  if (keepWal) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+  EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+// The first column of the first row.
+std::string rawQuery(const fs::path& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::string result = "<no row>";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+      result = sqlite3_errmsg(db);
+    } else if (sqlite3_step(stmt) == SQLITE_ROW) {
+      const auto* text = sqlite3_column_text(stmt, 0);
+      result = text ? reinterpret_cast<const char*>(text) : "<null>";
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return result;
+}
+
+std::string stampAt(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+class FilePrefsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "heartwood-prefs-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    file_ = dir_ / "heartwood.db";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_, ec)) {
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::remove_all(dir_, ec);
+  }
+
+  hw::FilePreferenceStore::WarnFn collect() {
+    return [this](const std::string& message) { warnings_.push_back(message); };
+  }
+  // Names in the directory under which a bad store was moved aside (not its companions).
+  std::vector<std::string> movedAside() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("heartwood.db.bad-") && !name.ends_with("-wal") &&
+          !name.ends_with("-shm")) {
+        names.push_back(name);
+      }
+    }
+    return names;
+  }
+  static bool isRoot() { return geteuid() == 0; }
+
+  fs::path dir_;
+  fs::path file_;
+  std::vector<std::string> warnings_;
+};
+
+TEST_F(FilePrefsTest, MissingKeyReadsZeroAndDirectoriesAreCreated) {
+  const fs::path nested = dir_ / "a" / "b" / "c" / "heartwood.db";
+  hw::FilePreferenceStore store(nested.string(), collect());
+  EXPECT_TRUE(store.persistent());
+  EXPECT_EQ(store.getInt("never.set"), 0);
+  EXPECT_TRUE(fs::exists(nested));
+  EXPECT_TRUE(warnings_.empty());
+}
+
+TEST_F(FilePrefsTest, ValuesRoundTripAcrossReopen) {
+  const struct {
+    std::string key;
+    int32_t value;
+  } cases[] = {
+      {"zero", 0},
+      {"one", 1},
+      {"minus.one", -1},
+      {"min", INT32_MIN},
+      {"max", INT32_MAX},
+      {"negative", -123456789},
+      {"it's\"; DROP TABLE prefs; --", 42},  // keys are bound, never spliced into SQL
+      {"", 7},
+      {std::string("nul\0inside", 10), 8},
+      {"ключ ✓", 9},
+  };
+  {
+    hw::FilePreferenceStore store(file_.string(), collect());
+    store.setInt("one", 555);  // overwritten below
+    for (const auto& c : cases) store.setInt(c.key, c.value);
+    for (const auto& c : cases) EXPECT_EQ(store.getInt(c.key), c.value) << c.key;
+  }
+  hw::FilePreferenceStore reopened(file_.string(), collect());
+  for (const auto& c : cases) EXPECT_EQ(reopened.getInt(c.key), c.value) << c.key;
+  EXPECT_EQ(rawQuery(file_, "SELECT value FROM prefs WHERE key = 'max'"), "2147483647");
+  EXPECT_EQ(rawQuery(file_, "PRAGMA journal_mode"), "wal");
+  EXPECT_TRUE(warnings_.empty()) << warnings_.front();
+}
+
+// A child writes keys in a loop and reports each index once setInt has returned; it is killed
+// with SIGKILL at various moments. Every reported value must be there, in a sound file.
+TEST_F(FilePrefsTest, KilledWriterLosesNothingCommitted) {
+  const int killAfter[] = {0, 1, 13, 120, 400};  // reports read before the kill
+  for (int round = 0; round < static_cast<int>(std::size(killAfter)); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const auto key = [round](int i) {
+      return "r" + std::to_string(round) + ".k" + std::to_string(i);
+    };
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(fds[0]);
+      hw::FilePreferenceStore store(file_.string(), [](const std::string&) {});
+      for (int i = 0; i < 1'000'000; ++i) {
+        store.setInt(key(i), i * 7 - 3);
+        store.setInt("last", i);
+        if (write(fds[1], &i, sizeof i) != sizeof i) break;
+      }
+      _exit(0);
+    }
+    close(fds[1]);
+    std::vector<int> reported;
+    int index = 0;
+    while (static_cast<int>(reported.size()) < killAfter[round] &&
+           read(fds[0], &index, sizeof index) == sizeof index) {
+      reported.push_back(index);
+    }
+    kill(child, SIGKILL);
+    while (read(fds[0], &index, sizeof index) == sizeof index) reported.push_back(index);
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child ended early";
+    ASSERT_GE(static_cast<int>(reported.size()), killAfter[round]);
+
+    {
+      hw::FilePreferenceStore store(file_.string(), collect());
+      ASSERT_TRUE(store.persistent());
+      for (int i : reported) ASSERT_EQ(store.getInt(key(i)), i * 7 - 3) << key(i);
+      if (!reported.empty()) {
+        EXPECT_GE(store.getInt("last"), reported.back());
+      }
+    }
+    EXPECT_EQ(rawQuery(file_, "PRAGMA integrity_check"), "ok");
+    EXPECT_TRUE(warnings_.empty()) << warnings_.front();
+  }
+}
+
+// Each bad file is moved aside with its bytes intact, named in the warning, and replaced by a
+// working fresh store.
+TEST_F(FilePrefsTest, BadFileIsMovedAsideAndAFreshStoreStarted) {
+  const std::string ours =
+      "PRAGMA application_id=" + std::to_string(0x48577066) + "; PRAGMA user_version=1;";
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* reason;  // part of the warning
+  } cases[] = {
+      {"garbage bytes",
+       [](const fs::path& f) {
+         std::string bytes;
+         for (int i = 0; i < 600; ++i) bytes += "not a database, just noise " + std::to_string(i);
+         writeFile(f, bytes);
+       },
+       "not a database"},
+      {"foreign schema",
+       [](const fs::path& f) {
+         rawExec(
+             f,
+             "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);");
+       },
+       "not a Heartwood preference store"},
+      {"foreign schema, WAL with companions",
+       [](const fs::path& f) {
+         rawExec(f, "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES(41);", true);
+       },
+       "not a Heartwood preference store"},
+      {"our marks, other columns",
+       [&](const fs::path& f) {
+         rawExec(f, ours + "CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT);");
+       },
+       "other columns"},
+      {"value out of range",
+       [&](const fs::path& f) {
+         rawExec(f, ours +
+                        "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER);"
+                        "INSERT INTO prefs VALUES('big', 4294967296);");
+       },
+       "32-bit"},
+      {"fails quick_check",
+       [](const fs::path& f) {
+         {
+           hw::FilePreferenceStore store(f.string(), [](const std::string&) {});
+           for (int i = 0; i < 300; ++i) store.setInt("key-number-" + std::to_string(i), i);
+         }
+         std::fstream out(f, std::ios::in | std::ios::out | std::ios::binary);
+         out.seekp(4096);  // page 2, the table's root
+         out << std::string(4096, '\xa5');
+       },
+       "malformed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    warnings_.clear();
+    c.make(file_);
+    const std::string bytes = readFile(file_);
+    const bool hadWal = fs::exists(file_.string() + "-wal");
+    const std::string walBytes = hadWal ? readFile(file_.string() + "-wal") : "";
+
+    {
+      hw::FilePreferenceStore store(file_.string(), collect());
+      EXPECT_TRUE(store.persistent());
+      EXPECT_EQ(store.getInt("key-number-5"), 0);
+      store.setInt("fresh", 11);
+    }
+    const auto moved = movedAside();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_TRUE(std::regex_match(moved[0], std::regex(R"(heartwood\.db\.bad-\d{8}-\d{6})")))
+        << moved[0];
+    const fs::path aside = dir_ / moved[0];
+    EXPECT_EQ(readFile(aside), bytes) << "the moved file must keep its bytes";
+    if (hadWal) {
+      EXPECT_EQ(readFile(aside.string() + "-wal"), walBytes);
+      EXPECT_EQ(rawQuery(aside, "SELECT x FROM t"), "41") << "the moved set still opens whole";
+    }
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find(file_.string()), std::string::npos) << warnings_[0];
+    EXPECT_NE(warnings_[0].find(aside.string()), std::string::npos) << warnings_[0];
+    EXPECT_NE(warnings_[0].find(c.reason), std::string::npos) << warnings_[0];
+    EXPECT_EQ(warnings_[0].find('\n'), std::string::npos);
+
+    hw::FilePreferenceStore reopened(file_.string(), collect());
+    EXPECT_EQ(reopened.getInt("fresh"), 11);
+    EXPECT_EQ(warnings_.size(), 1u);
+  }
+}
+
+TEST_F(FilePrefsTest, MovingAsideNeverOverwritesAnEarlierBadFile) {
+  const std::time_t now = std::time(nullptr);
+  std::vector<fs::path> earlier;
+  for (int s = 0; s < 3; ++s) {
+    earlier.push_back(dir_ / ("heartwood.db.bad-" + stampAt(now + s)));
+    writeFile(earlier.back(), "earlier " + std::to_string(s));
+  }
+  writeFile(file_, std::string(5000, 'x'));
+  hw::FilePreferenceStore store(file_.string(), collect());
+  EXPECT_TRUE(store.persistent());
+  bool found = false;
+  for (size_t s = 0; s < earlier.size(); ++s) {
+    EXPECT_EQ(readFile(earlier[s]), "earlier " + std::to_string(s));
+    found = found || readFile(earlier[s].string() + "-1") == std::string(5000, 'x');
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(FilePrefsTest, UnusableLocationKeepsValuesInMemory) {
+  const struct {
+    const char* name;
+    std::function<fs::path(const fs::path& dir)> make;  // the store's path
+    bool needsNonRoot;                                  // permissions do not bind root
+    int32_t saved;                                      // readable from the start
+  } cases[] = {
+      {"directory path runs through a file",
+       [](const fs::path& d) {
+         writeFile(d / "blocker", "x");
+         return d / "blocker" / "sub" / "heartwood.db";
+       },
+       false, 0},
+      {"read-only directory",
+       [](const fs::path& d) {
+         fs::create_directory(d / "ro");
+         fs::permissions(d / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+         return d / "ro" / "heartwood.db";
+       },
+       true, 0},
+      {"bad file in a read-only directory",
+       [](const fs::path& d) {
+         fs::create_directory(d / "ro");
+         writeFile(d / "ro" / "heartwood.db", std::string(5000, 'x'));
+         fs::permissions(d / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+         return d / "ro" / "heartwood.db";
+       },
+       true, 0},
+      {"read-only file",
+       [](const fs::path& d) {
+         {
+           hw::FilePreferenceStore((d / "heartwood.db").string(), [](const std::string&) {
+           }).setInt("k", 5);
+         }
+         fs::permissions(d / "heartwood.db", fs::perms::owner_read);
+         return d / "heartwood.db";
+       },
+       true, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsNonRoot && isRoot()) continue;
+    TearDown();
+    SetUp();
+    warnings_.clear();
+    const fs::path path = c.make(dir_);
+    const std::string before = fs::exists(path) ? readFile(path) : "";
+    hw::FilePreferenceStore store(path.string(), collect());
+    EXPECT_FALSE(store.persistent());
+    EXPECT_EQ(store.getInt("k"), c.saved);
+    store.setInt("k", 12);
+    store.setInt("k", 13);
+    EXPECT_EQ(store.getInt("k"), 13);
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find(path.string()), std::string::npos) << warnings_[0];
+    EXPECT_NE(warnings_[0].find("will not be saved"), std::string::npos) << warnings_[0];
+    if (!before.empty()) {
+      EXPECT_EQ(readFile(path), before) << "left untouched";
+    }
+  }
+  if (isRoot()) GTEST_LOG_(INFO) << "running as root: the permission cases were skipped";
+}
+
+TEST_F(FilePrefsTest, DefaultWarningGoesToStderrPrefixed) {
+  writeFile(dir_ / "blocker", "x");
+  const fs::path path = dir_ / "blocker" / "heartwood.db";
+  testing::internal::CaptureStderr();
+  { hw::FilePreferenceStore store(path.string()); }
+  const std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(printed.starts_with("heartwood: ")) << printed;
+  EXPECT_NE(printed.find(path.string()), std::string::npos) << printed;
+}
+
+// A full disk, made with a file size limit: the write fails, says so once, the value stays
+// readable, and it is saved with the next write that succeeds.
+TEST_F(FilePrefsTest, FailedWriteWarnsOnceAndIsSavedLater) {
+  {
+    hw::FilePreferenceStore store(file_.string(), collect());
+    store.setInt("a", 1);
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit tiny = saved;
+    tiny.rlim_cur = 1;
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    for (int i = 0; i < 50; ++i) store.setInt("b", i);  // a new frame each time
+    store.setInt("c", 3);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(store.getInt("b"), 49);
+    EXPECT_EQ(store.getInt("c"), 3);
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find(file_.string()), std::string::npos) << warnings_[0];
+    EXPECT_TRUE(warnings_[0].find("disk") != std::string::npos) << warnings_[0];  // SQLite's words
+
+    store.setInt("d", 4);
+    EXPECT_EQ(warnings_.size(), 1u);
+  }
+  hw::FilePreferenceStore reopened(file_.string(), collect());
+  EXPECT_EQ(reopened.getInt("a"), 1);
+  EXPECT_EQ(reopened.getInt("b"), 49);
+  EXPECT_EQ(reopened.getInt("c"), 3);
+  EXPECT_EQ(reopened.getInt("d"), 4);
+  EXPECT_EQ(warnings_.size(), 1u);
+  EXPECT_EQ(rawQuery(file_, "PRAGMA integrity_check"), "ok");
+}
+
+TEST(DefaultDataDir, HonoursXdgDataHomeThenHome) {
+  const struct {
+    std::optional<std::string> xdg, home;
+    std::string expected;
+  } cases[] = {
+      {"/xdg/data", "/home/u", "/xdg/data/heartwood"},
+      {"relative/data", "/home/u", "/home/u/.local/share/heartwood"},
+      {"", "/home/u", "/home/u/.local/share/heartwood"},
+      {std::nullopt, "/home/u", "/home/u/.local/share/heartwood"},
+      {"/xdg/data", std::nullopt, "/xdg/data/heartwood"},
+      {std::nullopt, "", "."},
+      {std::nullopt, std::nullopt, "."},
+  };
+  const auto keep = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  };
+  const auto put = [](const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  };
+  const auto savedXdg = keep("XDG_DATA_HOME");
+  const auto savedHome = keep("HOME");
+  for (const auto& c : cases) {
+    put("XDG_DATA_HOME", c.xdg);
+    put("HOME", c.home);
+    EXPECT_EQ(hw::defaultDataDir(), c.expected)
+        << "XDG_DATA_HOME=" << c.xdg.value_or("<unset>") << " HOME=" << c.home.value_or("<unset>");
+  }
+  put("XDG_DATA_HOME", "/xdg/data");
+  EXPECT_EQ(hw::defaultPrefsPath(), "/xdg/data/heartwood/heartwood.db");
+  put("XDG_DATA_HOME", savedXdg);
+  put("HOME", savedHome);
+}
+
+}  // namespace
