@@ -1,0 +1,21 @@
+// The headless runner: plays a script against an engine at a fixed frame rate and writes the
+// trace. Exit codes: 0 every expectation met, 1 some failed, 2 the script is wrong (a bad line,
+// an unknown object, type or operation) and it stopped there.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string_view>
+
+#include "engine/advert.h"
+#include "engine/engine.h"
+
+namespace headless {
+
+// Installs `advert` as the engine's advert service (it stays installed) and traces to `trace`
+// while the script runs. `name` names the script in messages that have no line of their own.
+// Failed expectations and errors go to `err` as "line L: ...".
+int runScript(std::istream& script, std::string_view name, hw::Engine& engine,
+              hw::LocalAdvert& advert, std::ostream& trace, std::ostream& err);
+
+}  // namespace headless

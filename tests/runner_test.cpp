@@ -1,0 +1,422 @@
+// The headless runner: script parsing, the trace it prints, expectations and exit codes.
+#include "platform/headless/runner.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/engine.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// The test scene's one behaviour: each operation makes a change the trace should show.
+class Clicker : public hw::BehaviourOf<Clicker> {
+ public:
+  static constexpr std::string_view kTypeName = "Clicker";
+  static std::span<const hw::Operation<Clicker>> operations() {
+    static const hw::Operation<Clicker> ops[] = {
+        {"Bump", &Clicker::bump}, {"Quote", &Clicker::quote}, {"Rewrite", &Clicker::rewrite},
+        {"Move", &Clicker::move}, {"Ad", &Clicker::ad},       {"Save", &Clicker::save},
+        {"Roll", &Clicker::roll},
+    };
+    return ops;
+  }
+
+  void bump() { label("Score").setText(std::to_string(++count_)); }
+  void quote() {
+    label("Score").setText("say \"hi\" # \\ \nok \xe2\x99\xa5");
+    engine().log("caf\xc3\xa9");
+  }
+  // Writes active flags without changing them.
+  void rewrite() {
+    find("Panel").setActive(true);
+    find("Secret").setActive(false);
+  }
+  void move() {
+    hw::SceneObject& fade = find("Fade");
+    fade.setLocalPosition({1, 2, -3});
+    fade.setLocalRotation(hw::Quat::fromEuler(0, 0, 90));
+    fade.setLocalScale({2, 2, 1});
+    fade.image()->setColor({0, 0.5f, 1, 1});
+    label("Caption").setColor({1, 0, 0, 0.5f});
+  }
+  void ad() {
+    if (engine().advertReady("bonus"))
+      engine().showAdvert(*this, "bonus", [](hw::AdvertResult) {});
+    else
+      engine().log("not ready");
+  }
+  void save() { engine().setPref("best", 10 * count_); }
+  void roll() { engine().log(std::to_string(engine().random().range(0, 1000000))); }
+
+ private:
+  hw::SceneObject& find(std::string_view name) { return *object().scene()->find(name); }
+  hw::TextLabel& label(std::string_view name) { return *find(name).label(); }
+  int count_ = 0;
+};
+
+void buildScene(hw::Scene& s) {
+  auto& clicker = s.add("Clicker").addBehaviour<Clicker>();
+  auto& panel = s.add("Panel", {10, 20, 0});
+  auto& go = panel.addChild("Go", {200, 100, 0});
+  go.size = {100, 50};
+  go.addButton().bind(clicker, "Bump");
+  panel.addChild("Dup");
+  s.add("Dup");
+  s.add("Score").addLabel("0");
+  auto& secret = s.add("Secret");
+  secret.addButton().bind(clicker, "Bump");
+  secret.setActive(false);
+  secret.addChild("Deep").addButton().bind(clicker, "Bump");  // its own flag is on
+  s.add("Locked").addButton().setEnabled(false);
+  s.add("Fade").addImage().setColor({1, 1, 1, 0.25f});
+  s.add("Caption").addLabel("hi").setColor({1, 1, 1, 0.5f});
+  auto& badge = s.add("Badge");
+  badge.addImage().setColor({1, 1, 1, 0.75f});
+  badge.addLabel("b").setColor({1, 1, 1, 0.2f});
+}
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  RunnerTest() { fresh(); }
+
+  // A new engine with the test scene as scene 0 and an empty scene 1.
+  void fresh() {
+    engine_ = std::make_unique<hw::Engine>(prefs);
+    engine_->registerScene(0, buildScene);
+    engine_->registerScene(1, [](hw::Scene&) {});
+  }
+  hw::Engine& engine() { return *engine_; }
+
+  int run(const std::string& script) {
+    std::istringstream in(script);
+    trace.str("");
+    err.str("");
+    return headless::runScript(in, "test.hws", engine(), advert, trace, err);
+  }
+
+  hw::MemoryPreferenceStore prefs;
+  std::unique_ptr<hw::Engine> engine_;
+  hw::LocalAdvert advert;
+  std::ostringstream trace;
+  std::ostringstream err;
+};
+
+TEST_F(RunnerTest, TracesEventsAtTheirFrameTimeWithQuotedStrings) {
+  EXPECT_EQ(run("fps 4\n"
+                "load 0\n"
+                "press Go\n"
+                "frames 1\n"
+                "call Clicker.Rewrite\n"
+                "call Clicker.Quote\n"
+                "expect text Score \"say \\\"hi\\\" # \\\\ \\nok \xe2\x99\xa5\"\n"
+                "pref best 7\n"
+                "call Clicker.Save\n"
+                "expect pref best 10\n"),
+            0)
+      << err.str();
+  EXPECT_EQ(trace.str(),
+            "0.000 scene 0\n"
+            "0.250 text Score \"1\"\n"
+            "0.500 show Panel\n"
+            "0.500 hide Secret\n"
+            "0.500 text Score \"say \\\"hi\\\" # \\\\ \\nok \xe2\x99\xa5\"\n"
+            "0.500 log \"caf\xc3\xa9\"\n"
+            "0.500 save best 10\n");
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(RunnerTest, PressOnAHiddenOrDisabledObjectIsIgnoredWithoutAFrame) {
+  EXPECT_EQ(run("load 0\n"
+                "frames 1\n"
+                "press Secret\n"
+                "press Deep\n"
+                "press Locked\n"
+                "press Score\n"
+                "expect text Score \"0\"\n"),
+            0)
+      << err.str();
+  EXPECT_EQ(trace.str(),
+            "0.000 scene 0\n"
+            "0.017 ignored press Secret hidden\n"
+            "0.017 ignored press Deep hidden\n"
+            "0.017 ignored press Locked disabled\n"
+            "0.017 ignored press Score disabled\n");
+  EXPECT_EQ(engine().frameCount(), 2u);
+}
+
+TEST_F(RunnerTest, TraceModes) {
+  EXPECT_EQ(run("load 0\n"
+                "trace all\n"
+                "call Clicker.Move\n"
+                "trace off\n"
+                "call Clicker.Bump\n"
+                "press Secret\n"
+                "trace default\n"
+                "call Clicker.Move\n"
+                "call Clicker.Bump\n"),
+            0)
+      << err.str();
+  EXPECT_EQ(trace.str(),
+            "0.000 scene 0\n"
+            "0.000 position Fade 1.000 2.000 -3.000\n"
+            "0.000 rotation Fade 0.000 0.000 0.707 0.707\n"
+            "0.000 scale Fade 2.000 2.000 1.000\n"
+            "0.000 color Fade 0.000 0.500 1.000 1.000\n"
+            "0.000 labelcolor Caption 1.000 0.000 0.000 0.500\n"
+            "0.000 text Score \"2\"\n");
+}
+
+TEST_F(RunnerTest, FailedExpectationsAreReportedAndTheRunGoesOn) {
+  EXPECT_EQ(run("load 0\n"                            // 1
+                "expect scene 0\n"                    // 2  the ones that hold
+                "expect active Panel yes\n"           // 3
+                "expect active Deep yes\n"            // 4  own flag, though hidden
+                "expect enabled Locked no\n"          // 5
+                "expect text Score \"0\"\n"           // 6
+                "expect pref best 0\n"                // 7
+                "expect count Dup 2\n"                // 8
+                "expect count Nobody 0\n"             // 9
+                "expect alpha Fade 0.2505\n"          // 10
+                "expect alpha Caption 0.5\n"          // 11 a label's when there is no image
+                "expect position Go 210 120 0\n"      // 12 world position
+                "expect scene 1\n"                    // 13 and the ones that fail
+                "expect active Secret yes\n"          // 14
+                "expect enabled Go no\n"              // 15
+                "expect enabled Score yes\n"          // 16
+                "expect text Score \"1\"\n"           // 17
+                "expect pref best 3\n"                // 18
+                "expect count Dup 1\n"                // 19
+                "expect alpha Fade 0.252\n"           // 20
+                "expect position Go 210 120.002 0\n"  // 21
+                "call Clicker.Bump\n"                 // 22
+                "expect text Score \"1\"\n"           // 23
+                "expect alpha Badge 0.75\n"),         // 24 the image's before the label's
+            1);
+  EXPECT_EQ(err.str(),
+            "line 13: expected scene 1, got 0\n"
+            "line 14: expected active Secret yes, got no\n"
+            "line 15: expected enabled Go no, got yes\n"
+            "line 16: expected enabled Score yes, got no button\n"
+            "line 17: expected text Score \"1\", got \"0\"\n"
+            "line 18: expected pref best 3, got 0\n"
+            "line 19: expected count Dup 1, got 2\n"
+            "line 20: expected alpha Fade 0.252, got 0.250\n"
+            "line 21: expected position Go 210 120.002 0, got 210.000 120.000 0.000\n");
+  EXPECT_EQ(trace.str(), "0.000 scene 0\n0.000 text Score \"1\"\n");
+}
+
+TEST_F(RunnerTest, ABadLineStopsTheScriptBeforeAnythingRuns) {
+  struct Case {
+    std::string line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"jump 3", "unknown command jump"},
+      {"fps 0", "frame rate out of range: 0"},
+      {"frames x", "frame count must be a whole number, not x"},
+      {"frames 3 4", "unexpected 4"},
+      {"wait -1", "seconds must not be negative"},
+      {"wait 1x", "seconds must be a number, not 1x"},
+      {"seed 4294967296", "seed out of range: 4294967296"},
+      {"load", "missing scene index"},
+      {"trace loud", "trace must be default, all or off, not loud"},
+      {"call Clicker", "call needs TYPE.OPERATION, not Clicker"},
+      {"advert ready maybe", "advert ready must be yes or no, not maybe"},
+      {"advert result lost", "advert result must be finished, skipped or failed, not lost"},
+      {"expect colour Go", "unknown expectation: expect colour"},
+      {"expect text Score plain", "text must be a quoted string"},
+      {"expect text Score \"open", "unterminated string"},
+      {"expect text Score \"a\\tb\"", "unknown escape \\t in a string"},
+      {"expect position Go 1 2", "missing x, y and z"},
+      {"\"load\" 0", "a line must start with a command"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(run("# a comment, then a blank line\n\nload 0  # trailing comment\n" + c.line +
+                  "\nframes 1\n"),
+              2);
+    EXPECT_EQ(err.str(), "line 4: " + c.message + "\n");
+    EXPECT_EQ(trace.str(), "");
+    EXPECT_EQ(engine().scene(), nullptr);
+  }
+
+  EXPECT_EQ(run("frames x\nload 0\nfps 0\n"), 2);
+  EXPECT_EQ(err.str(),
+            "line 1: frame count must be a whole number, not x\n"
+            "line 3: frame rate out of range: 0\n");
+}
+
+TEST_F(RunnerTest, ANameOrTypeThatIsNotThereStopsTheScriptAtItsLine) {
+  struct Case {
+    std::string script;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"load 0\npress Nobody\n", "line 2: unknown object Nobody\n"},
+      {"load 0\ntap Nobody\n", "line 2: unknown object Nobody\n"},
+      {"load 0\nexpect alpha Nobody 1\n", "line 2: unknown object Nobody\n"},
+      {"load 0\ncall Missing.Bump\n", "line 2: no behaviour of type Missing in the scene\n"},
+      {"load 0\ncall Clicker.Nope\n", "line 2: Clicker has no operation Nope\n"},
+      {"load 0\nload 9\n", "line 2: no scene with index 9\n"},
+      {"expect text Score \"0\"\n", "line 1: unknown object Score (no scene is loaded)\n"},
+      {"frames 1\n", "line 1: no scene is loaded\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    fresh();
+    EXPECT_EQ(run(c.script + "expect scene 5\ncall Clicker.Bump\n"), 2);
+    EXPECT_EQ(err.str(), c.message);
+    EXPECT_EQ(trace.str(), c.script.starts_with("load") ? "0.000 scene 0\n" : "");
+  }
+}
+
+TEST_F(RunnerTest, WaitRunsFramesUntilTheTimeHasPassed) {
+  struct Case {
+    int fps;
+    std::string seconds;
+    uint64_t frames;
+  };
+  const Case cases[] = {
+      {60, "0.5", 30}, {10, "1", 10},  // ten steps of 0.1 fall just short of 1
+      {4, "0.3", 2},   {10, "0", 0},  {30, "0.001", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fps);
+    SCOPED_TRACE(c.seconds);
+    fresh();
+    ASSERT_EQ(run("fps " + std::to_string(c.fps) + "\nload 0\nwait " + c.seconds + "\n"), 0)
+        << err.str();
+    EXPECT_EQ(engine().frameCount() - 1, c.frames);
+    EXPECT_NEAR(engine().time(), static_cast<double>(c.frames) / c.fps, 1e-9);
+  }
+}
+
+TEST_F(RunnerTest, TapClicksTheButtonUnderThePointerOverTwoFrames) {
+  struct Case {
+    std::string tap;
+    std::string score;
+  };
+  const Case cases[] = {
+      {"tap 210 120", "1"}, {"tap Go", "1"}, {"tap 255 140", "1"}, {"tap 265 120", "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tap);
+    fresh();
+    EXPECT_EQ(run("load 0\n" + c.tap + "\nexpect text Score \"" + c.score + "\"\n"), 0)
+        << err.str();
+    EXPECT_EQ(engine().frameCount(), 3u);  // the load's frame, then down and up
+  }
+}
+
+TEST_F(RunnerTest, AdvertStandInAndSeed) {
+  EXPECT_EQ(run("load 0\n"
+                "advert result skipped\n"
+                "call Clicker.Ad\n"
+                "frames 1\n"
+                "advert ready no\n"
+                "call Clicker.Ad\n"
+                "seed 42\n"
+                "call Clicker.Roll\n"),
+            0)
+      << err.str();
+  hw::Random expected(42);
+  EXPECT_EQ(trace.str(),
+            "0.000 scene 0\n"
+            "0.017 advert bonus skipped\n"
+            "0.017 log \"not ready\"\n"
+            "0.017 log \"" +
+                std::to_string(expected.range(0, 1000000)) + "\"\n");
+}
+
+// The built program, on script files.
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("heartwood_runner_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string script(const std::string& name, const std::string& text) {
+    std::string path = (dir_ / name).string();
+    std::ofstream(path) << text;
+    return path;
+  }
+
+  // Runs heartwood with `args`; returns its exit code and keeps what it printed.
+  int heartwood(const std::string& args) {
+    std::string out = (dir_ / "stdout").string(), errPath = (dir_ / "stderr").string();
+    int status = std::system(
+        (std::string(HEARTWOOD_BINARY) + " " + args + " >" + out + " 2>" + errPath).c_str());
+    stdout_ = slurp(out);
+    stderr_ = slurp(errPath);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  static std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::filesystem::path dir_;
+  std::string stdout_, stderr_;
+};
+
+TEST_F(ProgramTest, ExitCodes) {
+  EXPECT_EQ(heartwood("--headless --script " + script("ok.hws", "load 0\nexpect scene 0\n")), 0);
+  EXPECT_EQ(stdout_, "0.000 scene 0\n");
+  EXPECT_EQ(stderr_, "");
+
+  EXPECT_EQ(heartwood("--headless --script " + script("fail.hws", "load 0\nexpect scene 1\n")), 1);
+  EXPECT_EQ(stdout_, "0.000 scene 0\n");
+  EXPECT_EQ(stderr_, "line 2: expected scene 1, got 0\n");
+
+  EXPECT_EQ(heartwood("--headless --script " + script("bad.hws", "load 0\nbogus\n")), 2);
+  EXPECT_EQ(stdout_, "");
+  EXPECT_EQ(stderr_, "line 2: unknown command bogus\n");
+
+  std::string missing = (dir_ / "missing.hws").string();
+  EXPECT_EQ(heartwood("--headless --script " + missing), 2);
+  EXPECT_THAT(stderr_, HasSubstr(missing));
+
+  EXPECT_EQ(heartwood(""), 2);
+  EXPECT_THAT(stderr_, HasSubstr("--headless --script FILE"));
+  EXPECT_EQ(heartwood("--headless"), 2);
+  EXPECT_THAT(stderr_, HasSubstr("usage:"));
+  EXPECT_EQ(heartwood("--headless --script " + missing + " --seed -1"), 2);
+  EXPECT_EQ(heartwood("--frobnicate"), 2);
+  EXPECT_THAT(stderr_, HasSubstr("--frobnicate"));
+
+  EXPECT_EQ(heartwood("--version"), 0);
+  EXPECT_THAT(stdout_, StartsWith("heartwood 0."));
+  EXPECT_EQ(heartwood("--help"), 0);
+  EXPECT_THAT(stdout_, HasSubstr("--data-dir"));
+}
+
+TEST_F(ProgramTest, DataDirKeepsPreferencesBetweenRuns) {
+  std::string data = (dir_ / "data" / "nested").string();
+  std::string check = script("check.hws", "expect pref runs 3\n");
+  ASSERT_EQ(heartwood("--headless --data-dir " + data + " --script " +
+                      script("write.hws", "pref runs 3\n")),
+            0)
+      << stderr_;
+  EXPECT_EQ(heartwood("--headless --script " + check + " --data-dir " + data), 0) << stderr_;
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(data) / "heartwood.db"));
+  EXPECT_EQ(heartwood("--headless --script " + check), 1);  // in memory: nothing kept
+}
+
+}  // namespace
