@@ -244,6 +244,7 @@ void Engine::runRepeats() {
 }
 
 void Engine::runFrameSteps() {
+  if (!scene_) return;
   for (SceneObject* o : subtree(scene_->root())) {
     for (size_t i = 0; i < o->behaviours().size(); ++i) {
       Behaviour* b = o->behaviours()[i].get();
