@@ -1,12 +1,13 @@
 #include "game/scenes.h"
 
 #include "engine/engine.h"
+#include "game/main_scene.h"
 
 namespace game {
 
 void registerScenes(hw::Engine& engine) {
   engine.registerScene(kTitleScene, [](hw::Scene&) {});
-  engine.registerScene(kMainScene, [](hw::Scene&) {});
+  engine.registerScene(kMainScene, buildMainScene);
 }
 
 }  // namespace game
