@@ -146,7 +146,10 @@ class Stage : public ::testing::Test {
     return o ? *o : missing_;
   }
   bool active(const std::string& name) { return obj(name).activeSelf(); }
-  std::string text(const std::string& name) { return obj(name).label()->text(); }
+  std::string text(const std::string& name) {
+    hw::TextLabel* label = obj(name).label();
+    return label ? label->text() : "(no label)";
+  }
   int32_t pref(const char* key) const { return store.getInt(key); }
   GameControl& gc() { return *obj("GameManager").find<GameControl>(); }
   game::Data& data() { return *obj("GameManager").find<game::Data>(); }
@@ -181,8 +184,8 @@ MATCHER_P2(TimesNear, expected, frameTime, "") {
   return true;
 }
 
-std::string levelName(const char* prefix, int n, const char* suffix = "") {
-  return prefix + std::to_string(n) + suffix;
+std::string levelName(const char* prefix, int n) {
+  return prefix + std::to_string(n);
 }
 
 // ---------------------------------------------------------------- start from the saved game
@@ -208,6 +211,8 @@ TEST_P(StartFromSavedGame, RebuildsTheStageUpToTheSavedLevel) {
   EXPECT_EQ(text("UpgradeHeartNum"), c.cost);
   EXPECT_TRUE(active("Stories"));
   EXPECT_FALSE(active("FreeIcon"));
+  EXPECT_TRUE(active("hidestory0"));
+  EXPECT_THAT(lines("log HideNum"), IsEmpty());
   for (int n = 2; n <= 12; ++n) {
     EXPECT_EQ(active(levelName("Stg1Lv", n)), level >= n) << n;
     // The start shows the all-endings picture at the end, not the level-12 ending.
