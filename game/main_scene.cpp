@@ -7,6 +7,12 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "game/companions/AppearDog.h"
+#include "game/content/text.h"
+#include "game/companions/AppearTree.h"
+#include "game/effects/EfRotate.h"
+#include "game/effects/SelfFading.h"
+#include "game/effects/SparklingEf.h"
 #include "game/frontend/Tutorial.h"
 #include "game/services/Data.h"
 #include "game/services/SoundManager.h"
@@ -53,6 +59,23 @@ SceneObject& button(SceneObject& parent, std::string name, Vec3 pos, Vec2 size, 
   return o;
 }
 
+// A story page: its picture and words fade in each time it is shown, under a glow that fades
+// away.
+void fillPage(SceneObject& page, int level) {
+  const std::string name = page.name();
+  SceneObject& art =
+      picture(page, "StoryPicture", {0, 90, 0}, {560, 300}, true, "story_lv" + std::to_string(level));
+  art.addBehaviour<StoryImageAppear>();
+  SceneObject& title = text(page, "StoryTitle", {0, -95, 0}, {760, 50},
+                            std::string(content::storyTitle(name)), 34);
+  title.addBehaviour<StoryTextAppear>();
+  SceneObject& words = text(page, "StoryText", {0, -175, 0}, {760, 110},
+                            std::string(content::storyText(name)), 26);
+  words.addBehaviour<StoryTextAppear>();
+  picture(page, "PageGlow", {0, 90, 0}, {600, 600}, true, "light_burst")
+      .addBehaviour<ImageDissapear>();
+}
+
 // A popup's backdrop takes the clicks that miss the popup's own buttons.
 void blockClicks(SceneObject& o) {
   o.addButton();
@@ -88,6 +111,7 @@ void buildMainScene(hw::Scene& scene) {
     SceneObject& light = scene.addTemplate(std::move(name));
     light.size = {420, 420};
     light.addImage().sprite = "light";
+    light.addBehaviour<EfRotate>();
     return &light;
   };
   gc.efRotateLight = lightTemplate("efRotateLight");
@@ -104,6 +128,11 @@ void buildMainScene(hw::Scene& scene) {
   for (size_t i = 0; i < levelPictures.size(); ++i)
     *levelPictures[i] = &picture(stage, "Stg1Lv" + std::to_string(i + 2), {}, {640, 440}, false);
   gc.efRotateObj = &scene.add("efRotateObj", {640, 380, 0});
+  // Sparkles that twinkle round the stage for as long as the scene runs.
+  constexpr Vec3 kSparkles[] = {{-300, 170, 0}, {280, 190, 0}, {-220, -60, 0}, {330, -20, 0},
+                                {40, 215, 0}};
+  for (Vec3 spot : kSparkles)
+    picture(stage, "Sparkle", spot, {48, 48}, true, "sparkle").addBehaviour<SparklingEf>();
 
   // The companions: a button on the object itself, the picture in the child "Image", and the
   // heart mark riding along.
@@ -113,12 +142,14 @@ void buildMainScene(hw::Scene& scene) {
   picture(tree, "Image", {}, {170, 230}, true, "ghosttree");
   gc.heartplus5 = &picture(tree, "heartplus5", {0, 150, 0}, {90, 60}, false);
   gc.heartplus5->addLabel("+5");
+  tree.addBehaviour<AppearTree>();
   tree.setActive(false);
   gc.GhostTree = &tree;
 
   SceneObject& dog = scene.add("Dog", {320, 220, 0});
   dog.size = {140, 140};
   dog.addButton().bind(gc, "DogTouch");
+  dog.addBehaviour<AppearDog>();
   picture(dog, "Image", {}, {140, 140}, true, "dog");
   gc.heartplus1 = &picture(dog, "heartplus1", {0, 100, 0}, {90, 60}, false);
   gc.heartplus1->addLabel("+1");
@@ -166,19 +197,24 @@ void buildMainScene(hw::Scene& scene) {
                                           &gc.Stg1Lv4Story,  &gc.Stg1Lv5Story,  &gc.Stg1Lv6Story,
                                           &gc.Stg1Lv7Story,  &gc.Stg1Lv8Story,  &gc.Stg1Lv9Story,
                                           &gc.Stg1Lv10Story, &gc.Stg1Lv11Story, &gc.Stg1Lv12Story};
-  for (size_t i = 0; i < panels.size(); ++i)
+  for (size_t i = 0; i < panels.size(); ++i) {
     *panels[i] = &picture(stories, "Stg1Lv" + std::to_string(i + 1) + "Story", {}, kPage, false);
+    fillPage(**panels[i], static_cast<int>(i) + 1);
+  }
 
   struct Pages {
+    int level;
     SceneObject* panel;
     std::vector<std::pair<const char*, SceneObject**>> pages;
     std::vector<std::tuple<const char*, SceneObject**, const char*>> buttons;
   };
   const Pages multiPage[] = {
-      {gc.Stg1Lv6Story,
+      {6,
+       gc.Stg1Lv6Story,
        {{"StoryLv6Sec", &gc.StoryLv6Sec}},
        {{"StoryLv6Btn1st", &gc.StoryLv6Btn1st, "Lv6SecAppear"}}},
-      {gc.Stg1Lv8Story,
+      {8,
+       gc.Stg1Lv8Story,
        {{"StoryLv8Sec", &gc.StoryLv8Sec},
         {"StoryLv8Third", &gc.StoryLv8Third},
         {"StoryLv8Fourth", &gc.StoryLv8Fourth},
@@ -187,11 +223,13 @@ void buildMainScene(hw::Scene& scene) {
         {"StoryLv8Btn2nd", &gc.StoryLv8Btn2nd, "Lv8ThirdAppear"},
         {"StoryLv8Btn3rd", &gc.StoryLv8Btn3rd, "Lv8FourthAppear"},
         {"StoryLv8Btn4th", &gc.StoryLv8Btn4th, "Lv8FirthAppear"}}},
-      {gc.Stg1Lv11Story,
+      {11,
+       gc.Stg1Lv11Story,
        {{"StoryLv11Sec", &gc.StoryLv11Sec}, {"StoryLv11Third", &gc.StoryLv11Third}},
        {{"StoryLv11Btn1st", &gc.StoryLv11Btn1st, "Lv11SecAppear"},
         {"StoryLv11Btn2nd", &gc.StoryLv11Btn2nd, "Lv11ThirdAppear"}}},
-      {gc.Stg1Lv12Story,
+      {12,
+       gc.Stg1Lv12Story,
        {{"StoryLv12Sec", &gc.StoryLv12Sec},
         {"StoryLv12Third", &gc.StoryLv12Third},
         {"StoryLv12Fourth", &gc.StoryLv12Fourth}},
@@ -201,7 +239,10 @@ void buildMainScene(hw::Scene& scene) {
   };
   for (const Pages& story : multiPage) {
     // Later pages lie over earlier ones; the buttons over all pages.
-    for (auto& [name, field] : story.pages) *field = &picture(*story.panel, name, {}, kPage, false);
+    for (auto& [name, field] : story.pages) {
+      *field = &picture(*story.panel, name, {}, kPage, false);
+      fillPage(**field, story.level);
+    }
     for (auto& [name, field, operation] : story.buttons)
       *field = &button(*story.panel, name, kNextSpot, kNextSize, "Next", gc, operation, false);
   }

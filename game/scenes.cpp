@@ -2,11 +2,12 @@
 
 #include "engine/engine.h"
 #include "game/main_scene.h"
+#include "game/title_scene.h"
 
 namespace game {
 
 void registerScenes(hw::Engine& engine) {
-  engine.registerScene(kTitleScene, [](hw::Scene&) {});
+  engine.registerScene(kTitleScene, buildTitleScene);
   engine.registerScene(kMainScene, buildMainScene);
 }
 
