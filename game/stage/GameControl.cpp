@@ -10,6 +10,7 @@
 #include "game/services/Data.h"
 #include "game/services/SoundManager.h"
 #include "game/services/saturate.h"
+#include "game/stage/visibility.h"
 
 namespace game {
 
@@ -20,12 +21,6 @@ constexpr int32_t kHeartsPerLevel = 100;
 // for billions of them; past this many the walk stops (far beyond what a play can count).
 constexpr int32_t kMaxPagesWalked = 1000;
 
-void show(hw::SceneObject* o) {
-  o->setActive(true);
-}
-void hide(hw::SceneObject* o) {
-  o->setActive(false);
-}
 }  // namespace
 
 std::span<const hw::Operation<GameControl>> GameControl::operations() {
@@ -258,18 +253,15 @@ void GameControl::Upgradeheartdown() {
 }
 
 hw::Routine GameControl::TxtLvReached(float waitTime) {
-  co_await hw::waitSeconds(waitTime);
-  hide(txtLvAlarm);
+  return hideAfter(waitTime, txtLvAlarm);
 }
 
 hw::Routine GameControl::TxtNeedMoreHeartsDisabled(float waitTime) {
-  co_await hw::waitSeconds(waitTime);
-  hide(TxtNeedMoreHearts);
+  return hideAfter(waitTime, TxtNeedMoreHearts);
 }
 
 hw::Routine GameControl::FreeIconOff(float waitTime) {
-  co_await hw::waitSeconds(waitTime);
-  hide(FreeIcon);
+  return hideAfter(waitTime, FreeIcon);
 }
 
 // --- companion touches and heart bonuses (each has its own order of label and save)
@@ -307,13 +299,11 @@ void GameControl::HeartPlus200() {
 }
 
 hw::Routine GameControl::Disableddogheart1(float waitTime) {
-  co_await hw::waitSeconds(waitTime);
-  hide(heartplus1);
+  return hideAfter(waitTime, heartplus1);
 }
 
 hw::Routine GameControl::Disabledtreeheart5(float waitTime) {
-  co_await hw::waitSeconds(waitTime);
-  hide(heartplus5);
+  return hideAfter(waitTime, heartplus5);
 }
 
 }  // namespace game

@@ -7,17 +7,9 @@
 #include "game/services/SoundManager.h"
 #include "game/services/saturate.h"
 #include "game/stage/GameControl.h"
+#include "game/stage/visibility.h"
 
 namespace game {
-
-namespace {
-void show(hw::SceneObject* o) {
-  o->setActive(true);
-}
-void hide(hw::SceneObject* o) {
-  o->setActive(false);
-}
-}  // namespace
 
 // --- the first story
 
@@ -87,28 +79,23 @@ hw::Routine GameControl::StoryDimAppear(float waittime) {
 }
 
 hw::Routine GameControl::StoryBtnCloseAppear(float waittime) {
-  co_await hw::waitSeconds(waittime);
-  show(StoryBtnClose);
+  return showAfter(waittime, StoryBtnClose);
 }
 
 hw::Routine GameControl::StoryLv6BtnAppear(float waittime) {
-  co_await hw::waitSeconds(waittime);
-  show(StoryLv6Btn1st);
+  return showAfter(waittime, StoryLv6Btn1st);
 }
 
 hw::Routine GameControl::StoryLv8Btn1stAppear(float waittime) {
-  co_await hw::waitSeconds(waittime);
-  show(StoryLv8Btn1st);
+  return showAfter(waittime, StoryLv8Btn1st);
 }
 
 hw::Routine GameControl::StoryLv11Btn1stAppear(float waittime) {
-  co_await hw::waitSeconds(waittime);
-  show(StoryLv11Btn1st);
+  return showAfter(waittime, StoryLv11Btn1st);
 }
 
 hw::Routine GameControl::StoryLv12Btn1stAppear(float waittime) {
-  co_await hw::waitSeconds(waittime);
-  show(StoryLv12Btn1st);
+  return showAfter(waittime, StoryLv12Btn1st);
 }
 
 // Page 2 of level 6 is its last: after its wait it only times the close button.
@@ -118,33 +105,27 @@ hw::Routine GameControl::Lv6SecBtnAppear(float waittime) {
 }
 
 hw::Routine GameControl::Lv8SecBtnAppear(float waittime) {
-  co_await hw::waitSeconds(waittime);
-  show(StoryLv8Btn2nd);
+  return showAfter(waittime, StoryLv8Btn2nd);
 }
 
 hw::Routine GameControl::Lv8ThirdBtnAppear(float waittime) {
-  co_await hw::waitSeconds(waittime);
-  show(StoryLv8Btn3rd);
+  return showAfter(waittime, StoryLv8Btn3rd);
 }
 
 hw::Routine GameControl::Lv8FourthBtnAppear(float waittime) {
-  co_await hw::waitSeconds(waittime);
-  show(StoryLv8Btn4th);
+  return showAfter(waittime, StoryLv8Btn4th);
 }
 
 hw::Routine GameControl::Lv11SecBtnAppear(float waittime) {
-  co_await hw::waitSeconds(waittime);
-  show(StoryLv11Btn2nd);
+  return showAfter(waittime, StoryLv11Btn2nd);
 }
 
 hw::Routine GameControl::Lv12SecBtnAppear(float waittime) {
-  co_await hw::waitSeconds(waittime);
-  show(StoryLv12Btn2nd);
+  return showAfter(waittime, StoryLv12Btn2nd);
 }
 
 hw::Routine GameControl::Lv12ThirdBtnAppear(float waittime) {
-  co_await hw::waitSeconds(waittime);
-  show(StoryLv12Btn3rd);
+  return showAfter(waittime, StoryLv12Btn3rd);
 }
 
 // --- book, ending gallery and popups
@@ -180,8 +161,7 @@ void GameControl::OpenEndingImage() {
 }
 
 hw::Routine GameControl::OpenEndImgAll(float waittime) {
-  co_await hw::waitSeconds(waittime);
-  show(EndImgAll);
+  return showAfter(waittime, EndImgAll);
 }
 
 // Closes the story (and the book), gives the upgrade button back and sends up a light.
