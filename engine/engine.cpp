@@ -30,7 +30,9 @@ Scene::~Scene() {
   root_->setScene(nullptr);
 }
 
-SceneObject& Scene::add(std::string name, Vec3 pos) { return root_->addChild(std::move(name), pos); }
+SceneObject& Scene::add(std::string name, Vec3 pos) {
+  return root_->addChild(std::move(name), pos);
+}
 
 SceneObject& Scene::addTemplate(std::string name) {
   templates_.push_back(std::make_shared<SceneObject>(std::move(name)));
@@ -57,8 +59,7 @@ SceneObject* Scene::findActive(std::string_view name) const {
 
 int Scene::count(std::string_view name) const {
   int n = 0;
-  for (auto& top : root_->children())
-    top->visit([&](SceneObject& o) { n += o.name() == name; });
+  for (auto& top : root_->children()) top->visit([&](SceneObject& o) { n += o.name() == name; });
   return n;
 }
 
@@ -82,9 +83,13 @@ Engine::~Engine() {
   scene_.reset();
 }
 
-void Engine::registerScene(int index, SceneBuilder build) { builders_[index] = std::move(build); }
+void Engine::registerScene(int index, SceneBuilder build) {
+  builders_[index] = std::move(build);
+}
 
-void Engine::addEventSink(EventSink* sink) { sinks_.push_back(sink); }
+void Engine::addEventSink(EventSink* sink) {
+  sinks_.push_back(sink);
+}
 
 void Engine::removeEventSink(EventSink* sink) {
   sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end());
@@ -180,7 +185,9 @@ void Engine::pointer(PointerAction action, Vec2 position) {
   pointerEvents_.push_back({action, position});
 }
 
-void Engine::queueClick(SceneObject& object) { queuedClicks_.push_back(object.weak()); }
+void Engine::queueClick(SceneObject& object) {
+  queuedClicks_.push_back(object.weak());
+}
 
 void Engine::applyInput() {
   if (advert_) advert_->update();
@@ -401,6 +408,12 @@ std::vector<DrawItem> Engine::drawList() const {
       d.kind = DrawItem::Kind::Image;
       d.sprite = img->sprite;
       d.color = img->color();
+      if (Button* b = o.button()) {
+        auto held = pressed_.lock();
+        d.look = !b->enabled()      ? DrawItem::Look::Disabled
+                 : held.get() == &o ? DrawItem::Look::Pressed
+                                    : DrawItem::Look::Normal;
+      }
       items.push_back(std::move(d));
     }
     if (TextLabel* l = o.label(); l && l->enabled()) {

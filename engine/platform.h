@@ -21,6 +21,9 @@ struct DrawItem {
   float rotationDegrees = 0;  // about z, counter-clockwise
   Color color;
   float fontSize = 32;
+  // The picture of a button shows whether it is held down or disabled; a front end draws
+  // "<sprite>_pressed" or "<sprite>_disabled" where it has them.
+  enum class Look { Normal, Pressed, Disabled } look = Look::Normal;
 };
 
 class SoundPlayer {

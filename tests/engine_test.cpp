@@ -406,3 +406,46 @@ TEST(RandomTest, RangesKeepTheirEndsAndASeedRepeatsTheDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, TheDrawListHoldsWhatIsShownInDrawOrderWithButtonLooks) {
+  load([](Scene& s) {
+    SceneObject& back = s.add("back", {640, 360, 0});
+    back.size = {1280, 720};
+    back.addImage().sprite = "background";
+    SceneObject& panel = s.add("panel", {100, 100, 0});
+    panel.setLocalScale({2, 2, 1});
+    panel.size = {50, 20};
+    panel.addImage().sprite = "popup";
+    panel.addLabel("Hello").fontSize = 10;
+    SceneObject& off = panel.addChild("off");
+    off.addImage().sprite = "never";
+    off.image()->setEnabled(false);
+    SceneObject& hidden = s.add("hidden");
+    hidden.addImage().sprite = "hidden";
+    hidden.setActive(false);
+    SceneObject& b = s.add("b", {600, 100, 0});
+    b.size = {100, 100};
+    b.addImage().sprite = "button";
+    b.addButton();
+    SceneObject& d = s.add("d", {900, 100, 0});
+    d.addImage().sprite = "button";
+    d.addButton().setEnabled(false);
+  });
+  engine.pointer(hw::PointerAction::Down, {600, 100});
+  frames(1);
+  auto items = engine.drawList();
+  std::vector<std::string> what;
+  for (auto& i : items) what.push_back(i.kind == hw::DrawItem::Kind::Image ? i.sprite : i.text);
+  EXPECT_EQ(what, (std::vector<std::string>{"background", "popup", "Hello", "button", "button"}));
+  EXPECT_FLOAT_EQ(items[1].size.x, 100);  // scaled by the object's world scale
+  EXPECT_FLOAT_EQ(items[2].fontSize, 20);
+  EXPECT_EQ(items[3].look, hw::DrawItem::Look::Pressed);
+  EXPECT_EQ(items[4].look, hw::DrawItem::Look::Disabled);
+  engine.pointer(hw::PointerAction::Up, {600, 100});
+  frames(1);
+  EXPECT_EQ(engine.drawList()[3].look, hw::DrawItem::Look::Normal);
+}
+
+}  // namespace
