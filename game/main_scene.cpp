@@ -8,12 +8,15 @@
 
 #include "engine/engine.h"
 #include "game/companions/AppearDog.h"
-#include "game/content/text.h"
 #include "game/companions/AppearTree.h"
+#include "game/content/text.h"
 #include "game/effects/EfRotate.h"
 #include "game/effects/SelfFading.h"
 #include "game/effects/SparklingEf.h"
+#include "game/frontend/BookReader.h"
+#include "game/heart_field.h"
 #include "game/frontend/Tutorial.h"
+#include "game/scene_kit.h"
 #include "game/services/Data.h"
 #include "game/services/SoundManager.h"
 #include "game/stage/GameControl.h"
@@ -26,59 +29,21 @@ using hw::SceneObject;
 using hw::Vec2;
 using hw::Vec3;
 
-constexpr Vec3 kCentre{640, 360, 0};
-constexpr hw::Color kDim{0, 0, 0, 0.6f};
-
-// A picture; its sprite takes the object's name unless given.
-SceneObject& picture(SceneObject& parent, std::string name, Vec3 pos, Vec2 size, bool active,
-                     std::string sprite = {}) {
-  SceneObject& o = parent.addChild(std::move(name), pos);
-  o.size = size;
-  o.addImage().sprite = sprite.empty() ? o.name() : sprite;
-  o.setActive(active);
-  return o;
-}
-
-SceneObject& text(SceneObject& parent, std::string name, Vec3 pos, Vec2 size, std::string value,
-                  float fontSize = 32) {
-  SceneObject& o = parent.addChild(std::move(name), pos);
-  o.size = size;
-  o.addLabel(std::move(value)).fontSize = fontSize;
-  return o;
-}
-
-// A button with a picture and a caption, calling `operation` of `target`.
-SceneObject& button(SceneObject& parent, std::string name, Vec3 pos, Vec2 size, std::string caption,
-                    hw::Behaviour& target, std::string_view operation, bool active = true) {
-  SceneObject& o = parent.addChild(std::move(name), pos);
-  o.size = size;
-  o.addImage().sprite = "button";
-  o.addLabel(std::move(caption)).fontSize = 26;
-  o.addButton().bind(target, operation);
-  o.setActive(active);
-  return o;
-}
-
 // A story page: its picture and words fade in each time it is shown, under a glow that fades
 // away.
 void fillPage(SceneObject& page, int level) {
   const std::string name = page.name();
-  SceneObject& art =
-      picture(page, "StoryPicture", {0, 90, 0}, {560, 300}, true, "story_lv" + std::to_string(level));
+  SceneObject& art = picture(page, "StoryPicture", {0, 90, 0}, {560, 300}, true,
+                             "story_lv" + std::to_string(level));
   art.addBehaviour<StoryImageAppear>();
-  SceneObject& title = text(page, "StoryTitle", {0, -95, 0}, {760, 50},
-                            std::string(content::storyTitle(name)), 34);
+  SceneObject& title =
+      text(page, "StoryTitle", {0, -95, 0}, {760, 50}, std::string(content::storyTitle(name)), 34);
   title.addBehaviour<StoryTextAppear>();
-  SceneObject& words = text(page, "StoryText", {0, -175, 0}, {760, 110},
-                            std::string(content::storyText(name)), 26);
+  SceneObject& words =
+      text(page, "StoryText", {0, -175, 0}, {760, 110}, std::string(content::storyText(name)), 26);
   words.addBehaviour<StoryTextAppear>();
   picture(page, "PageGlow", {0, 90, 0}, {600, 600}, true, "light_burst")
       .addBehaviour<ImageDissapear>();
-}
-
-// A popup's backdrop takes the clicks that miss the popup's own buttons.
-void blockClicks(SceneObject& o) {
-  o.addButton();
 }
 
 }  // namespace
@@ -117,69 +82,73 @@ void buildMainScene(hw::Scene& scene) {
   gc.efRotateLight = lightTemplate("efRotateLight");
   gc.efRotate = lightTemplate("efRotate");
 
-  picture(root, "Background", kCentre, {1280, 720}, true);
+  picture(root, "Background", kCentre, {1280, 720}, true, "background");
 
   // The stage: one picture per level from 2 on, over the bare stage of levels 0 and 1.
   SceneObject& stage = scene.add("Stage", {640, 380, 0});
-  picture(stage, "StageBase", {}, {640, 440}, true);
+  picture(stage, "StageBase", {}, {720, 440}, true, "stage_lv1");
   std::array<SceneObject**, 11> levelPictures = {
       &gc.Stg1Lv2, &gc.Stg1Lv3, &gc.Stg1Lv4,  &gc.Stg1Lv5,  &gc.Stg1Lv6, &gc.Stg1Lv7,
       &gc.Stg1Lv8, &gc.Stg1Lv9, &gc.Stg1Lv10, &gc.Stg1Lv11, &gc.Stg1Lv12};
   for (size_t i = 0; i < levelPictures.size(); ++i)
-    *levelPictures[i] = &picture(stage, "Stg1Lv" + std::to_string(i + 2), {}, {640, 440}, false);
+    *levelPictures[i] = &picture(stage, "Stg1Lv" + std::to_string(i + 2), {}, {720, 440}, false,
+                                 "stage_lv" + std::to_string(i + 2));
   gc.efRotateObj = &scene.add("efRotateObj", {640, 380, 0});
   // Sparkles that twinkle round the stage for as long as the scene runs.
-  constexpr Vec3 kSparkles[] = {{-300, 170, 0}, {280, 190, 0}, {-220, -60, 0}, {330, -20, 0},
-                                {40, 215, 0}};
+  constexpr Vec3 kSparkles[] = {
+      {-300, 170, 0}, {280, 190, 0}, {-220, -60, 0}, {330, -20, 0}, {40, 215, 0}};
   for (Vec3 spot : kSparkles)
     picture(stage, "Sparkle", spot, {48, 48}, true, "sparkle").addBehaviour<SparklingEf>();
 
   // The companions: a button on the object itself, the picture in the child "Image", and the
   // heart mark riding along.
   SceneObject& tree = scene.add("GhostTree", {980, 240, 0});
-  tree.size = {170, 230};
+  tree.size = {200, 260};
   tree.addButton().bind(gc, "TreeTouch");
-  picture(tree, "Image", {}, {170, 230}, true, "ghosttree");
-  gc.heartplus5 = &picture(tree, "heartplus5", {0, 150, 0}, {90, 60}, false);
+  picture(tree, "Image", {}, {200, 260}, true, "ghost_tree");
+  gc.heartplus5 = &picture(tree, "heartplus5", {0, 160, 0}, {64, 64}, false, "heart");
   gc.heartplus5->addLabel("+5");
   tree.addBehaviour<AppearTree>();
   tree.setActive(false);
   gc.GhostTree = &tree;
 
   SceneObject& dog = scene.add("Dog", {320, 220, 0});
-  dog.size = {140, 140};
+  dog.size = {160, 140};
   dog.addButton().bind(gc, "DogTouch");
   dog.addBehaviour<AppearDog>();
-  picture(dog, "Image", {}, {140, 140}, true, "dog");
-  gc.heartplus1 = &picture(dog, "heartplus1", {0, 100, 0}, {90, 60}, false);
+  picture(dog, "Image", {}, {160, 140}, true, "dog");
+  gc.heartplus1 = &picture(dog, "heartplus1", {0, 110, 0}, {64, 64}, false, "heart");
   gc.heartplus1->addLabel("+1");
   gc.Dog = &dog;
 
+  // Hearts float up over the stage and under everything else.
+  buildHeartField(scene);
+
   // Heads-up: hearts, level, and the controls around the edges.
-  picture(root, "HeartIcon", {170, 680, 0}, {56, 56}, true);
+  picture(root, "HeartIcon", {170, 670, 0}, {64, 64}, true, "heart");
   gc.heartNumTxt = &text(root, "heartNumTxt", {270, 680, 0}, {160, 60}, "0", 40);
   gc.stageLvTxt = &text(root, "stageLvTxt", {640, 680, 0}, {220, 60}, "Lv 0", 40);
-  button(root, "BtnMoveScene", {60, 660, 0}, {96, 96}, "Title", gc, "MoveScene");
-  button(root, "BtnOpenPopupRestart", {1220, 660, 0}, {96, 96}, "Restart", gc, "OpenPopupRestart");
-  button(root, "BtnTempClearAllData", {1220, 550, 0}, {96, 80}, "Clear", data, "TempClearAllData");
-  button(root, "BtnHeartPlus200", {70, 460, 0}, {110, 80}, "+200", gc, "HeartPlus200");
-  button(root, "BtnTempHeartNumAdd", {70, 560, 0}, {110, 80}, "+100", gc, "TempHeartNumAdd");
-  button(root, "BtnBookClick", {70, 70, 0}, {100, 100}, "Book", gc, "BookClick");
-  button(root, "BtnOpenEndingImage", {190, 70, 0}, {100, 100}, "Endings", gc, "OpenEndingImage");
+  iconButton(root, "BtnMoveScene", {64, 656, 0}, "icon_home", gc, "MoveScene");
+  iconButton(root, "BtnOpenPopupRestart", {1216, 656, 0}, "icon_restart", gc, "OpenPopupRestart");
+  button(root, "BtnTempClearAllData", {1190, 550, 0}, {160, 72}, "Clear", data, "TempClearAllData");
+  button(root, "BtnHeartPlus200", {90, 440, 0}, {160, 72}, "+200", gc, "HeartPlus200");
+  button(root, "BtnTempHeartNumAdd", {90, 530, 0}, {160, 72}, "+100", gc, "TempHeartNumAdd");
+  iconButton(root, "BtnBookClick", {64, 64, 0}, "icon_book", gc, "BookClick");
+  iconButton(root, "BtnOpenEndingImage", {176, 64, 0}, "icon_gallery", gc, "OpenEndingImage");
   // For a game whose tutorial was left before its end; later presses do nothing.
-  button(root, "BtnStoryLv1Start", {310, 70, 0}, {100, 100}, "Story", gc, "StoryLv1Start");
+  iconButton(root, "BtnStoryLv1Start", {288, 64, 0}, "icon_play", gc, "StoryLv1Start");
 
   gc.BtnUpgrade = &button(root, "BtnUpgrade", {1130, 90, 0}, {220, 110}, "Upgrade", gc, "Upgrade");
   gc.UpgradeHeartNum = &text(*gc.BtnUpgrade, "UpgradeHeartNum", {0, -32, 0}, {160, 40}, "0", 24);
   gc.ResetDataBtn = &button(root, "ResetDataBtn", {1130, 90, 0}, {220, 110}, "Reset", gc,
                             "OpenPopupRestart", false);
-  gc.FreeIcon = &picture(root, "FreeIcon", {990, 90, 0}, {80, 80}, false);
+  gc.FreeIcon = &picture(root, "FreeIcon", {940, 170, 0}, {72, 72}, false, "icon_advert");
   gc.TxtNeedMoreHearts =
       &text(root, "TxtNeedMoreHearts", {1100, 200, 0}, {320, 50}, "You need more hearts!", 26);
   gc.TxtNeedMoreHearts->setActive(false);
-  gc.DoneAlarm = &picture(root, "DoneAlarm", {640, 610, 0}, {480, 70}, false);
+  gc.DoneAlarm = &picture(root, "DoneAlarm", {640, 610, 0}, {520, 100}, false, "notice");
   gc.DoneAlarm->addLabel("Stage complete!");
-  gc.txtLvAlarm = &picture(root, "txtLvAlarm", {640, 540, 0}, {560, 130}, false);
+  gc.txtLvAlarm = &picture(root, "txtLvAlarm", {640, 540, 0}, {560, 140}, false, "notice");
   gc.textLvAlarm = &text(*gc.txtLvAlarm, "textLvAlarm", {}, {540, 120}, "", 34);
 
   // Stories: the dimmer behind them, then the story area with every panel. Pages 2 onward
@@ -198,7 +167,8 @@ void buildMainScene(hw::Scene& scene) {
                                           &gc.Stg1Lv7Story,  &gc.Stg1Lv8Story,  &gc.Stg1Lv9Story,
                                           &gc.Stg1Lv10Story, &gc.Stg1Lv11Story, &gc.Stg1Lv12Story};
   for (size_t i = 0; i < panels.size(); ++i) {
-    *panels[i] = &picture(stories, "Stg1Lv" + std::to_string(i + 1) + "Story", {}, kPage, false);
+    *panels[i] =
+        &picture(stories, "Stg1Lv" + std::to_string(i + 1) + "Story", {}, kPage, false, "popup");
     fillPage(**panels[i], static_cast<int>(i) + 1);
   }
 
@@ -240,7 +210,7 @@ void buildMainScene(hw::Scene& scene) {
   for (const Pages& story : multiPage) {
     // Later pages lie over earlier ones; the buttons over all pages.
     for (auto& [name, field] : story.pages) {
-      *field = &picture(*story.panel, name, {}, kPage, false);
+      *field = &picture(*story.panel, name, {}, kPage, false, "popup");
       fillPage(**field, story.level);
     }
     for (auto& [name, field, operation] : story.buttons)
@@ -257,43 +227,68 @@ void buildMainScene(hw::Scene& scene) {
       "StoryLv8Fourth", "StoryLv8Fifth",  "Stg1Lv9Story",  "Stg1Lv10Story", "Stg1Lv11Story",
       "StoryLv11Sec",   "StoryLv11Third", "Stg1Lv12Story", "StoryLv12Sec",  "StoryLv12Third",
       "StoryLv12Fourth"};
-  SceneObject& book = picture(root, "PopupBook", kCentre, {1040, 640}, false);
+  SceneObject& book = picture(root, "PopupBook", kCentre, {960, 600}, false, "book");
   blockClicks(book);
   gc.PopupBook = &book;
+  constexpr int kBookLevels[] = {2, 3, 4,  5,  6,  6,  7,  8,  8,  8, 8,
+                                 8, 9, 10, 11, 11, 11, 12, 12, 12, 12};
+  // A page uncovered in the book opens again in the reader, which lies over the book.
+  auto& reader = scene.add("BookReader").addBehaviour<BookReader>();
+  reader.soundBtntouch = sounds.soundBtntouch;
   constexpr int kColumns = 7;
   for (int i = 0; i < 21; ++i) {
-    const Vec3 spot{-420.0f + 140.0f * static_cast<float>(i % kColumns),
-                    190.0f - 190.0f * static_cast<float>(i / kColumns), 0};
+    const Vec3 spot{-390.0f + 130.0f * static_cast<float>(i % kColumns),
+                    150.0f - 150.0f * static_cast<float>(i / kColumns), 0};
     SceneObject& slot =
-        picture(book, "BookPage" + std::to_string(i), spot, {120, 170}, true, bookPages[i]);
-    gc.hidestory.push_back(
-        &picture(slot, "hidestory" + std::to_string(i), {}, {120, 170}, true, "bookcover"));
+        picture(book, "BookPage" + std::to_string(i), spot, {120, 80}, true, "page_slot");
+    slot.addLabel("Lv " + std::to_string(kBookLevels[i])).fontSize = 22;
+    auto& read = slot.addBehaviour<BookSlot>();
+    read.reader = &reader;
+    read.page = bookPages[i];
+    read.level = kBookLevels[i];
+    slot.addButton().bind(read, "Read");
+    SceneObject& cover =
+        picture(slot, "hidestory" + std::to_string(i), {}, {120, 80}, true, "page_cover");
+    blockClicks(cover);
+    gc.hidestory.push_back(&cover);
   }
-  button(book, "BtnClosePopup", {470, 270, 0}, {80, 80}, "X", gc, "ClosePopup");
+  SceneObject& readerPopup = picture(book, "ReaderPopup", {}, {960, 600}, false, "popup");
+  blockClicks(readerPopup);
+  reader.Reader = &readerPopup;
+  reader.ReaderPicture =
+      &picture(readerPopup, "ReaderPicture", {0, 90, 0}, {560, 300}, true, "story_lv1");
+  reader.ReaderTitle = &text(readerPopup, "ReaderTitle", {0, -95, 0}, {760, 50}, "", 34);
+  reader.ReaderText = &text(readerPopup, "ReaderText", {0, -175, 0}, {760, 110}, "", 26);
+  iconButton(readerPopup, "BtnCloseReader", {420, 240, 0}, "icon_close", reader, "CloseReader");
+  iconButton(book, "BtnClosePopup", {440, 260, 0}, "icon_close", gc, "ClosePopup");
 
   // The ending gallery: a picture per level from 2 on, and over them all the last one.
-  SceneObject& gallery = picture(root, "EndingImage", kCentre, {1040, 640}, false);
+  SceneObject& gallery = picture(root, "EndingImage", kCentre, {1040, 640}, false, "popup");
   blockClicks(gallery);
   gc.EndingImage = &gallery;
   std::array<SceneObject**, 11> endings = {&gc.EndImg2,  &gc.EndImg3,  &gc.EndImg4, &gc.EndImg5,
                                            &gc.EndImg6,  &gc.EndImg7,  &gc.EndImg8, &gc.EndImg9,
                                            &gc.EndImg10, &gc.EndImg11, &gc.EndImg12};
   for (size_t i = 0; i < endings.size(); ++i) {
-    const Vec3 spot{-400.0f + 160.0f * static_cast<float>(i % 6),
-                    120.0f - 260.0f * static_cast<float>(i / 6), 0};
-    *endings[i] = &picture(gallery, "EndImg" + std::to_string(i + 2), spot, {150, 220}, false);
+    const Vec3 spot{-345.0f + 230.0f * static_cast<float>(i % 4),
+                    170.0f - 170.0f * static_cast<float>(i / 4), 0};
+    *endings[i] = &picture(gallery, "EndImg" + std::to_string(i + 2), spot, {200, 140}, false,
+                           "ending_lv" + std::to_string(i + 2));
   }
-  gc.EndImgAll = &picture(gallery, "EndImgAll", {}, {900, 560}, false);
-  button(gallery, "BtnCloseEndingImage", {470, 270, 0}, {80, 80}, "X", gc, "CloseEndingImage");
+  gc.EndImgAll = &picture(gallery, "EndImgAll", {}, {880, 495}, false, "ending_all");
+  iconButton(gallery, "BtnCloseEndingImage", {470, 270, 0}, "icon_close", gc, "CloseEndingImage");
 
   // Starting the stage again.
-  SceneObject& restart = picture(root, "PopupRestart", kCentre, {560, 320}, false);
+  SceneObject& restart = picture(root, "PopupRestart", kCentre, {720, 460}, false, "popup");
   restart.addLabel("Start the stage again?");
   blockClicks(restart);
   gc.PopupRestart = &restart;
   button(restart, "BtnClearAllData", {-120, -90, 0}, {180, 80}, "Reset", data, "ClearAllData");
   button(restart, "BtnClosePopupRestart", {120, -90, 0}, {180, 80}, "Cancel", gc,
          "ClosePopupRestart");
+
+  // The rewarded advert: its button, its notice and the stand-in advert over the game.
+  buildAdvert(scene, gc);
 
   // The tutorial, over everything. Its last button also begins the first story.
   SceneObject& overlay = picture(root, "TutorialAll", kCentre, {1280, 720}, false, "dim");
@@ -308,9 +303,15 @@ void buildMainScene(hw::Scene& scene) {
                                   "CloseTutorial"};
   for (size_t i = 0; i < 4; ++i) {
     const std::string n = std::to_string(i + 1);
-    SceneObject& page = picture(overlay, "Tutorial" + n, {}, {900, 560}, false);
+    const int number = static_cast<int>(i) + 1;
+    SceneObject& page = picture(overlay, "Tutorial" + n, {}, {900, 560}, false, "popup");
+    picture(page, "TutorialPicture", {0, 100, 0}, {560, 300}, true, "tutorial_" + n);
+    text(page, "TutorialTitle", {0, -80, 0}, {760, 50}, std::string(content::tutorialTitle(number)),
+         34);
+    text(page, "TutorialText", {-70, -170, 0}, {600, 110},
+         std::string(content::tutorialText(number)), 24);
     *tutorialPages[i] = &page;
-    *tutorialButtons[i] = &button(page, "TutorialBtn" + n, {360, -220, 0}, {150, 80},
+    *tutorialButtons[i] = &button(page, "TutorialBtn" + n, {330, -225, 0}, {160, 80},
                                   i < 3 ? "Next" : "Start", tutorial, nextPage[i]);
   }
   tutorial.TutorialBtn4->button()->bind(gc, "StoryLv1Start");

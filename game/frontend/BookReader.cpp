@@ -1,0 +1,35 @@
+#include "game/frontend/BookReader.h"
+
+#include "engine/scene_object.h"
+#include "game/content/text.h"
+
+namespace game {
+
+std::span<const hw::Operation<BookReader>> BookReader::operations() {
+  static const hw::Operation<BookReader> ops[] = {{"CloseReader", &BookReader::CloseReader}};
+  return ops;
+}
+
+void BookReader::open(std::string_view page, int level) {
+  soundBtntouch->sound()->play();
+  ReaderPicture->image()->sprite = "story_lv" + std::to_string(level);
+  ReaderTitle->label()->setText(std::string(content::storyTitle(page)));
+  ReaderText->label()->setText(std::string(content::storyText(page)));
+  Reader->setActive(true);
+}
+
+void BookReader::CloseReader() {
+  soundBtntouch->sound()->play();
+  Reader->setActive(false);
+}
+
+std::span<const hw::Operation<BookSlot>> BookSlot::operations() {
+  static const hw::Operation<BookSlot> ops[] = {{"Read", &BookSlot::Read}};
+  return ops;
+}
+
+void BookSlot::Read() {
+  reader->open(page, level);
+}
+
+}  // namespace game

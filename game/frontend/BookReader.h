@@ -1,0 +1,45 @@
+// Reading a page again from the book: an uncovered slot opens the reader on its page.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/behaviour.h"
+
+namespace hw {
+class SceneObject;
+}
+
+namespace game {
+
+class BookReader : public hw::BehaviourOf<BookReader> {
+ public:
+  static constexpr std::string_view kTypeName = "BookReader";
+  static std::span<const hw::Operation<BookReader>> operations();
+
+  hw::SceneObject* Reader = nullptr;         // the reading popup, hidden while closed
+  hw::SceneObject* ReaderPicture = nullptr;  // its picture
+  hw::SceneObject* ReaderTitle = nullptr;    // its labels
+  hw::SceneObject* ReaderText = nullptr;
+  hw::SceneObject* soundBtntouch = nullptr;
+
+  // Shows the page `page` (a story page's name) of level `level`.
+  void open(std::string_view page, int level);
+  void CloseReader();
+};
+
+// One slot of the book, for one page.
+class BookSlot : public hw::BehaviourOf<BookSlot> {
+ public:
+  static constexpr std::string_view kTypeName = "BookSlot";
+  static std::span<const hw::Operation<BookSlot>> operations();
+
+  BookReader* reader = nullptr;
+  std::string page;
+  int level = 0;
+
+  void Read();
+};
+
+}  // namespace game

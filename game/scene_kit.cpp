@@ -1,0 +1,46 @@
+#include "game/scene_kit.h"
+
+#include <utility>
+
+namespace game {
+
+hw::SceneObject& picture(hw::SceneObject& parent, std::string name, hw::Vec3 pos, hw::Vec2 size,
+                         bool active, std::string sprite) {
+  hw::SceneObject& o = parent.addChild(std::move(name), pos);
+  o.size = size;
+  o.addImage().sprite = sprite.empty() ? o.name() : std::move(sprite);
+  o.setActive(active);
+  return o;
+}
+
+hw::SceneObject& text(hw::SceneObject& parent, std::string name, hw::Vec3 pos, hw::Vec2 size,
+                      std::string value, float fontSize) {
+  hw::SceneObject& o = parent.addChild(std::move(name), pos);
+  o.size = size;
+  o.addLabel(std::move(value)).fontSize = fontSize;
+  return o;
+}
+
+hw::SceneObject& button(hw::SceneObject& parent, std::string name, hw::Vec3 pos, hw::Vec2 size,
+                        std::string caption, hw::Behaviour& target, std::string_view operation,
+                        bool active) {
+  hw::SceneObject& o = picture(parent, std::move(name), pos, size, active, "button");
+  o.addLabel(std::move(caption)).fontSize = 30;
+  o.addButton().bind(target, operation);
+  return o;
+}
+
+hw::SceneObject& iconButton(hw::SceneObject& parent, std::string name, hw::Vec3 pos,
+                            std::string icon, hw::Behaviour& target, std::string_view operation,
+                            bool active) {
+  hw::SceneObject& o = picture(parent, std::move(name), pos, {96, 96}, active, "round_button");
+  o.addButton().bind(target, operation);
+  picture(o, "Icon", {}, {64, 64}, true, std::move(icon));
+  return o;
+}
+
+void blockClicks(hw::SceneObject& o) {
+  o.addButton();
+}
+
+}  // namespace game
