@@ -252,6 +252,8 @@ void buildMainScene(hw::Scene& scene) {
     blockClicks(cover);
     gc.hidestory.push_back(&cover);
   }
+  iconButton(book, "BtnClosePopup", {440, 260, 0}, "icon_close", gc, "ClosePopup");
+  // The reader lies over the whole book, its own close button over the book's.
   SceneObject& readerPopup = picture(book, "ReaderPopup", {}, {960, 600}, false, "popup");
   blockClicks(readerPopup);
   reader.Reader = &readerPopup;
@@ -260,7 +262,6 @@ void buildMainScene(hw::Scene& scene) {
   reader.ReaderTitle = &text(readerPopup, "ReaderTitle", {0, -95, 0}, {760, 50}, "", 34);
   reader.ReaderText = &text(readerPopup, "ReaderText", {0, -175, 0}, {760, 110}, "", 26);
   iconButton(readerPopup, "BtnCloseReader", {420, 240, 0}, "icon_close", reader, "CloseReader");
-  iconButton(book, "BtnClosePopup", {440, 260, 0}, "icon_close", gc, "ClosePopup");
 
   // The ending gallery: a picture per level from 2 on, and over them all the last one.
   SceneObject& gallery = picture(root, "EndingImage", kCentre, {1040, 640}, false, "popup");
