@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -16,13 +17,24 @@
 #include <functional>
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// "heartwood.db.bad-YYYYMMDD-HHMMSS"
+bool looksMovedAside(const std::string& name) {
+  const std::string prefix = "heartwood.db.bad-";
+  if (name.size() != prefix.size() + 15 || name.compare(0, prefix.size(), prefix) != 0)
+    return false;
+  for (size_t i = prefix.size(); i < name.size(); ++i) {
+    bool dash = i == prefix.size() + 8;
+    if (dash ? name[i] != '-' : !std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+  }
+  return true;
+}
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -269,8 +281,7 @@ TEST_F(FilePrefsTest, BadFileIsMovedAsideAndAFreshStoreStarted) {
     }
     const auto moved = movedAside();
     ASSERT_EQ(moved.size(), 1u);
-    EXPECT_TRUE(std::regex_match(moved[0], std::regex(R"(heartwood\.db\.bad-\d{8}-\d{6})")))
-        << moved[0];
+    EXPECT_TRUE(looksMovedAside(moved[0])) << moved[0];
     const fs::path aside = dir_ / moved[0];
     EXPECT_EQ(readFile(aside), bytes) << "the moved file must keep its bytes";
     if (hadWal) {
