@@ -1,0 +1,89 @@
+#include "platform/web/local_store.h"
+
+#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
+
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace hw::web {
+
+namespace {
+
+// Reading and writing may throw in the browser (a SecurityError when storage is off, a
+// QuotaExceededError when full); each call says whether it worked.
+EM_JS(int, js_store_usable, (), {
+  try {
+    var probe = "heartwood.__probe";
+    localStorage.setItem(probe, "1");
+    localStorage.removeItem(probe);
+    return 1;
+  } catch (e) {
+    return 0;
+  }
+});
+
+// The entry's text into `out` (at most `size` bytes with the terminator); -1 if there is none.
+EM_JS(int, js_store_read, (const char* key, char* out, int size), {
+  var value = null;
+  try {
+    value = localStorage.getItem(UTF8ToString(key));
+  } catch (e) {
+  }
+  if (value === null) return -1;
+  return stringToUTF8(value, out, size);
+});
+
+EM_JS(int, js_store_write, (const char* key, const char* value), {
+  try {
+    localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
+    return 1;
+  } catch (e) {
+    return 0;
+  }
+});
+
+std::string fullKey(std::string_view key) {
+  std::string k(kKeyPrefix);
+  k += key;
+  return k;
+}
+
+}  // namespace
+
+int32_t parseStored(std::string_view text) {
+  if (text.empty() || text.size() > 11) return 0;
+  std::string s(text);
+  char* end = nullptr;
+  const long long v = std::strtoll(s.c_str(), &end, 10);
+  if (end != s.c_str() + s.size() || v < std::numeric_limits<int32_t>::min() ||
+      v > std::numeric_limits<int32_t>::max()) return 0;
+  return static_cast<int32_t>(v);
+}
+
+LocalStore::LocalStore(std::function<void()> lost)
+    : lost_(std::move(lost)), persistent_(js_store_usable() != 0) {
+  if (!persistent_ && lost_) lost_();
+}
+
+int32_t LocalStore::getInt(std::string_view key) const {
+  if (auto it = written_.find(key); it != written_.end()) return it->second;
+  // Tried even when writes fail: a full storage still holds the progress made before.
+  char text[16];
+  if (js_store_read(fullKey(key).c_str(), text, sizeof text) < 0) return 0;
+  return parseStored(text);
+}
+
+void LocalStore::setInt(std::string_view key, int32_t value) {
+  written_[std::string(key)] = value;
+  if (!persistent_) return;
+  if (!js_store_write(fullKey(key).c_str(), std::to_string(value).c_str())) markLost();
+}
+
+void LocalStore::markLost() {
+  persistent_ = false;
+  if (lost_) lost_();
+}
+
+}  // namespace hw::web

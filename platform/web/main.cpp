@@ -1,0 +1,109 @@
+// The game in a browser page. The page's script owns the loop, the canvas, the pointer and the
+// speakers; this side owns the game and answers the few calls below. Every call runs on the
+// page's one thread, between two of its animation frames.
+//
+//   hw_start(seed)          builds the game, scene 0 first; 1 if progress will be kept
+//   hw_frame(seconds)       runs one frame and returns what to draw (see wire.h)
+//   hw_pointer(action,x,y)  0 down, 1 up, 2 move, at a canvas point; applied in the next frame
+//   hw_clip(name, rate)     makes a sound clip; its samples are then at hw_clip_samples()
+//   hw_objects(name)        where the objects of that name are, for the page's test query
+//   hw_text(name)           "=" and the label of the first object of that name, or ""
+//
+// The page hears from the game through Module.onSound(clip) and Module.onStorageLost().
+#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "game/ads/OverlayAdvert.h"
+#include "game/scenes.h"
+#include "platform/common/synth.h"
+#include "platform/web/local_store.h"
+#include "platform/web/wire.h"
+
+namespace {
+
+EM_JS(void, js_play, (const char* clip), {
+  if (Module["onSound"]) Module["onSound"](UTF8ToString(clip));
+});
+
+EM_JS(void, js_storage_lost, (), {
+  if (Module["onStorageLost"]) Module["onStorageLost"]();
+});
+
+class PageSound : public hw::SoundPlayer {
+ public:
+  void play(std::string_view clip) override { js_play(std::string(clip).c_str()); }
+};
+
+struct Game {
+  hw::web::LocalStore store{[] { js_storage_lost(); }};
+  hw::Engine engine{store};
+  game::OverlayAdvert adverts{engine};
+  PageSound sound;
+
+  explicit Game(uint32_t seed) {
+    engine.random().seed(seed);
+    game::registerScenes(engine);
+    engine.setAdvertService(&adverts);
+    engine.setSoundPlayer(&sound);
+    engine.loadScene(game::kTitleScene);
+  }
+};
+
+std::unique_ptr<Game> theGame;
+std::string reply;  // the last string handed to the page; valid until the next call
+std::vector<float> clipSamples;
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int hw_start(uint32_t seed) {
+  if (!theGame) theGame = std::make_unique<Game>(seed);
+  return theGame->store.persistent() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* hw_frame(double seconds) {
+  reply.clear();
+  if (!theGame) return reply.c_str();
+  if (!(seconds >= 0)) seconds = 0;  // also a NaN
+  theGame->engine.runFrame(seconds);
+  hw::web::encodeDrawList(theGame->engine.drawList(), reply);
+  return reply.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void hw_pointer(int action, float x, float y) {
+  if (!theGame || action < 0 || action > 2) return;
+  static constexpr hw::PointerAction kActions[] = {hw::PointerAction::Down, hw::PointerAction::Up,
+                                                   hw::PointerAction::Move};
+  theGame->engine.pointer(kActions[action], {x, y});
+}
+
+EMSCRIPTEN_KEEPALIVE int hw_clip(const char* name, int sampleRate) {
+  clipSamples = hw::synth::clip(name, sampleRate);
+  return static_cast<int>(clipSamples.size());
+}
+
+EMSCRIPTEN_KEEPALIVE const float* hw_clip_samples() { return clipSamples.data(); }
+
+EMSCRIPTEN_KEEPALIVE const char* hw_objects(const char* name) {
+  reply.clear();
+  if (theGame && theGame->engine.scene())
+    hw::web::encodeObjects(theGame->engine.scene()->root(), name, reply);
+  return reply.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* hw_text(const char* name) {
+  reply.clear();
+  hw::Scene* scene = theGame ? theGame->engine.scene() : nullptr;
+  hw::SceneObject* o = scene ? scene->find(name) : nullptr;
+  if (o && o->label()) reply = "=" + o->label()->text();
+  return reply.c_str();
+}
+
+}  // extern "C"

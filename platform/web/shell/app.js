@@ -1,0 +1,392 @@
+// Heartwood's page: downloads the game, then runs it. The game (game.wasm) decides everything;
+// this script feeds it time and the pointer, draws what it hands back on a 2D canvas and plays
+// its sounds. The canvas is the game's 1280 x 720 units, letterboxed into the window.
+(() => {
+  'use strict';
+
+  const W = 1280, H = 720;
+  const LONGEST_FRAME = 0.1;  // seconds; a longer stall is not played as game time
+  const MUTE_KEY = 'heartwood-page.muted';  // the page's own setting, apart from the saved game
+  const MUTE_CENTRE = [1104, 672], MUTE_SIZE = 72;  // the sound toggle, in canvas units
+  const RS = '\x1e', US = '\x1f';  // record and field ends in the game's replies
+  // The downloads' sizes, written in by the build, for the loading bar.
+  const SIZES = /*SIZES*/{};
+
+  const params = new URLSearchParams(location.search);
+  const canvas = document.getElementById('game');
+  const ctx = canvas.getContext('2d');
+  const muteButton = document.getElementById('mute');
+  const loading = document.getElementById('loading');
+
+  let api = null;       // the game's calls, once it runs
+  let heap = null;      // the game's module, for its memory
+  const art = new Map();  // sprite name -> decoded picture
+  let box = {x: 0, y: 0, scale: 1};  // the canvas in CSS pixels
+
+  // --- loading
+
+  let loaded = 0;
+  const expected = Object.values(SIZES).reduce((a, b) => a + b, 0);
+  function progress(bytes) {
+    loaded += bytes;
+    const share = expected > 0 ? Math.min(1, loaded / expected) : 0;
+    document.getElementById('progress').style.width = (share * 100).toFixed(1) + '%';
+    loading.setAttribute('aria-valuenow', Math.round(share * 100));
+  }
+
+  async function download(url) {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(url + ': ' + response.status);
+    if (!response.body) {
+      const whole = await response.arrayBuffer();
+      progress(whole.byteLength);
+      return whole;
+    }
+    const reader = response.body.getReader();
+    const parts = [];
+    let size = 0;
+    for (;;) {
+      const {done, value} = await reader.read();
+      if (done) break;
+      parts.push(value);
+      size += value.length;
+      progress(value.length);
+    }
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const part of parts) {
+      bytes.set(part, at);
+      at += part.length;
+    }
+    return bytes.buffer;
+  }
+
+  async function loadArt() {
+    const pictures = JSON.parse(new TextDecoder().decode(await download('art.json')));
+    await Promise.all(Object.entries(pictures).map(async ([name, svg]) => {
+      const image = new Image();
+      image.src = URL.createObjectURL(new Blob([svg], {type: 'image/svg+xml'}));
+      try {
+        await image.decode();
+        art.set(name, image);
+      } catch (e) {
+        console.warn('heartwood: cannot draw the picture', name);
+      }
+    }));
+  }
+
+  async function loadFont() {
+    try {
+      const face = new FontFace('Comfortaa', await download('fonts/comfortaa.woff2'));
+      document.fonts.add(await face.load());
+    } catch (e) {
+      console.warn('heartwood: playing with the browser\'s own font', e);
+    }
+  }
+
+  // --- drawing
+
+  function layout() {
+    const vw = window.innerWidth, vh = window.innerHeight;
+    const scale = Math.min(vw / W, vh / H);
+    const w = W * scale, h = H * scale;
+    box = {x: (vw - w) / 2, y: (vh - h) / 2, scale};
+    Object.assign(canvas.style, {left: box.x + 'px', top: box.y + 'px', width: w + 'px', height: h + 'px'});
+    const dpr = Math.min(window.devicePixelRatio || 1, 3);
+    canvas.width = Math.max(1, Math.round(w * dpr));
+    canvas.height = Math.max(1, Math.round(h * dpr));
+    const size = MUTE_SIZE * scale;
+    Object.assign(muteButton.style, {
+      left: box.x + (MUTE_CENTRE[0] - MUTE_SIZE / 2) * scale + 'px',
+      top: box.y + (H - MUTE_CENTRE[1] - MUTE_SIZE / 2) * scale + 'px',
+      width: size + 'px', height: size + 'px',
+    });
+  }
+
+  // A button's picture shows its look where the art has one.
+  function picture(name, look) {
+    if (look === 1 && art.has(name + '_pressed')) return art.get(name + '_pressed');
+    if (look === 2 && art.has(name + '_disabled')) return art.get(name + '_disabled');
+    return art.get(name);
+  }
+
+  // Pictures drawn in a colour other than white are multiplied by it, once, and kept.
+  const tinted = new Map();
+  function tint(name, image, r, g, b) {
+    const key = name + US + r + US + g + US + b;
+    let c = tinted.get(key);
+    if (!c) {
+      c = document.createElement('canvas');
+      c.width = image.naturalWidth || W;
+      c.height = image.naturalHeight || H;
+      const t = c.getContext('2d');
+      t.drawImage(image, 0, 0, c.width, c.height);
+      t.globalCompositeOperation = 'multiply';
+      t.fillStyle = rgb(r, g, b);
+      t.fillRect(0, 0, c.width, c.height);
+      t.globalCompositeOperation = 'destination-in';
+      t.drawImage(image, 0, 0, c.width, c.height);
+      tinted.set(key, c);
+    }
+    return c;
+  }
+
+  function rgb(r, g, b) {
+    const c = v => Math.round(Math.min(1, Math.max(0, v)) * 255);
+    return `rgb(${c(r)},${c(g)},${c(b)})`;
+  }
+
+  // Lines of a text: its own line breaks, then words wrapped to `width` when it is positive.
+  const wrapped = new Map();
+  function lines(text, size, width) {
+    const key = size + US + width + US + text;
+    let result = wrapped.get(key);
+    if (result) return result;
+    result = [];
+    for (const paragraph of text.split('\n')) {
+      if (!(width > 0)) {
+        result.push(paragraph);
+        continue;
+      }
+      let line = '';
+      for (const word of paragraph.split(' ')) {
+        const candidate = line ? line + ' ' + word : word;
+        if (line && ctx.measureText(candidate).width > width) {
+          result.push(line);
+          line = word;
+        } else {
+          line = candidate;
+        }
+      }
+      result.push(line);
+    }
+    if (wrapped.size > 400) wrapped.clear();
+    wrapped.set(key, result);
+    return result;
+  }
+
+  function draw(reply) {
+    const k = canvas.width / W;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    ctx.fillStyle = '#000';
+    ctx.fillRect(0, 0, canvas.width, canvas.height);
+    ctx.textAlign = 'center';
+    ctx.textBaseline = 'middle';
+    for (const record of reply.split(RS)) {
+      if (!record) continue;
+      const f = record.split(US);
+      const [x, y, w, h, rot, r, g, b, a] = f.slice(3, 12).map(Number);
+      if (!(a > 0)) continue;
+      // Canvas units, origin at the item's centre, y down.
+      ctx.setTransform(k, 0, 0, k, x * k, (H - y) * k);
+      if (rot) ctx.rotate(-rot * Math.PI / 180);
+      ctx.globalAlpha = Math.min(1, a);
+      if (f[0] === 'i') {
+        let image = picture(f[1], Number(f[2]));
+        if (!image || !w || !h) continue;
+        if (r !== 1 || g !== 1 || b !== 1) image = tint(f[1], image, r, g, b);
+        ctx.scale(Math.sign(w), Math.sign(h));  // a negative size mirrors
+        ctx.drawImage(image, -Math.abs(w) / 2, -Math.abs(h) / 2, Math.abs(w), Math.abs(h));
+      } else {
+        const size = Number(f[2]);
+        if (!f[1] || !(size > 0)) continue;
+        ctx.font = `${size}px Comfortaa, "Trebuchet MS", sans-serif`;
+        ctx.fillStyle = rgb(r, g, b);
+        const all = lines(f[1], size, Math.abs(w));
+        const step = size * 1.2;
+        all.forEach((line, i) => ctx.fillText(line, 0, (i - (all.length - 1) / 2) * step));
+      }
+    }
+  }
+
+  // --- sound
+
+  let audio = null;
+  const clips = new Map();  // name -> AudioBuffer, or null for a clip the game does not have
+  const pending = [];       // cues asked for during the frame, played after it
+  const heard = [];         // cues that did play, for the test query
+  let muted = false;
+  try {
+    muted = localStorage.getItem(MUTE_KEY) === '1';
+  } catch (e) {
+  }
+
+  // Browsers let sound start only from a tap; every tap tries until it has.
+  function unlockAudio() {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    if (!audio) audio = new Context();
+    if (audio.state === 'suspended' && !document.hidden) audio.resume().catch(() => {});
+  }
+
+  function clip(name) {
+    if (clips.has(name)) return clips.get(name);
+    let buffer = null;
+    const count = api.clip(name, audio.sampleRate);
+    if (count > 0) {
+      const first = api.clipSamples() >> 2;
+      buffer = audio.createBuffer(1, count, audio.sampleRate);
+      buffer.getChannelData(0).set(heap.HEAPF32.subarray(first, first + count));
+    }
+    clips.set(name, buffer);
+    return buffer;
+  }
+
+  function playPending() {
+    for (const name of pending.splice(0)) {
+      if (muted || !audio || audio.state !== 'running') continue;
+      const buffer = clip(name);
+      if (!buffer) continue;
+      const source = audio.createBufferSource();
+      source.buffer = buffer;
+      source.connect(audio.destination);
+      source.start();
+      heard.push(name);
+    }
+  }
+
+  function showMute() {
+    const face = n => art.has(n) ? `url("${art.get(n).src}")` : 'none';
+    muteButton.style.setProperty('--icon', face(muted ? 'icon_sound_off' : 'icon_sound_on'));
+    muteButton.style.setProperty('--face', face('round_button'));
+    muteButton.style.setProperty('--face-pressed', face('round_button_pressed'));
+    muteButton.setAttribute('aria-pressed', String(muted));
+    muteButton.setAttribute('aria-label', muted ? 'Sound off' : 'Sound on');
+  }
+
+  muteButton.addEventListener('click', () => {
+    muted = !muted;
+    try {
+      localStorage.setItem(MUTE_KEY, muted ? '1' : '0');
+    } catch (e) {
+    }
+    showMute();
+    unlockAudio();
+  });
+
+  // --- the pointer: the first finger down (or the mouse) until it lifts
+
+  let finger = null;
+  function toCanvas(e) {
+    const r = canvas.getBoundingClientRect();
+    return [(e.clientX - r.left) * W / r.width, H - (e.clientY - r.top) * H / r.height];
+  }
+  canvas.addEventListener('pointerdown', e => {
+    e.preventDefault();
+    unlockAudio();
+    if (finger !== null || !api) return;
+    finger = e.pointerId;
+    canvas.setPointerCapture(e.pointerId);
+    api.pointer(0, ...toCanvas(e));
+  });
+  canvas.addEventListener('pointermove', e => {
+    if (!api || (finger === null ? e.pointerType !== 'mouse' : e.pointerId !== finger)) return;
+    api.pointer(2, ...toCanvas(e));
+  });
+  canvas.addEventListener('pointerup', e => {
+    unlockAudio();
+    if (e.pointerId !== finger) return;
+    finger = null;
+    api.pointer(1, ...toCanvas(e));
+  });
+  // A touch the browser took over lifts off the canvas, so it clicks nothing.
+  canvas.addEventListener('pointercancel', e => {
+    if (e.pointerId !== finger) return;
+    finger = null;
+    api.pointer(1, -W, -H);
+  });
+  for (const type of ['dblclick', 'contextmenu', 'gesturestart', 'touchmove'])
+    document.addEventListener(type, e => e.preventDefault(), {passive: false});
+
+  // --- the loop, which stands still while the page is hidden
+
+  let frameRequest = 0;
+  let last = null;
+  function tick(now) {
+    frameRequest = requestAnimationFrame(tick);
+    const seconds = last === null ? 0 : Math.min(Math.max((now - last) / 1000, 0), LONGEST_FRAME);
+    last = now;
+    const reply = api.frame(seconds);
+    playPending();
+    draw(reply);
+  }
+  function run() {
+    if (document.hidden) {
+      cancelAnimationFrame(frameRequest);
+      frameRequest = 0;
+      last = null;
+      if (audio && audio.state === 'running') audio.suspend().catch(() => {});
+    } else if (!frameRequest) {
+      if (audio && audio.state === 'suspended') audio.resume().catch(() => {});
+      frameRequest = requestAnimationFrame(tick);
+    }
+  }
+
+  function seed() {
+    const asked = params.get('seed');
+    if (asked !== null && /^\d{1,10}$/.test(asked) && Number(asked) <= 0xffffffff) return Number(asked);
+    return crypto.getRandomValues(new Uint32Array(1))[0];
+  }
+
+  function cannotSave() {
+    const notice = document.getElementById('notice');
+    notice.hidden = false;
+    notice.addEventListener('click', () => { notice.hidden = true; });
+    setTimeout(() => { notice.hidden = true; }, 10000);
+  }
+
+  // Only when the address asks for it (?test=1): where things are, for the browser tests.
+  // It reads; nothing in it changes the game.
+  function offerTestQuery() {
+    const fields = s => s.split(RS).filter(Boolean).map(r => r.split(US));
+    window.heartwoodTest = Object.freeze({
+      objects: name => fields(api.objects(String(name))).map(([x, y, active]) =>
+        ({x: Number(x), y: Number(y), active: active === '1'})),
+      text: name => {
+        const s = api.text(String(name));
+        return s ? s.slice(1) : null;
+      },
+      sounds: () => heard.slice(),
+    });
+  }
+
+  async function start() {
+    layout();
+    window.addEventListener('resize', layout);
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', layout);
+    const [wasm] = await Promise.all([download('game.wasm'), loadArt(), loadFont()]);
+    heap = await createHeartwood({
+      wasmBinary: wasm,
+      onSound: name => pending.push(name),
+      onStorageLost: cannotSave,
+    });
+    const call = (name, result, args) => heap.cwrap(name, result, args);
+    api = {
+      start: call('hw_start', 'number', ['number']),
+      frame: call('hw_frame', 'string', ['number']),
+      pointer: call('hw_pointer', null, ['number', 'number', 'number']),
+      clip: call('hw_clip', 'number', ['string', 'number']),
+      clipSamples: call('hw_clip_samples', 'number', []),
+      objects: call('hw_objects', 'string', ['string']),
+      text: call('hw_text', 'string', ['string']),
+    };
+    api.start(seed());
+    if (params.get('test') === '1') offerTestQuery();
+    showMute();
+    muteButton.style.display = 'block';
+    loading.hidden = true;
+    loading.style.display = 'none';
+    document.addEventListener('visibilitychange', run);
+    run();
+    if ('serviceWorker' in navigator)
+      navigator.serviceWorker.register('sw.js').catch(e => console.warn('heartwood: cannot work offline', e));
+  }
+
+  start().catch(e => {
+    console.error(e);
+    loading.classList.add('failed');
+    document.getElementById('status').textContent =
+        'Heartwood could not start. Check the connection and reload the page.';
+  });
+})();

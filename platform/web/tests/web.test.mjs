@@ -1,0 +1,273 @@
+// The web build in the system's chromium, played as a phone would: touches on a landscape
+// screen whose shape is not the game's, so the canvas sits between bars.
+//   HEARTWOOD_URL   where the site is served (tools/web test serves it)
+//   HEARTWOOD_SITE  the site's folder, for the size budget
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {after, test} from 'node:test';
+import zlib from 'node:zlib';
+
+import {chromium} from 'playwright-core';
+
+const BASE = process.env.HEARTWOOD_URL;
+const SITE = process.env.HEARTWOOD_SITE;
+if (!BASE || !SITE) throw new Error('HEARTWOOD_URL and HEARTWOOD_SITE must be set (tools/web test does)');
+const BUDGET = 500 * 1000;
+const W = 1280, H = 720;
+
+const PHONE = {viewport: {width: 844, height: 390}, hasTouch: true, isMobile: true, deviceScaleFactor: 2};
+const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
+const contexts = [];
+
+// A browser with a profile of its own, as on a first visit.
+async function browser(options = PHONE) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'heartwood-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath,
+    headless: true,
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+    ...options,
+  });
+  contexts.push({context, profile});
+  const page = context.pages()[0] ?? await context.newPage();
+  page.errors = [];
+  page.on('pageerror', e => page.errors.push(e));
+  return {context, page};
+}
+
+after(async () => {
+  for (const {context, profile} of contexts) {
+    await context.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  }
+});
+
+const query = (page, what, ...args) => page.evaluate(([w, a]) => window.heartwoodTest[w](...a), [what, args]);
+const objects = (page, name) => query(page, 'objects', name);
+const text = (page, name) => query(page, 'text', name);
+const stored = (page, key) => page.evaluate(k => localStorage.getItem(k), key);
+
+async function waitUntil(what, check, timeout = 15000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
+    await new Promise(r => setTimeout(r, 50));
+  }
+}
+
+// The first active object of that name, once there is one.
+const active = (page, name, timeout) =>
+  waitUntil(`${name} to be shown`, async () => (await objects(page, name)).find(o => o.active), timeout);
+
+async function open(page, address = '?test=1&seed=7') {
+  await page.goto(BASE + address);
+  await page.waitForFunction(() => window.heartwoodTest);
+  await active(page, 'BtnPlay');
+}
+
+// Where a canvas point is in the page, through the letterbox.
+async function clientPoint(page, x, y) {
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('game').getBoundingClientRect();
+    return {left: b.left, top: b.top, width: b.width, height: b.height};
+  });
+  return [r.left + x / W * r.width, r.top + (1 - y / H) * r.height];
+}
+
+async function tap(page, name) {
+  const o = await active(page, name);
+  await page.touchscreen.tap(...await clientPoint(page, o.x, o.y));
+}
+
+// How many different colours a grid of points across the canvas shows.
+const colours = page => page.evaluate(() => {
+  const c = document.getElementById('game');
+  const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  const seen = new Set();
+  for (let gy = 0; gy < 36; gy++) {
+    for (let gx = 0; gx < 64; gx++) {
+      const i = (Math.floor((gy + 0.5) * c.height / 36) * c.width + Math.floor((gx + 0.5) * c.width / 64)) * 4;
+      seen.add(data.slice(i, i + 4).join());
+    }
+  }
+  return seen.size;
+});
+
+async function playToMainScene(page) {
+  await tap(page, 'BtnPlay');
+  await active(page, 'GameManager');
+  assert.equal((await objects(page, 'BtnPlay')).length, 0, 'the title scene is gone');
+}
+
+test('a first visit: title, play, tutorial, a heart, and the progress after a reload and offline', async () => {
+  const {context, page} = await browser();
+  await open(page);
+  assert.ok(await colours(page) > 50, 'the title is drawn');
+  assert.equal(await page.isVisible('#loading'), false, 'the loading screen is gone');
+  assert.equal(await page.isVisible('#notice'), false, 'progress can be saved');
+
+  await playToMainScene(page);
+  assert.ok((await query(page, 'sounds')).includes('btntouch'), 'the tap on play was heard');
+  assert.equal(await text(page, 'heartNumTxt'), '0');
+
+  // A fresh game opens with the tutorial; its last page starts the first story.
+  for (let i = 1; i <= 4; i++) {
+    await active(page, 'Tutorial' + i);
+    await tap(page, 'TutorialBtn' + i);
+  }
+  await waitUntil('the tutorial to close', async () => !(await objects(page, 'TutorialAll'))[0].active);
+  await waitUntil('level 1', async () => await text(page, 'stageLvTxt') === 'Lv 1');
+  assert.equal(await stored(page, 'heartwood.afterTuto'), '1');
+  await tap(page, 'StoryBtnClose');
+  await waitUntil('the story to close', async () => !(await objects(page, 'Stories'))[0].active);
+
+  // A heart that has just come, so it is still there to be tapped.
+  const before = Number(await text(page, 'heartNumTxt'));
+  const spot = h => `${h.x},${h.y}`;
+  const old = new Set((await objects(page, 'heart')).map(spot));
+  const heart = await waitUntil('a new heart', async () =>
+    (await objects(page, 'heart')).find(h => h.active && !old.has(spot(h))), 15000);
+  await page.touchscreen.tap(...await clientPoint(page, heart.x, heart.y));
+  const after = String(before + 10);
+  await waitUntil('the heart label to rise', async () => await text(page, 'heartNumTxt') === after, 3000);
+  assert.equal(await stored(page, 'heartwood.Heart'), after);
+  assert.ok((await query(page, 'sounds')).includes('hearttouch'));
+
+  await page.reload();
+  await page.waitForFunction(() => window.heartwoodTest);
+  await playToMainScene(page);
+  assert.equal(await text(page, 'heartNumTxt'), after, 'the hearts came back');
+  assert.equal(await text(page, 'stageLvTxt'), 'Lv 1', 'the level came back');
+  assert.equal((await objects(page, 'TutorialAll'))[0].active, false, 'the tutorial is not shown again');
+
+  // Once the service worker has the game, it starts with no network at all.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  await context.setOffline(true);
+  try {
+    await open(page, '?test=1&seed=8');
+    assert.ok(await colours(page) > 50, 'the title is drawn offline');
+    await playToMainScene(page);
+    assert.equal(await text(page, 'heartNumTxt'), after);
+  } finally {
+    await context.setOffline(false);
+  }
+  assert.deepEqual(page.errors, []);
+});
+
+test('the same seed places the first heart in the same spot; another seed elsewhere', async () => {
+  const firstHeart = async seed => {
+    const {page} = await browser();
+    await open(page, `?test=1&seed=${seed}`);
+    await playToMainScene(page);
+    const [heart] = await waitUntil('a heart', async () => (await objects(page, 'heart')).filter(h => h.active));
+    return [heart.x, heart.y];
+  };
+  const a = await firstHeart(21), b = await firstHeart(21), c = await firstHeart(22);
+  assert.deepEqual(a, b);
+  assert.notDeepEqual(a, c);
+});
+
+test('a mouse plays too, on a screen taller than the game', async () => {
+  const {page} = await browser({viewport: {width: 900, height: 900}});
+  await open(page);
+  const box = await page.evaluate(() => document.getElementById('game').getBoundingClientRect().toJSON());
+  assert.equal(Math.round(box.width), 900);
+  assert.equal(Math.round(box.top), Math.round((900 - 900 * H / W) / 2), 'bars above and below');
+  const play = await active(page, 'BtnPlay');
+  await page.mouse.click(...await clientPoint(page, play.x, play.y));
+  await active(page, 'GameManager');
+});
+
+test('the sound toggle mutes the game and is remembered', async () => {
+  const {page} = await browser();
+  await open(page);
+  assert.equal(await page.getAttribute('#mute', 'aria-pressed'), 'false');
+  const b = await page.locator('#mute').boundingBox();
+  await page.touchscreen.tap(b.x + b.width / 2, b.y + b.height / 2);
+  assert.equal(await page.getAttribute('#mute', 'aria-pressed'), 'true');
+  assert.equal(await stored(page, 'heartwood-page.muted'), '1');
+
+  await page.reload();
+  await page.waitForFunction(() => window.heartwoodTest);
+  assert.equal(await page.getAttribute('#mute', 'aria-pressed'), 'true');
+  await playToMainScene(page);
+  await page.waitForTimeout(300);
+  assert.deepEqual(await query(page, 'sounds'), [], 'nothing is heard while muted');
+});
+
+test('without storage the game still plays and says progress cannot be saved', async () => {
+  const {context, page} = await browser();
+  await context.addInitScript(() => {
+    Object.defineProperty(window, 'localStorage', {
+      get() {
+        throw new DOMException('storage is off', 'SecurityError');
+      },
+    });
+  });
+  await open(page);
+  assert.equal(await page.isVisible('#notice'), true);
+  await playToMainScene(page);
+  await tap(page, 'TutorialBtn1');
+  await active(page, 'Tutorial2');
+  assert.deepEqual(page.errors, []);
+});
+
+test('the test query is there only when the address asks for it', async () => {
+  const {page} = await browser();
+  await page.goto(BASE + '?seed=7');
+  await page.waitForSelector('#loading', {state: 'hidden'});
+  await waitUntil('a drawn title', async () => await colours(page) > 50);
+  assert.equal(await page.evaluate(() => typeof window.heartwoodTest), 'undefined');
+});
+
+test('a portrait phone is asked to turn sideways', async () => {
+  const {page} = await browser({...PHONE, viewport: {width: 390, height: 844}});
+  await open(page);
+  assert.equal(await page.isVisible('#rotate'), true);
+  await page.setViewportSize({width: 844, height: 390});
+  assert.equal(await page.isVisible('#rotate'), false);
+});
+
+test('the page is installable: manifest icons and the service worker are served', async () => {
+  const {page} = await browser();
+  await open(page);
+  const manifest = await page.evaluate(async () => {
+    const href = document.querySelector('link[rel=manifest]').href;
+    return (await fetch(href)).json();
+  });
+  assert.equal(manifest.display, 'fullscreen');
+  const sizes = manifest.icons.map(i => i.sizes);
+  assert.ok(sizes.includes('192x192') && sizes.includes('512x512') && sizes.includes('any'));
+  for (const icon of manifest.icons) {
+    const [ok, type] = await page.evaluate(async src => {
+      const response = await fetch(src);
+      return [response.ok, response.headers.get('content-type')];
+    }, icon.src);
+    assert.ok(ok && type.startsWith(icon.type), `${icon.src} is there as ${icon.type}`);
+  }
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  const cached = await page.evaluate(async () => {
+    const names = await caches.keys();
+    return names.length === 1 ? (await (await caches.open(names[0])).keys()).map(r => r.url) : names;
+  });
+  for (const file of ['', 'index.html', 'app.js', 'game.js', 'game.wasm', 'art.json', 'fonts/comfortaa.woff2'])
+    assert.ok(cached.includes(new URL(file, BASE).href), `${file || 'the page'} is kept for offline play`);
+});
+
+test('the whole site is at most 500 KB gzipped', () => {
+  const walk = dir => fs.readdirSync(dir, {withFileTypes: true})
+    .flatMap(e => e.isDirectory() ? walk(path.join(dir, e.name)) : [path.join(dir, e.name)]);
+  const files = walk(SITE);
+  for (const needed of ['index.html', 'app.js', 'game.js', 'game.wasm', 'art.json', 'sw.js', 'manifest.webmanifest'])
+    assert.ok(files.includes(path.join(SITE, needed)), needed);
+  const total = files.reduce((sum, f) => sum + zlib.gzipSync(fs.readFileSync(f), {level: 6}).length, 0);
+  console.log(`the site: ${(total / 1000).toFixed(1)} KB gzipped`);
+  assert.ok(total <= BUDGET, `${total} bytes gzipped is over ${BUDGET}`);
+});
