@@ -4,6 +4,7 @@
 #include "game/ads/OverlayAdvert.h"
 #include "game/ads/RewardAds.h"
 #include "game/hearts/SpawnManager.h"
+#include "game/scene_kit.h"
 #include "game/services/Data.h"
 #include "game/stage/GameControl.h"
 
@@ -13,7 +14,6 @@ namespace {
 using hw::SceneObject;
 using hw::Vec3;
 
-constexpr Vec3 kCentre{640, 360, 0};
 }  // namespace
 
 void buildHeartField(hw::Scene& scene) {
@@ -26,9 +26,7 @@ void buildHeartField(hw::Scene& scene) {
   heart.addCollider({96, 96, 10});
   SceneObject& mark = heart.addChild("Txt10plus", {0, 62, 0});
   mark.size = {100, 44};
-  hw::TextLabel& plus = mark.addLabel("+10");
-  plus.fontSize = 34;
-  plus.setEnabled(false);
+  caption(mark, "+10", 34).setEnabled(false);
 
   SceneObject& spawner = scene.add("SpawnManager");
   spawner.addBehaviour<Data>();
@@ -44,39 +42,24 @@ void buildAdvert(hw::Scene& scene, GameControl& gc) {
   auto& ads = holder.addBehaviour<RewardAds>();
   ads.GameC = &gc;
 
-  SceneObject& notice = scene.add("AlertPopup", kCentre);
-  notice.size = {520, 150};
-  notice.addImage().sprite = "AlertPopup";
-  notice.addLabel("Thanks for watching!\n+50 hearts").fontSize = 34;
-  notice.setActive(false);
+  SceneObject& notice = picture(scene.root(), "AlertPopup", kCentre, {520, 150}, false, "notice");
+  caption(notice, "Thanks for watching!\n+50 hearts", 34);
   ads.AlertPopup = &notice;
 
   // Right of the heart field, above the upgrade button, so a tap on a heart never presses it.
-  SceneObject& button = scene.add("BtnClickAddHeartBtn", {1215, 235, 0});
-  button.size = {110, 90};
-  button.addImage().sprite = "button";
-  button.addLabel("Advert\n+50").fontSize = 24;
-  button.addButton().bind(ads, "ClickAddHeartBtn");
+  SceneObject& button = iconButton(scene.root(), "BtnClickAddHeartBtn", {1215, 235, 0},
+                                   "icon_advert", ads, "ClickAddHeartBtn");
+  text(button, "AdvertReward", {0, -62, 0}, {110, 30}, "+50", 24);
 
   // The stand-in advert: a dim panel over everything that takes the clicks meant for the game,
   // its title, the seconds left and a way out.
-  SceneObject& overlay = scene.add("AdvertOverlay", kCentre);
-  overlay.size = {1280, 720};
-  overlay.addImage().sprite = "dim";
+  SceneObject& overlay = picture(scene.root(), "AdvertOverlay", kCentre, {1280, 720}, true, "dim");
   overlay.image()->setColor({0, 0, 0, 0.85f});
-  overlay.addButton();
+  blockClicks(overlay);
   auto& player = overlay.addBehaviour<AdvertOverlay>();
-  SceneObject& title = overlay.addChild("AdvertTitle", {0, 90, 0});
-  title.size = {600, 90};
-  title.addLabel("Advert").fontSize = 64;
-  SceneObject& left = overlay.addChild("AdvertCountdown", {0, -10, 0});
-  left.size = {200, 70};
-  left.addLabel("5").fontSize = 48;
-  SceneObject& skip = overlay.addChild("BtnAdvertSkip", {0, -160, 0});
-  skip.size = {180, 80};
-  skip.addImage().sprite = "button";
-  skip.addLabel("Skip").fontSize = 30;
-  skip.addButton().bind(player, "Skip");
+  text(overlay, "AdvertTitle", {0, 90, 0}, {600, 90}, "Advert", 64, kWhite);
+  text(overlay, "AdvertCountdown", {0, -10, 0}, {200, 70}, "5", 48, kWhite);
+  game::button(overlay, "BtnAdvertSkip", {0, -160, 0}, {180, 80}, "Skip", player, "Skip");
   overlay.setActive(false);
 }
 

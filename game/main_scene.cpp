@@ -14,8 +14,8 @@
 #include "game/effects/SelfFading.h"
 #include "game/effects/SparklingEf.h"
 #include "game/frontend/BookReader.h"
-#include "game/heart_field.h"
 #include "game/frontend/Tutorial.h"
+#include "game/heart_field.h"
 #include "game/scene_kit.h"
 #include "game/services/Data.h"
 #include "game/services/SoundManager.h"
@@ -107,7 +107,7 @@ void buildMainScene(hw::Scene& scene) {
   tree.addButton().bind(gc, "TreeTouch");
   picture(tree, "Image", {}, {200, 260}, true, "ghost_tree");
   gc.heartplus5 = &picture(tree, "heartplus5", {0, 160, 0}, {64, 64}, false, "heart");
-  gc.heartplus5->addLabel("+5");
+  caption(*gc.heartplus5, "+5", 30, kWhite);
   tree.addBehaviour<AppearTree>();
   tree.setActive(false);
   gc.GhostTree = &tree;
@@ -118,7 +118,7 @@ void buildMainScene(hw::Scene& scene) {
   dog.addBehaviour<AppearDog>();
   picture(dog, "Image", {}, {160, 140}, true, "dog");
   gc.heartplus1 = &picture(dog, "heartplus1", {0, 110, 0}, {64, 64}, false, "heart");
-  gc.heartplus1->addLabel("+1");
+  caption(*gc.heartplus1, "+1", 30, kWhite);
   gc.Dog = &dog;
 
   // Hearts float up over the stage and under everything else.
@@ -147,7 +147,7 @@ void buildMainScene(hw::Scene& scene) {
       &text(root, "TxtNeedMoreHearts", {1100, 200, 0}, {320, 50}, "You need more hearts!", 26);
   gc.TxtNeedMoreHearts->setActive(false);
   gc.DoneAlarm = &picture(root, "DoneAlarm", {640, 610, 0}, {520, 100}, false, "notice");
-  gc.DoneAlarm->addLabel("Stage complete!");
+  caption(*gc.DoneAlarm, "Stage complete!", 36);
   gc.txtLvAlarm = &picture(root, "txtLvAlarm", {640, 540, 0}, {560, 140}, false, "notice");
   gc.textLvAlarm = &text(*gc.txtLvAlarm, "textLvAlarm", {}, {540, 120}, "", 34);
 
@@ -241,7 +241,7 @@ void buildMainScene(hw::Scene& scene) {
                     150.0f - 150.0f * static_cast<float>(i / kColumns), 0};
     SceneObject& slot =
         picture(book, "BookPage" + std::to_string(i), spot, {120, 80}, true, "page_slot");
-    slot.addLabel("Lv " + std::to_string(kBookLevels[i])).fontSize = 22;
+    caption(slot, "Lv " + std::to_string(kBookLevels[i]), 22);
     auto& read = slot.addBehaviour<BookSlot>();
     read.reader = &reader;
     read.page = bookPages[i];
@@ -281,7 +281,7 @@ void buildMainScene(hw::Scene& scene) {
 
   // Starting the stage again.
   SceneObject& restart = picture(root, "PopupRestart", kCentre, {720, 460}, false, "popup");
-  restart.addLabel("Start the stage again?");
+  caption(restart, "Start the stage again?", 36);
   blockClicks(restart);
   gc.PopupRestart = &restart;
   button(restart, "BtnClearAllData", {-120, -90, 0}, {180, 80}, "Reset", data, "ClearAllData");

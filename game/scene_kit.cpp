@@ -14,18 +14,25 @@ hw::SceneObject& picture(hw::SceneObject& parent, std::string name, hw::Vec3 pos
 }
 
 hw::SceneObject& text(hw::SceneObject& parent, std::string name, hw::Vec3 pos, hw::Vec2 size,
-                      std::string value, float fontSize) {
+                      std::string value, float fontSize, hw::Color color) {
   hw::SceneObject& o = parent.addChild(std::move(name), pos);
   o.size = size;
-  o.addLabel(std::move(value)).fontSize = fontSize;
+  caption(o, std::move(value), fontSize, color);
   return o;
+}
+
+hw::TextLabel& caption(hw::SceneObject& o, std::string value, float fontSize, hw::Color color) {
+  hw::TextLabel& label = o.addLabel(std::move(value));
+  label.fontSize = fontSize;
+  label.setColor(color);
+  return label;
 }
 
 hw::SceneObject& button(hw::SceneObject& parent, std::string name, hw::Vec3 pos, hw::Vec2 size,
                         std::string caption, hw::Behaviour& target, std::string_view operation,
                         bool active) {
   hw::SceneObject& o = picture(parent, std::move(name), pos, size, active, "button");
-  o.addLabel(std::move(caption)).fontSize = 30;
+  game::caption(o, std::move(caption), 30, kWhite);
   o.addButton().bind(target, operation);
   return o;
 }

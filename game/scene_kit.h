@@ -11,13 +11,21 @@ namespace game {
 
 inline constexpr hw::Vec3 kCentre{640, 360, 0};
 inline constexpr hw::Color kDim{0, 0, 0, 0.6f};
+// Words on the light panels and the sky: the art's cocoa brown. Captions on buttons and words
+// over a dark backdrop stay white.
+inline constexpr hw::Color kInk{0.4f, 0.333f, 0.267f, 1};
+inline constexpr hw::Color kWhite{1, 1, 1, 1};
 
 // A picture; its sprite takes the object's name unless given.
 hw::SceneObject& picture(hw::SceneObject& parent, std::string name, hw::Vec3 pos, hw::Vec2 size,
                          bool active, std::string sprite = {});
 
 hw::SceneObject& text(hw::SceneObject& parent, std::string name, hw::Vec3 pos, hw::Vec2 size,
-                      std::string value, float fontSize = 32);
+                      std::string value, float fontSize = 32, hw::Color color = kInk);
+
+// Puts words on an object that already has a picture.
+hw::TextLabel& caption(hw::SceneObject& o, std::string value, float fontSize,
+                       hw::Color color = kInk);
 
 // A wide button with a caption, calling `operation` of `target`.
 hw::SceneObject& button(hw::SceneObject& parent, std::string name, hw::Vec3 pos, hw::Vec2 size,
