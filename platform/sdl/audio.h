@@ -1,0 +1,50 @@
+// Sound through an SDL audio device: the game's clips, made by the synthesizer for the
+// device's rate, mixed as they overlap.
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/platform.h"
+#include "platform/sdl/desktop.h"
+#include "platform/sdl/mixer.h"
+
+namespace hw::sdl {
+
+class Audio : public SoundPlayer {
+ public:
+  explicit Audio(Warn warn) : warn_(std::move(warn)) {}
+  ~Audio() override;
+  Audio(const Audio&) = delete;
+  Audio& operator=(const Audio&) = delete;
+
+  // Opens the default output. Without one the game stays silent, having said so once.
+  bool open();
+  bool isOpen() const { return device_ != 0; }
+  int sampleRate() const { return rate_; }
+
+  void play(std::string_view clip) override;
+  // Muting also cuts off whatever is playing.
+  void setMuted(bool muted);
+  bool muted() const { return muted_; }
+  size_t playing() const;
+
+ private:
+  static void fill(void* self, Uint8* stream, int bytes);
+
+  Warn warn_;
+  SDL_AudioDeviceID device_ = 0;
+  bool ownsSubsystem_ = false;
+  int rate_ = 0;
+  int channels_ = 0;
+  bool muted_ = false;
+  // Filled from the game's thread only; entries never move, so the mixer may hold on to them.
+  std::map<std::string, std::vector<float>, std::less<>> clips_;
+  Mixer mixer_;
+};
+
+}  // namespace hw::sdl

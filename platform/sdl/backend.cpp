@@ -1,0 +1,322 @@
+#include "platform/sdl/backend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+#include "engine/file_prefs.h"
+
+namespace hw::sdl {
+
+namespace {
+
+constexpr double kLongestFrame = 0.1;  // seconds; a longer stall is not played as game time
+constexpr double kFrameWithoutVsync = 1.0 / 60;
+constexpr double kImpossiblyQuick = 1.0 / 400;  // faster than any screen refreshes
+constexpr int kQuickFramesToDistrust = 30;
+constexpr Uint32 kPausedWaitMs = 250;
+constexpr int kMinWindowWidth = 320, kMinWindowHeight = 180;
+
+DrawItem picture(std::string sprite, Vec2 centre, float size) {
+  DrawItem d;
+  d.sprite = std::move(sprite);
+  d.position = {centre.x, centre.y, 0};
+  d.size = {size, size};
+  return d;
+}
+
+}  // namespace
+
+Warn warnOrStderr(Warn warn) {
+  if (warn) return warn;
+  return [](const std::string& line) { std::cerr << "heartwood: " << line << '\n'; };
+}
+
+std::vector<DrawItem> muteToggle(const DesktopOptions& o, bool muted, bool pressed) {
+  const Vec2 c = o.muteButtonCentre;
+  return {picture(pressed ? "round_button_pressed" : "round_button", c, o.muteButtonSize),
+          picture(muted ? "icon_sound_off" : "icon_sound_on", c, o.muteButtonSize * 0.6f)};
+}
+
+DesktopBackend::DesktopBackend(DesktopOptions options)
+    : options_(std::move(options)), warn_(warnOrStderr(options_.warn)), audio_(warn_) {}
+
+DesktopBackend::~DesktopBackend() {
+  painter_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+DesktopBackend::Opened DesktopBackend::open(std::string& error) {
+  // Touches are the pointer in their own right; SDL's mouse copies of them would double them.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+#if defined(__linux__) && !defined(__ANDROID__)
+  // Without these SDL would try the console's graphics device, and then settle for drawing
+  // into memory where no one sees it.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+      !std::getenv("SDL_VIDEODRIVER")) {
+    error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return Opened::NoDisplay;
+  }
+#endif
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return Opened::NoDisplay;
+  }
+  videoStarted_ = true;
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+    error = "SDL found only its " + driver + " video driver";
+    return Opened::NoDisplay;
+  }
+
+  // The design size, or as much of it as fits the screen, keeping its shape.
+  int w = 1280, h = 720;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    const float fit = std::min({1.0f, 0.9f * static_cast<float>(usable.w) / 1280.0f,
+                                0.9f * static_cast<float>(usable.h) / 720.0f});
+    w = std::max(kMinWindowWidth, static_cast<int>(1280 * fit));
+    h = std::max(kMinWindowHeight, static_cast<int>(720 * fit));
+  }
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    error = SDL_GetError();
+    return Opened::NoDisplay;
+  }
+  SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
+
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return Opened::Failed;
+  }
+  SDL_RendererInfo info;
+  vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+
+  painter_ = std::make_unique<Painter>(renderer_, options_.assetsDir, warn_);
+  if (!painter_->openFont(options_.fontFile, error)) return Opened::Failed;
+
+  if (options_.dataDir.empty())
+    settings_ = std::make_unique<MemoryPreferenceStore>();
+  else
+    settings_ = std::make_unique<FilePreferenceStore>(options_.dataDir + "/settings.db", warn_);
+  audio_.open();
+  audio_.setMuted(settings_->getInt(kMutedKey) != 0);
+  return Opened::Ok;
+}
+
+void DesktopBackend::setMuted(bool muted) {
+  audio_.setMuted(muted);
+  if (settings_) settings_->setInt(kMutedKey, muted ? 1 : 0);
+}
+
+bool DesktopBackend::fullscreen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+Letterbox DesktopBackend::letterbox() const {
+  int w = 0, h = 0;
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return fitCanvas(w, h);
+}
+
+bool DesktopBackend::nextFrame(double& frameSeconds, std::vector<PointerEvent>& events) {
+  events.clear();
+  for (;;) {
+    if (!pump(events)) return false;
+    if (!paused()) break;
+    // Game time stands still; the window is kept drawn and the loop sleeps until something
+    // happens.
+    restart_ = true;
+    if (exposed_) present(shown_);
+    SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
+  }
+  const double tick = static_cast<double>(SDL_GetPerformanceFrequency());
+  Uint64 now = SDL_GetPerformanceCounter();
+  if (restart_) {
+    restart_ = false;
+    frameSeconds = 0;
+  } else {
+    double elapsed = static_cast<double>(now - lastTick_) / tick;
+    // Some drivers (software GL, say) claim vsync and return at once: after a run of such
+    // frames, pace them ourselves.
+    if (vsync_) {
+      quickFrames_ = elapsed < kImpossiblyQuick ? quickFrames_ + 1 : 0;
+      if (quickFrames_ >= kQuickFramesToDistrust) vsync_ = false;
+    }
+    // Without vsync, keep to a steady rate rather than spin.
+    if (!vsync_ && elapsed < kFrameWithoutVsync) {
+      SDL_Delay(static_cast<Uint32>((kFrameWithoutVsync - elapsed) * 1000));
+      now = SDL_GetPerformanceCounter();
+      elapsed = static_cast<double>(now - lastTick_) / tick;
+    }
+    frameSeconds = std::min(elapsed, kLongestFrame);
+  }
+  lastTick_ = now;
+  return true;
+}
+
+void DesktopBackend::present(const std::vector<DrawItem>& items) {
+  if (&items != &shown_) shown_ = items;
+  exposed_ = false;
+  draw(shown_);
+  SDL_RenderPresent(renderer_);
+}
+
+void DesktopBackend::draw(const std::vector<DrawItem>& items) {
+  if (!painter_) return;
+  std::vector<DrawItem> all = items;
+  for (DrawItem& d : muteToggle(options_, muted(), toggleHeld_ && toggleHover_))
+    all.push_back(std::move(d));
+  painter_->draw(all, letterbox());
+}
+
+SDL_Surface* DesktopBackend::capture() const {
+  int w = 0, h = 0;
+  if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return nullptr;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (s &&
+      SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) {
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return s;
+}
+
+bool DesktopBackend::pump(std::vector<PointerEvent>& events) {
+  SDL_Event e;
+  while (!quit_ && SDL_PollEvent(&e)) handle(e, events);
+  return !quit_;
+}
+
+void DesktopBackend::handle(const SDL_Event& e, std::vector<PointerEvent>& events) {
+  switch (e.type) {
+    case SDL_QUIT:
+      quit_ = true;
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      minimised_ = true;
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      minimised_ = false;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      if (painter_) painter_->dropTextures();
+      exposed_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          focused_ = false;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          focused_ = true;
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+          minimised_ = true;
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+          minimised_ = false;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          exposed_ = true;
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+      if (!e.key.repeat) key(e.key.keysym.sym);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+        pointer(e.type == SDL_MOUSEBUTTONDOWN ? PointerAction::Down : PointerAction::Up,
+                {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, events);
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID)
+        pointer(PointerAction::Move,
+                {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}, events);
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      // Only the first finger down is the pointer, until it lifts.
+      if (e.type == SDL_FINGERDOWN && !finger_) finger_ = e.tfinger.fingerId;
+      if (!finger_ || *finger_ != e.tfinger.fingerId) break;
+      int w = 0, h = 0;
+      SDL_GetWindowSize(window_, &w, &h);
+      const Vec2 at{e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h)};
+      const PointerAction action = e.type == SDL_FINGERDOWN ? PointerAction::Down
+                                   : e.type == SDL_FINGERUP ? PointerAction::Up
+                                                            : PointerAction::Move;
+      if (e.type == SDL_FINGERUP) finger_.reset();
+      pointer(action, at, events);
+      break;
+    }
+  }
+}
+
+void DesktopBackend::key(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+      if (options_.onBack) options_.onBack();
+      break;
+    case SDLK_m:
+      setMuted(!muted());
+      break;
+    case SDLK_F11:
+      SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      break;
+  }
+}
+
+bool DesktopBackend::onToggle(Vec2 p) const {
+  const float half = options_.muteButtonSize / 2;
+  const Vec2 c = options_.muteButtonCentre;
+  return std::abs(p.x - c.x) <= half && std::abs(p.y - c.y) <= half;
+}
+
+void DesktopBackend::pointer(PointerAction action, Vec2 windowPoint,
+                             std::vector<PointerEvent>& events) {
+  int ww = 0, wh = 0, pw = 0, ph = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+  const Vec2 canvas = letterbox().toCanvas(windowToPixels(windowPoint, ww, wh, pw, ph));
+
+  // A press that starts on the sound toggle belongs to it until the release, and the game
+  // never hears of it; releasing over the toggle flips it.
+  if (action == PointerAction::Down && onToggle(canvas)) {
+    toggleHeld_ = toggleHover_ = true;
+    return;
+  }
+  if (toggleHeld_) {
+    toggleHover_ = onToggle(canvas);
+    if (action == PointerAction::Up) {
+      toggleHeld_ = false;
+      if (toggleHover_) setMuted(!muted());
+    }
+    return;
+  }
+  // Moves between frames only matter where they end.
+  if (action == PointerAction::Move && !events.empty() &&
+      events.back().action == PointerAction::Move) {
+    events.back().position = canvas;
+    return;
+  }
+  events.push_back({action, canvas});
+}
+
+}  // namespace hw::sdl

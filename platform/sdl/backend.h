@@ -1,0 +1,96 @@
+// The window: feeds the engine time and pointer events, draws what it hands back, plays its
+// sounds, and looks after the player's own controls (sound toggle, fullscreen, back).
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/platform.h"
+#include "engine/prefs.h"
+#include "platform/sdl/audio.h"
+#include "platform/sdl/desktop.h"
+#include "platform/sdl/letterbox.h"
+#include "platform/sdl/painter.h"
+
+namespace hw::sdl {
+
+// The settings key the sound toggle is kept under, 1 for muted.
+inline constexpr std::string_view kMutedKey = "muted";
+
+// `warn` itself, or when empty, one that prints each line to stderr.
+Warn warnOrStderr(Warn warn);
+
+// The sound toggle's pictures, drawn over the game.
+std::vector<DrawItem> muteToggle(const DesktopOptions& options, bool muted, bool pressed);
+
+class DesktopBackend : public Backend {
+ public:
+  enum class Opened { Ok, NoDisplay, Failed };
+
+  explicit DesktopBackend(DesktopOptions options);
+  ~DesktopBackend() override;
+  DesktopBackend(const DesktopBackend&) = delete;
+  DesktopBackend& operator=(const DesktopBackend&) = delete;
+
+  // Opens the window, its renderer, the font, the sound and the settings. Anything but Ok comes
+  // with the reason in `error`.
+  Opened open(std::string& error);
+
+  // Waits while the game is paused (window minimised or not focused), so no game time passes
+  // then. The frame time is what really passed, at most 0.1 s, and 0 for the first frame
+  // after a pause.
+  bool nextFrame(double& frameSeconds, std::vector<PointerEvent>& events) override;
+  void present(const std::vector<DrawItem>& items) override;
+  void play(std::string_view clip) override { audio_.play(clip); }
+
+  // --- the parts of a frame
+  // Handles every waiting event, adding the game's pointer events; false once the player quit.
+  bool pump(std::vector<PointerEvent>& events);
+  // Draws the game and the toggle into the window's back buffer without showing it.
+  void draw(const std::vector<DrawItem>& items);
+  // The back buffer as RGBA32 pixels; the caller frees it. Null if it cannot be read.
+  SDL_Surface* capture() const;
+
+  bool paused() const { return minimised_ || !focused_; }
+  bool muted() const { return audio_.muted(); }
+  void setMuted(bool muted);
+  bool fullscreen() const;
+  SDL_Window* window() const { return window_; }
+  Letterbox letterbox() const;
+  const Audio& audio() const { return audio_; }
+
+ private:
+  void handle(const SDL_Event& event, std::vector<PointerEvent>& events);
+  void key(SDL_Keycode key);
+  void pointer(PointerAction action, Vec2 windowPoint, std::vector<PointerEvent>& events);
+  bool onToggle(Vec2 canvas) const;
+
+  DesktopOptions options_;
+  Warn warn_;
+  bool videoStarted_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  bool vsync_ = false;
+  int quickFrames_ = 0;  // frames in a row that came back sooner than vsync allows
+  std::unique_ptr<Painter> painter_;
+  Audio audio_;
+  std::unique_ptr<PreferenceStore> settings_;
+
+  bool quit_ = false;
+  bool focused_ = true;
+  bool minimised_ = false;
+  bool exposed_ = false;                // the window needs drawing again while paused
+  std::optional<SDL_FingerID> finger_;  // the touch that acts as the pointer
+  bool toggleHeld_ = false;             // a press that began on the sound toggle...
+  bool toggleHover_ = false;            // ...and is over it now
+  std::vector<DrawItem> shown_;         // the game's last draw list
+  Uint64 lastTick_ = 0;
+  bool restart_ = true;  // the next frame starts the clock afresh
+};
+
+}  // namespace hw::sdl

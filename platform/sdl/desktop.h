@@ -1,0 +1,54 @@
+// The desktop front end: a window on SDL2 that plays the game with mouse or touch, with sound.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/math.h"
+
+namespace hw {
+class Engine;
+}
+
+namespace hw::sdl {
+
+using Warn = std::function<void(const std::string&)>;
+
+// runDesktop's exit status when there is no display to open a window on.
+inline constexpr int kExitNoDisplay = 3;
+
+// Where the build puts the game's font, next to the pictures it copies.
+inline constexpr std::string_view kBundledAssets = "assets";
+inline constexpr std::string_view kBundledFont = "assets/fonts/Comfortaa-Regular.ttf";
+
+struct DesktopOptions {
+  std::string assetsDir;  // the pictures, as <sprite>.svg
+  std::string fontFile;
+  // The front end's own settings (whether the sound is muted) go in DIR/settings.db. Empty:
+  // they last for this run only.
+  std::string dataDir;
+  // When set: play `screenshotSeconds` of game time at a steady 60 frames a second, write what
+  // is then on the canvas, at 1280 x 720, to this PNG file, and stop. Needs no display.
+  std::string screenshotPath;
+  double screenshotSeconds = 0;
+  // Esc (and a phone's back key). The game decides: close a popup, or go to the title.
+  std::function<void()> onBack;
+  std::string title = "Heartwood";
+  // The sound toggle drawn over the game, in canvas units.
+  Vec2 muteButtonCentre{1104, 672};
+  float muteButtonSize = 72;
+  // Hears of problems that do not stop the game, one line each. Empty: stderr.
+  Warn warn;
+};
+
+// Opens the window and plays until the player closes it. Returns 0 then, kExitNoDisplay when
+// no window can be opened, or 1 on another failure; each of those last two after one line on
+// stderr saying why.
+int runDesktop(Engine& engine, const DesktopOptions& options);
+
+// A file or directory that the build copied next to the executable: looked for beside it and
+// one level up, as the app sits in a folder of its own. Empty if neither has it.
+std::string bundledPath(std::string_view relative);
+
+}  // namespace hw::sdl

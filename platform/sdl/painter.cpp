@@ -1,0 +1,221 @@
+#include "platform/sdl/painter.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+namespace hw::sdl {
+
+namespace {
+
+constexpr int kMaxTexture = 4096;        // pixels on a side, for any one picture or text
+constexpr size_t kCacheSoftLimit = 96;   // textures kept before unused ones are let go
+constexpr uint64_t kUnusedFrames = 120;  // how long a texture must be unused to go
+constexpr float kStepsPerOctave = 4;
+
+Uint8 channel(float v) {
+  return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
+
+SDL_Texture* upload(SDL_Renderer* renderer, SDL_Surface* surface) {
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, surface);
+  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  return t;
+}
+
+// The SVG loaders leave their source open.
+SDL_Surface* rasterise(const std::string& svg, int width, int height) {
+  SDL_RWops* src = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+  if (!src) return nullptr;
+  SDL_Surface* s = width > 0 ? IMG_LoadSizedSVG_RW(src, width, height) : IMG_LoadSVG_RW(src);
+  SDL_RWclose(src);
+  return s;
+}
+
+}  // namespace
+
+int scaleStep(float scale) {
+  return static_cast<int>(std::ceil(std::log2(scale) * kStepsPerOctave - 1e-4f));
+}
+
+float stepScale(int step) {
+  return std::exp2(static_cast<float>(step) / kStepsPerOctave);
+}
+
+Painter::Painter(SDL_Renderer* renderer, std::string assetsDir, Warn warn)
+    : renderer_(renderer), assetsDir_(std::move(assetsDir)), warn_(std::move(warn)) {
+  if (TTF_Init() != 0) warn_(std::string("cannot start the text renderer: ") + TTF_GetError());
+}
+
+Painter::~Painter() {
+  dropTextures();
+  if (font_) TTF_CloseFont(font_);
+  TTF_Quit();
+}
+
+bool Painter::openFont(const std::string& path, std::string& error) {
+  TTF_Font* font = TTF_OpenFont(path.c_str(), 32);
+  if (!font) {
+    error = "cannot open the font " + path + ": " + TTF_GetError();
+    return false;
+  }
+  if (font_) TTF_CloseFont(font_);
+  font_ = font;
+  fontPixels_ = 32;
+  TTF_SetFontWrappedAlign(font_, TTF_WRAPPED_ALIGN_CENTER);
+  for (auto& [key, c] : texts_) SDL_DestroyTexture(c.texture);
+  texts_.clear();
+  return true;
+}
+
+void Painter::dropTextures() {
+  for (auto& [key, c] : pictures_) SDL_DestroyTexture(c.texture);
+  for (auto& [key, c] : texts_) SDL_DestroyTexture(c.texture);
+  pictures_.clear();
+  texts_.clear();
+}
+
+void Painter::draw(const std::vector<DrawItem>& items, const Letterbox& box) {
+  ++frame_;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (box.scale <= 0) return;
+  // Whole pixels inside the canvas, so nothing strays into the bars.
+  const int left = static_cast<int>(std::ceil(box.x));
+  const int top = static_cast<int>(std::ceil(box.y));
+  const SDL_Rect clip{left, top, static_cast<int>(std::floor(box.x + box.width)) - left,
+                      static_cast<int>(std::floor(box.y + box.height)) - top};
+  SDL_RenderSetClipRect(renderer_, &clip);
+  for (const DrawItem& item : items) {
+    if (item.color.a <= 0) continue;
+    if (item.kind == DrawItem::Kind::Image)
+      drawImage(item, box);
+    else
+      drawText(item, box);
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  evictUnused();
+}
+
+const Painter::Svg* Painter::svg(const std::string& sprite) {
+  if (auto it = svgs_.find(sprite); it != svgs_.end()) return &it->second;
+  if (missing_.count(sprite)) return nullptr;
+  const std::string path = assetsDir_ + "/" + sprite + ".svg";
+  std::ifstream file(path, std::ios::binary);
+  Svg s;
+  if (file) s.bytes.assign(std::istreambuf_iterator<char>(file), {});
+  SDL_Surface* natural = nullptr;
+  if (!s.bytes.empty()) natural = rasterise(s.bytes, 0, 0);
+  if (!natural) {
+    missing_.insert(sprite);
+    warn_(file ? "cannot read the picture " + path + ": " + IMG_GetError()
+               : "no picture for \"" + sprite + "\" (" + path + ")");
+    return nullptr;
+  }
+  s.width = natural->w;
+  s.height = natural->h;
+  SDL_FreeSurface(natural);
+  return &svgs_.emplace(sprite, std::move(s)).first->second;
+}
+
+Painter::Cached* Painter::picture(const std::string& sprite, float width, float height) {
+  const Svg* s = svg(sprite);
+  if (!s) return nullptr;
+  // Rasterise at the next scale step above what is shown, keeping the picture's own shape.
+  int w = 0, h = 0;
+  std::string key;
+  if (s->width > 0 && s->height > 0) {
+    const float needed =
+        std::max(width / static_cast<float>(s->width), height / static_cast<float>(s->height));
+    int step = scaleStep(needed);
+    const float largest = static_cast<float>(std::max(s->width, s->height));
+    while (step > -40 && largest * stepScale(step) > kMaxTexture) --step;
+    w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(s->width) * stepScale(step))));
+    h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(s->height) * stepScale(step))));
+    key = sprite + '\n' + std::to_string(step);
+  } else {
+    w = std::min(kMaxTexture, static_cast<int>(std::ceil(stepScale(scaleStep(width)))));
+    h = std::min(kMaxTexture, static_cast<int>(std::ceil(stepScale(scaleStep(height)))));
+    key = sprite + '\n' + std::to_string(w) + 'x' + std::to_string(h);
+  }
+  if (auto it = pictures_.find(key); it != pictures_.end()) {
+    it->second.lastUsed = frame_;
+    return &it->second;
+  }
+  SDL_Surface* surface = rasterise(s->bytes, w, h);
+  if (!surface) return nullptr;
+  Cached c{upload(renderer_, surface), surface->w, surface->h, frame_};
+  SDL_FreeSurface(surface);
+  if (!c.texture) return nullptr;
+  return &pictures_.emplace(std::move(key), c).first->second;
+}
+
+Painter::Cached* Painter::text(const std::string& text, int pixelSize, int wrapWidth) {
+  std::string key = std::to_string(pixelSize) + ' ' + std::to_string(wrapWidth) + '\n' + text;
+  if (auto it = texts_.find(key); it != texts_.end()) {
+    it->second.lastUsed = frame_;
+    return &it->second;
+  }
+  if (pixelSize != fontPixels_) {
+    TTF_SetFontSize(font_, pixelSize);
+    fontPixels_ = pixelSize;
+  }
+  // Drawn white; the item's colour tints it as it does a picture.
+  SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(
+      font_, text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrapWidth));
+  if (!surface) return nullptr;
+  Cached c{upload(renderer_, surface), surface->w, surface->h, frame_};
+  SDL_FreeSurface(surface);
+  if (!c.texture) return nullptr;
+  return &texts_.emplace(std::move(key), c).first->second;
+}
+
+void Painter::drawImage(const DrawItem& item, const Letterbox& box) {
+  if (item.sprite.empty()) return;
+  const float w = std::abs(item.size.x) * box.scale;
+  const float h = std::abs(item.size.y) * box.scale;
+  if (w < 0.5f || h < 0.5f) return;
+  if (Cached* c = picture(item.sprite, w, h))
+    blit(*c, box.toPixels({item.position.x, item.position.y}), w, h, item);
+}
+
+void Painter::drawText(const DrawItem& item, const Letterbox& box) {
+  if (!font_ || item.text.empty()) return;
+  const int pixels = static_cast<int>(std::lround(item.fontSize * box.scale));
+  if (pixels < 1) return;
+  const int wrap = item.size.x > 0 ? static_cast<int>(std::lround(item.size.x * box.scale)) : 0;
+  if (Cached* c = text(item.text, std::min(pixels, kMaxTexture / 4), wrap))
+    blit(*c, box.toPixels({item.position.x, item.position.y}), static_cast<float>(c->width),
+         static_cast<float>(c->height), item);
+}
+
+void Painter::blit(Cached& c, Vec2 centre, float width, float height, const DrawItem& item) {
+  SDL_SetTextureColorMod(c.texture, channel(item.color.r), channel(item.color.g),
+                         channel(item.color.b));
+  SDL_SetTextureAlphaMod(c.texture, channel(item.color.a));
+  const SDL_FRect dst{centre.x - width / 2, centre.y - height / 2, width, height};
+  // A negative size is a mirrored picture.
+  int flip = SDL_FLIP_NONE;
+  if (item.size.x < 0) flip |= SDL_FLIP_HORIZONTAL;
+  if (item.size.y < 0) flip |= SDL_FLIP_VERTICAL;
+  // SDL turns clockwise on a screen whose y points down; the canvas turns counter-clockwise.
+  SDL_RenderCopyExF(renderer_, c.texture, nullptr, &dst, -item.rotationDegrees, nullptr,
+                    static_cast<SDL_RendererFlip>(flip));
+}
+
+void Painter::evictUnused() {
+  if (cachedTextures() <= kCacheSoftLimit) return;
+  for (auto* cache : {&pictures_, &texts_}) {
+    std::erase_if(*cache, [&](const auto& entry) {
+      if (entry.second.lastUsed + kUnusedFrames >= frame_) return false;
+      SDL_DestroyTexture(entry.second.texture);
+      return true;
+    });
+  }
+}
+
+}  // namespace hw::sdl

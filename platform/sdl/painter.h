@@ -1,0 +1,76 @@
+// Draws the engine's draw list with an SDL renderer: SVG pictures rasterised at the size they
+// are shown, and text in the game's font. Both are cached as textures.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/platform.h"
+#include "platform/sdl/desktop.h"
+#include "platform/sdl/letterbox.h"
+
+namespace hw::sdl {
+
+// Pictures are rasterised at scales a quarter octave apart, so a picture that grows or shrinks
+// smoothly is redrawn now and then rather than every frame, and is never shown more than
+// about 19% larger than it was rasterised.
+int scaleStep(float scale);
+float stepScale(int step);
+
+class Painter {
+ public:
+  // `assetsDir` holds the pictures as <sprite>.svg. `warn` hears of each missing picture once.
+  Painter(SDL_Renderer* renderer, std::string assetsDir, Warn warn);
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  // False, with the reason in `error`, if the font cannot be used.
+  bool openFont(const std::string& path, std::string& error);
+
+  // Clears the render target to black and draws `items` in order, clipped to the canvas.
+  void draw(const std::vector<DrawItem>& items, const Letterbox& box);
+
+  // After the renderer lost its textures (a device reset), or to free memory.
+  void dropTextures();
+  size_t cachedTextures() const { return pictures_.size() + texts_.size(); }
+
+ private:
+  struct Svg {
+    std::string bytes;
+    int width = 0, height = 0;  // its own size, 0 if it gives none
+  };
+  struct Cached {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    uint64_t lastUsed = 0;
+  };
+
+  const Svg* svg(const std::string& sprite);
+  Cached* picture(const std::string& sprite, float width, float height);
+  Cached* text(const std::string& text, int pixelSize, int wrapWidth);
+  void drawImage(const DrawItem& item, const Letterbox& box);
+  void drawText(const DrawItem& item, const Letterbox& box);
+  void blit(Cached& c, Vec2 centre, float width, float height, const DrawItem& item);
+  void evictUnused();
+
+  SDL_Renderer* renderer_;
+  std::string assetsDir_;
+  Warn warn_;
+  TTF_Font* font_ = nullptr;
+  int fontPixels_ = 0;
+  std::map<std::string, Svg> svgs_;
+  std::set<std::string> missing_;
+  std::map<std::string, Cached> pictures_;  // by sprite and scale step
+  std::map<std::string, Cached> texts_;     // by text, size and wrap width
+  uint64_t frame_ = 0;
+};
+
+}  // namespace hw::sdl

@@ -1,0 +1,860 @@
+// The desktop front end. Letterbox, Mixer, Painter and Screenshot need no display; the Window
+// tests open a real window and skip when there is no display (ctest gives them an Xvfb).
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/prefs.h"
+#include "platform/sdl/backend.h"
+#include "platform/sdl/desktop.h"
+#include "platform/sdl/letterbox.h"
+#include "platform/sdl/mixer.h"
+#include "platform/sdl/painter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hw::Color;
+using hw::DrawItem;
+using hw::PointerAction;
+using hw::PointerEvent;
+using hw::Vec2;
+using hw::sdl::DesktopBackend;
+using hw::sdl::fitCanvas;
+using hw::sdl::Letterbox;
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "heartwood-sdl-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// Test pictures, 100 x 100: a white square, and a red block in the top-right quarter only.
+void writeTestPictures(const fs::path& dir) {
+  const char* head = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)";
+  std::ofstream(dir / "block.svg") << head << R"(<rect width="100" height="100" fill="#fff"/>)"
+                                   << "</svg>";
+  std::ofstream(dir / "corner.svg")
+      << head << R"(<rect x="50" width="50" height="50" fill="#f00"/>)"
+      << "</svg>";
+}
+
+DrawItem image(std::string sprite, Vec2 centre, Vec2 size, Color color = {}, float rotation = 0) {
+  DrawItem d;
+  d.sprite = std::move(sprite);
+  d.position = {centre.x, centre.y, 0};
+  d.size = size;
+  d.color = color;
+  d.rotationDegrees = rotation;
+  return d;
+}
+
+DrawItem label(std::string text, Vec2 centre, float fontSize, float wrapWidth = 0,
+               Color color = {}) {
+  DrawItem d;
+  d.kind = DrawItem::Kind::Text;
+  d.text = std::move(text);
+  d.position = {centre.x, centre.y, 0};
+  d.size = {wrapWidth, 0};
+  d.fontSize = fontSize;
+  d.color = color;
+  return d;
+}
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+// Reads an RGBA32 surface, which it owns.
+class Pixels {
+ public:
+  explicit Pixels(SDL_Surface* s) : s_(s) {}
+  ~Pixels() {
+    if (s_) SDL_FreeSurface(s_);
+  }
+  Pixels(const Pixels&) = delete;
+  Pixels& operator=(const Pixels&) = delete;
+  bool valid() const { return s_ != nullptr; }
+  int width() const { return s_->w; }
+  int height() const { return s_->h; }
+  Rgba at(int x, int y) const {
+    Uint32 raw = static_cast<const Uint32*>(s_->pixels)[y * (s_->pitch / 4) + x];
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(raw, s_->format, &r, &g, &b, &a);
+    return {r, g, b, a};
+  }
+  bool lit(int x, int y) const {
+    Rgba p = at(x, y);
+    return p.r > 100 || p.g > 100 || p.b > 100;
+  }
+  // The smallest rectangle holding every lit pixel; w = 0 when there is none.
+  SDL_Rect litBounds() const {
+    int x0 = width(), y0 = height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < height(); ++y)
+      for (int x = 0; x < width(); ++x)
+        if (lit(x, y)) {
+          x0 = std::min(x0, x);
+          y0 = std::min(y0, y);
+          x1 = std::max(x1, x);
+          y1 = std::max(y1, y);
+        }
+    return x1 < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  }
+  bool uniform() const {
+    const Uint32* p = static_cast<const Uint32*>(s_->pixels);
+    for (int y = 0; y < height(); ++y)
+      for (int x = 0; x < width(); ++x)
+        if (p[y * (s_->pitch / 4) + x] != p[0]) return false;
+    return true;
+  }
+
+ private:
+  SDL_Surface* s_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Letterbox
+
+TEST(Letterbox, FitsTheCanvasWholeAndCentred) {
+  struct Case {
+    int w, h;
+    Letterbox expected;
+  };
+  const Case kCases[] = {
+      {1280, 720, {0, 0, 1280, 720, 1}},
+      {1920, 1080, {0, 0, 1920, 1080, 1.5f}},
+      {1280, 1000, {0, 140, 1280, 720, 1}},  // bars above and below
+      {2000, 720, {360, 0, 1280, 720, 1}},   // bars left and right
+      {640, 720, {0, 180, 640, 360, 0.5f}},  // smaller than the design size
+      {2560, 1600, {0, 80, 2560, 1440, 2}},  // high-DPI drawable of a 16:10 window
+      {0, 0, {0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    const Letterbox box = fitCanvas(c.w, c.h);
+    EXPECT_FLOAT_EQ(box.x, c.expected.x);
+    EXPECT_FLOAT_EQ(box.y, c.expected.y);
+    EXPECT_FLOAT_EQ(box.width, c.expected.width);
+    EXPECT_FLOAT_EQ(box.height, c.expected.height);
+    EXPECT_FLOAT_EQ(box.scale, c.expected.scale);
+  }
+}
+
+TEST(Letterbox, WindowPointsBecomeCanvasPoints) {
+  struct Case {
+    const char* what;
+    int windowW, windowH, pixelW, pixelH;
+    Vec2 window, canvas;
+  };
+  const Case kCases[] = {
+      {"top-left corner", 1280, 720, 1280, 720, {0, 0}, {0, 720}},
+      {"bottom-right corner", 1280, 720, 1280, 720, {1280, 720}, {1280, 0}},
+      {"scaled up", 1920, 1080, 1920, 1080, {960, 270}, {640, 540}},
+      {"below the top bar", 1280, 1000, 1280, 1000, {100, 760}, {100, 100}},
+      {"in the top bar", 1280, 1000, 1280, 1000, {100, 40}, {100, 820}},
+      {"in the left bar", 2000, 720, 2000, 720, {100, 360}, {-260, 360}},
+      {"high-DPI", 1280, 720, 2560, 1440, {320, 180}, {320, 540}},
+      {"high-DPI with bars", 1000, 360, 2000, 720, {500, 180}, {640, 360}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const Letterbox box = fitCanvas(c.pixelW, c.pixelH);
+    const Vec2 p =
+        box.toCanvas(hw::sdl::windowToPixels(c.window, c.windowW, c.windowH, c.pixelW, c.pixelH));
+    EXPECT_NEAR(p.x, c.canvas.x, 1e-3);
+    EXPECT_NEAR(p.y, c.canvas.y, 1e-3);
+  }
+}
+
+TEST(Letterbox, CanvasToPixelsAndBackIsTheSamePoint) {
+  for (auto [w, h] : {std::pair{1280, 720}, {1000, 1000}, {3000, 800}, {333, 777}}) {
+    const Letterbox box = fitCanvas(w, h);
+    for (Vec2 p : {Vec2{0, 0}, Vec2{1280, 720}, Vec2{123.5f, 456.25f}}) {
+      const Vec2 back = box.toCanvas(box.toPixels(p));
+      EXPECT_NEAR(back.x, p.x, 1e-2) << w << "x" << h;
+      EXPECT_NEAR(back.y, p.y, 1e-2) << w << "x" << h;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mixer
+
+TEST(Mixer, SoftClipLeavesQuietSoundsAndBoundsLoudOnes) {
+  for (float x : {0.0f, 0.25f, -0.5f, 0.7f, -0.7f}) EXPECT_FLOAT_EQ(hw::sdl::softClip(x), x);
+  float previous = -2;
+  for (float x = -8; x <= 8; x += 0.01f) {
+    const float y = hw::sdl::softClip(x);
+    EXPECT_LE(std::abs(y), 1.0f) << x;
+    EXPECT_GE(y, previous) << "louder in must never be quieter out, at " << x;
+    EXPECT_FLOAT_EQ(hw::sdl::softClip(-x), -y);
+    previous = y;
+  }
+}
+
+TEST(Mixer, PlaysAClipUnchangedOnEveryChannel) {
+  const std::vector<float> clip = {0.1f, -0.2f, 0.3f};
+  hw::sdl::Mixer mixer;
+  mixer.play(&clip);
+  std::vector<float> out(10, 9.0f);
+  mixer.mix(out.data(), 5, 2);
+  EXPECT_EQ(out, (std::vector<float>{0.1f, 0.1f, -0.2f, -0.2f, 0.3f, 0.3f, 0, 0, 0, 0}));
+  EXPECT_EQ(mixer.playing(), 0u) << "a finished clip stops";
+}
+
+TEST(Mixer, ManyLoudClipsTogetherStayWithinFullScale) {
+  const std::vector<float> loud(480, 0.8f);
+  hw::sdl::Mixer mixer;
+  for (int i = 0; i < 12; ++i) mixer.play(&loud);
+  std::vector<float> out(480);
+  mixer.mix(out.data(), 480, 1);
+  for (float s : out) {
+    EXPECT_LE(s, 1.0f);
+    EXPECT_GT(s, 0.8f) << "the pile-up is still louder than one clip";
+  }
+}
+
+TEST(Mixer, WhenEveryVoiceIsBusyTheOldestMakesWay) {
+  const std::vector<float> a(4, 0.01f), b(4, 0.02f), c(4, 0.04f);
+  hw::sdl::Mixer mixer(2);
+  mixer.play(&a);
+  mixer.play(&b);
+  mixer.play(&c);
+  EXPECT_EQ(mixer.playing(), 2u);
+  float out[1];
+  mixer.mix(out, 1, 1);
+  EXPECT_FLOAT_EQ(out[0], 0.06f);
+  mixer.stopAll();
+  mixer.mix(out, 1, 1);
+  EXPECT_EQ(out[0], 0.0f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painter, on a software renderer drawing into memory
+
+TEST(Painter, ScaleStepsNeverFallShortAndStayClose) {
+  for (float s = 0.01f; s < 20; s *= 1.013f) {
+    const float rasterised = hw::sdl::stepScale(hw::sdl::scaleStep(s));
+    EXPECT_GE(rasterised, s * 0.999f) << s;
+    EXPECT_LT(rasterised, s * 1.19f) << s;
+  }
+}
+
+class PainterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { writeTestPictures(assets_.path()); }
+  void TearDown() override {
+    painter_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    for (SDL_Surface* s : targets_) SDL_FreeSurface(s);
+  }
+
+  // Draws `items` on a target of w x h pixels and returns what it shows.
+  std::unique_ptr<Pixels> paint(const std::vector<DrawItem>& items, int w = 1280, int h = 720) {
+    if (!surface_ || surface_->w != w || surface_->h != h) {
+      painter_.reset();
+      if (renderer_) SDL_DestroyRenderer(renderer_);
+      surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+      renderer_ = SDL_CreateSoftwareRenderer(surface_);
+      painter_ = std::make_unique<hw::sdl::Painter>(
+          renderer_, assets_.path().string(),
+          [this](const std::string& line) { warnings_.push_back(line); });
+      std::string error;
+      EXPECT_TRUE(painter_->openFont(HEARTWOOD_TEST_FONT, error)) << error;
+      targets_.push_back(surface_);
+    }
+    painter_->draw(items, fitCanvas(w, h));
+    SDL_Surface* copy = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGBA32, 0);
+    return std::make_unique<Pixels>(copy);
+  }
+
+  TempDir assets_;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<hw::sdl::Painter> painter_;
+  std::vector<SDL_Surface*> targets_;
+  std::vector<std::string> warnings_;
+};
+
+TEST_F(PainterTest, ColourTintsAndAlphaBlendsOverWhatIsBelow) {
+  struct Case {
+    Color color;
+    Rgba expected;
+  };
+  const Case kCases[] = {
+      {{1, 1, 1, 1}, {255, 255, 255, 255}},  {{0, 0, 1, 1}, {0, 0, 255, 255}},
+      {{1, 0.5f, 0, 1}, {255, 128, 0, 255}}, {{1, 0, 0, 0.5f}, {128, 0, 0, 255}},
+      {{1, 1, 1, 0}, {0, 0, 0, 255}},
+  };
+  for (const Case& c : kCases) {
+    auto px = paint({image("block", {640, 360}, {200, 200}, c.color)});
+    const Rgba p = px->at(640, 360);
+    EXPECT_NEAR(p.r, c.expected.r, 2);
+    EXPECT_NEAR(p.g, c.expected.g, 2);
+    EXPECT_NEAR(p.b, c.expected.b, 2);
+  }
+}
+
+TEST_F(PainterTest, PositionIsTheCentreWithYUpAndLaterItemsOnTop) {
+  auto px = paint({image("block", {100, 100}, {100, 100}, {0, 1, 0, 1}),
+                   image("block", {130, 100}, {40, 40}, {0, 0, 1, 1})});
+  EXPECT_GT(px->at(60, 620).g, 200) << "inside the green square, near the bottom-left";
+  EXPECT_GT(px->at(130, 620).b, 200) << "the blue one drawn later covers it";
+  EXPECT_FALSE(px->lit(100, 100)) << "nothing near the top-left";
+  const SDL_Rect bounds = px->litBounds();
+  EXPECT_NEAR(bounds.x, 50, 1);
+  EXPECT_NEAR(bounds.y, 570, 1);
+  EXPECT_NEAR(bounds.w, 100, 1);
+  EXPECT_NEAR(bounds.h, 100, 1);
+}
+
+TEST_F(PainterTest, RotationIsCounterClockwiseAndNegativeSizeMirrors) {
+  // Offsets from the centre, in pixels with y down, of the four quarters.
+  const SDL_Point kTopRight{50, -50}, kTopLeft{-50, -50}, kBottomLeft{-50, 50},
+      kBottomRight{50, 50};
+  struct Case {
+    float degrees;
+    Vec2 size;
+    SDL_Point redQuarter;
+  };
+  const Case kCases[] = {
+      {0, {200, 200}, kTopRight},      {90, {200, 200}, kTopLeft}, {180, {200, 200}, kBottomLeft},
+      {-90, {200, 200}, kBottomRight}, {0, {-200, 200}, kTopLeft}, {0, {200, -200}, kBottomRight},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE("rotated " + std::to_string(c.degrees) + ", size " + std::to_string(c.size.x) +
+                 " x " + std::to_string(c.size.y));
+    auto px = paint({image("corner", {640, 360}, c.size, {}, c.degrees)});
+    for (SDL_Point q : {kTopRight, kTopLeft, kBottomLeft, kBottomRight}) {
+      const bool red = px->at(640 + q.x, 360 + q.y).r > 200;
+      EXPECT_EQ(red, q.x == c.redQuarter.x && q.y == c.redQuarter.y)
+          << "quarter " << q.x << "," << q.y;
+    }
+  }
+}
+
+TEST_F(PainterTest, NothingStraysIntoTheBars) {
+  // A 1280 x 1000 target: the canvas is rows 140 to 859.
+  auto px = paint({image("block", {640, 360}, {1600, 1600})}, 1280, 1000);
+  EXPECT_TRUE(px->lit(640, 140));
+  EXPECT_TRUE(px->lit(640, 859));
+  EXPECT_FALSE(px->lit(640, 139));
+  EXPECT_FALSE(px->lit(640, 860));
+  EXPECT_FALSE(px->lit(5, 5));
+}
+
+TEST_F(PainterTest, AMissingPictureDrawsNothingAndIsReportedOnce) {
+  const std::vector<DrawItem> items = {image("no_such_picture", {640, 360}, {300, 300}),
+                                       image("block", {100, 100}, {50, 50})};
+  auto first = paint(items);
+  auto second = paint(items);
+  EXPECT_FALSE(second->lit(640, 360));
+  EXPECT_TRUE(second->lit(100, 620)) << "the rest of the frame still draws";
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].find("no_such_picture"), std::string::npos) << warnings_[0];
+}
+
+TEST_F(PainterTest, PicturesAreRasterisedAtTheSizeShown) {
+  // A disc 10 units across, shown 400 pixels across. Blown up from a small raster its edge
+  // would be either a staircase of few steps or a wide blur.
+  std::ofstream(assets_.path() / "disc.svg")
+      << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+      << R"(<circle cx="5" cy="5" r="5" fill="#fff"/></svg>)";
+  auto px = paint({image("disc", {640, 360}, {400, 400})});
+  int soft = 0;
+  for (int x = 430; x < 850; ++x) {
+    const int r = px->at(x, 360).r;
+    if (r > 20 && r < 235) ++soft;
+  }
+  EXPECT_LE(soft, 4) << "a sharp edge on each side";
+  std::set<int> edges;
+  for (int y = 160; y < 560; ++y)
+    for (int x = 430; x < 850; ++x)
+      if (px->at(x, y).r >= 128) {
+        edges.insert(x);
+        break;
+      }
+  EXPECT_GT(edges.size(), 100u) << "a smooth curve";
+}
+
+TEST_F(PainterTest, AGrowingPictureReusesAFewTextures) {
+  for (int i = 0; i < 50; ++i) {
+    const float side = 100 + static_cast<float>(i) * 0.2f;
+    paint({image("block", {640, 360}, {side, side})});
+  }
+  EXPECT_LE(painter_->cachedTextures(), 2u);
+}
+
+TEST_F(PainterTest, TextIsCentredTintedAndScaledWithTheWindow) {
+  auto small = paint({label("Heartwood", {640, 360}, 40, 0, {1, 0, 0, 1})});
+  const SDL_Rect a = small->litBounds();
+  ASSERT_GT(a.w, 0);
+  EXPECT_NEAR(a.x + a.w / 2.0, 640, 4);
+  EXPECT_NEAR(a.y + a.h / 2.0, 360, 10);
+  EXPECT_GT(a.w, 120);
+  int red = 0;
+  for (int y = a.y; y < a.y + a.h; ++y)
+    for (int x = a.x; x < a.x + a.w; ++x) {
+      const Rgba p = small->at(x, y);
+      if (p.r < 100) continue;
+      ++red;
+      EXPECT_LT(p.g + p.b, 20) << x << "," << y;
+    }
+  EXPECT_GT(red, 200);
+
+  auto big = paint({label("Heartwood", {640, 360}, 40)}, 2560, 1440);
+  const SDL_Rect b = big->litBounds();
+  EXPECT_NEAR(b.w, 2 * a.w, 0.04 * 2 * a.w) << "drawn at twice the pixel size";
+  EXPECT_NEAR(b.x + b.w / 2.0, 1280, 6);
+}
+
+TEST_F(PainterTest, TextBreaksAtNewlinesAndWrapsToItsWidth) {
+  const std::string words = "Hearts grow where you are kind";
+  const SDL_Rect oneLine = paint({label(words, {640, 360}, 30)})->litBounds();
+  const SDL_Rect wrapped = paint({label(words, {640, 360}, 30, 200)})->litBounds();
+  const SDL_Rect broken = paint({label("You've reached\nLevel 2!", {640, 360}, 30)})->litBounds();
+  const SDL_Rect unbroken = paint({label("You've reached Level 2!", {640, 360}, 30)})->litBounds();
+  EXPECT_LE(wrapped.w, 202);
+  EXPECT_GE(wrapped.h, 2 * oneLine.h);
+  EXPECT_NEAR(wrapped.x + wrapped.w / 2.0, 640, 20) << "wrapped lines stay centred";
+  EXPECT_GE(broken.h, unbroken.h * 3 / 2);
+  EXPECT_LT(broken.w, unbroken.w);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The screenshot option, which needs no display
+
+// Counts its operation's calls and plays its object's sound.
+class Tapper : public hw::BehaviourOf<Tapper> {
+ public:
+  static constexpr std::string_view kTypeName = "Tapper";
+  static std::span<const hw::Operation<Tapper>> operations() {
+    static const hw::Operation<Tapper> ops[] = {{"Tap", &Tapper::Tap}};
+    return ops;
+  }
+  void Tap() {
+    ++taps;
+    if (object().sound()) object().sound()->play();
+  }
+  int taps = 0;
+};
+
+// A scene of a dark background, a white block, a caption and, at canvas (200, 200), a 100 x 100
+// button that counts taps.
+struct Game {
+  Game() {
+    engine.registerScene(0, [this](hw::Scene& scene) {
+      hw::SceneObject& back = scene.add("Back", {640, 360, 0});
+      back.size = {1280, 720};
+      back.addImage().sprite = "block";
+      back.image()->setColor({0.1f, 0.2f, 0.3f, 1});
+      hw::SceneObject& block = scene.add("Block", {900, 400, 0});
+      block.size = {200, 200};
+      block.addImage().sprite = "block";
+      scene.add("Caption", {640, 600, 0}).addLabel("Heartwood").fontSize = 48;
+      hw::SceneObject& button = scene.add("Button", {200, 200, 0});
+      button.size = {100, 100};
+      button.addImage().sprite = "corner";
+      button.addSound("levelup");
+      tapper = &button.addBehaviour<Tapper>();
+      button.addButton().bind(*tapper, "Tap");
+    });
+    engine.loadScene(0);
+  }
+  hw::MemoryPreferenceStore prefs;
+  hw::Engine engine{prefs};
+  Tapper* tapper = nullptr;
+};
+
+TEST(Screenshot, PlaysTheGivenTimeThenWritesA1280x720Png) {
+  TempDir dir;
+  writeTestPictures(dir.path());
+  Game game;
+  hw::sdl::DesktopOptions o;
+  o.assetsDir = dir.path().string();
+  o.fontFile = HEARTWOOD_TEST_FONT;
+  o.screenshotPath = (dir.path() / "shot.png").string();
+  o.screenshotSeconds = 2;
+  o.warn = [](const std::string&) {};  // the toggle's pictures are not in the test set
+  ASSERT_EQ(hw::sdl::runDesktop(game.engine, o), 0);
+  EXPECT_NEAR(game.engine.time(), 2.0, 1e-6);
+  EXPECT_EQ(game.engine.frameCount(), 121u) << "at 60 frames a second";
+
+  SDL_Surface* png = IMG_Load(o.screenshotPath.c_str());
+  ASSERT_NE(png, nullptr) << IMG_GetError();
+  Pixels shot(SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA32, 0));
+  SDL_FreeSurface(png);
+  EXPECT_EQ(shot.width(), 1280);
+  EXPECT_EQ(shot.height(), 720);
+  EXPECT_FALSE(shot.uniform());
+  EXPECT_GT(shot.at(900, 320).r, 240) << "the white block";
+  EXPECT_NEAR(shot.at(20, 20).b, 77, 3) << "the background";
+}
+
+TEST(Screenshot, AFileThatCannotBeWrittenFails) {
+  TempDir dir;
+  Game game;
+  hw::sdl::DesktopOptions o;
+  o.assetsDir = dir.path().string();
+  o.fontFile = HEARTWOOD_TEST_FONT;
+  o.screenshotPath = (dir.path() / "no" / "such" / "folder.png").string();
+  o.warn = [](const std::string&) {};
+  EXPECT_EQ(hw::sdl::runDesktop(game.engine, o), 1);
+  EXPECT_FALSE(fs::exists(o.screenshotPath));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window: a real window, its events and its loop
+
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+      GTEST_SKIP() << "no display; ctest runs these under xvfb-run";
+    writeTestPictures(assets_.path());
+    options_.assetsDir = assets_.path().string();
+    options_.fontFile = HEARTWOOD_TEST_FONT;
+    options_.dataDir = (data_.path() / "settings").string();
+    options_.onBack = [this] { ++backs_; };
+    options_.warn = [](const std::string&) {};
+    open();
+  }
+
+  void open() {
+    backend_.reset();
+    backend_ = std::make_unique<DesktopBackend>(options_);
+    std::string error;
+    const auto opened = backend_->open(error);
+    if (opened == DesktopBackend::Opened::NoDisplay)
+      GTEST_SKIP() << "cannot open a window: " << error;
+    ASSERT_EQ(opened, DesktopBackend::Opened::Ok) << error;
+    // The window's size depends on the screen's; the tests start from the design size.
+    resize(1280, 720);
+    // The X server reports where its own pointer is as the window appears under it; the tests
+    // want only their own events.
+    std::vector<PointerEvent> ignored;
+    for (int i = 0; i < 10; ++i) {
+      backend_->pump(ignored);
+      SDL_Delay(10);
+    }
+  }
+
+  // Resizes the window and waits until it has heard so from the X server.
+  void resize(int w, int h) {
+    SDL_SetWindowSize(backend_->window(), w, h);
+    std::vector<PointerEvent> ignored;
+    for (int i = 0; i < 200; ++i) {
+      backend_->pump(ignored);
+      int ww = 0, wh = 0;
+      SDL_GetWindowSize(backend_->window(), &ww, &wh);
+      if (ww == w && wh == h) {
+        // The GL drawable follows at the next buffer swap.
+        backend_->present({});
+        backend_->pump(ignored);
+        return;
+      }
+      SDL_Delay(10);
+    }
+    FAIL() << "the window did not become " << w << "x" << h;
+  }
+
+  Uint32 windowId() const { return SDL_GetWindowID(backend_->window()); }
+
+  void mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.windowID = windowId();
+      e.motion.which = which;
+      e.motion.x = x;
+      e.motion.y = y;
+    } else {
+      e.button.windowID = windowId();
+      e.button.which = which;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+  }
+  void click(int x, int y) {
+    mouse(SDL_MOUSEBUTTONDOWN, x, y);
+    mouse(SDL_MOUSEBUTTONUP, x, y);
+  }
+  void finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    e.tfinger.windowID = windowId();
+    SDL_PushEvent(&e);
+  }
+  void key(SDL_Keycode sym, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = windowId();
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.sym = sym;
+    SDL_PushEvent(&e);
+  }
+  void windowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = windowId();
+    e.window.event = what;
+    SDL_PushEvent(&e);
+  }
+  std::vector<PointerEvent> pump() {
+    std::vector<PointerEvent> events;
+    EXPECT_TRUE(backend_->pump(events));
+    return events;
+  }
+
+  TempDir assets_, data_;
+  hw::sdl::DesktopOptions options_;
+  std::unique_ptr<DesktopBackend> backend_;
+  int backs_ = 0;
+};
+
+TEST_F(Window, DrawsAColouredImageInTheCanvasWithBlackBars) {
+  resize(1280, 1000);
+  backend_->draw({image("block", {640, 360}, {1280, 720}, {1, 0, 0, 1}),
+                  image("block", {640, 360}, {100, 100}, {0, 0, 1, 1})});
+  Pixels px(backend_->capture());
+  ASSERT_TRUE(px.valid()) << SDL_GetError();
+  ASSERT_EQ(px.width(), 1280);
+  EXPECT_FALSE(px.uniform());
+  EXPECT_GT(px.at(10, 150).r, 200) << "the canvas";
+  EXPECT_GT(px.at(640, 500).b, 200) << "the item on top, at the canvas centre";
+  EXPECT_FALSE(px.lit(640, 60)) << "the bar above";
+  EXPECT_FALSE(px.lit(640, 940)) << "the bar below";
+  backend_->present({});
+}
+
+TEST_F(Window, AClickReachesTheButtonUnderItOnTheCanvas) {
+  Game game;
+  game.engine.setSoundPlayer(backend_.get());
+  resize(1280, 1000);  // the canvas starts 140 rows down
+  auto frame = [&] {
+    for (const PointerEvent& e : pump()) game.engine.pointer(e.action, e.position);
+    game.engine.runFrame(1.0 / 60);
+  };
+  click(200, 140 + 720 - 200);
+  frame();
+  EXPECT_EQ(game.tapper->taps, 1);
+  EXPECT_FLOAT_EQ(game.engine.pointerPosition().x, 200);
+  EXPECT_FLOAT_EQ(game.engine.pointerPosition().y, 200);
+  EXPECT_GE(backend_->audio().playing(), 1u) << "the button's sound plays";
+
+  click(200, 20);  // in the bar above the canvas, same column
+  frame();
+  EXPECT_EQ(game.tapper->taps, 1);
+  game.engine.setSoundPlayer(nullptr);
+}
+
+TEST_F(Window, TheFirstFingerIsThePointerAndMouseCopiesOfTouchesAreIgnored) {
+  finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f);
+  finger(SDL_FINGERDOWN, 8, 0.75f, 0.5f);  // a second finger: not the pointer
+  finger(SDL_FINGERMOTION, 8, 0.8f, 0.5f);
+  finger(SDL_FINGERMOTION, 7, 0.5f, 0.25f);
+  mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_TOUCH_MOUSEID);
+  finger(SDL_FINGERUP, 7, 0.5f, 0.25f);
+  finger(SDL_FINGERDOWN, 8, 0.75f, 0.75f);  // the next touch after the first lifted
+  const std::vector<PointerEvent> events = pump();
+  ASSERT_EQ(events.size(), 4u);
+  const std::pair<PointerAction, Vec2> kExpected[] = {{PointerAction::Down, {320, 360}},
+                                                      {PointerAction::Move, {640, 540}},
+                                                      {PointerAction::Up, {640, 540}},
+                                                      {PointerAction::Down, {960, 180}}};
+  for (size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].action, kExpected[i].first) << i;
+    EXPECT_NEAR(events[i].position.x, kExpected[i].second.x, 1) << i;
+    EXPECT_NEAR(events[i].position.y, kExpected[i].second.y, 1) << i;
+  }
+}
+
+TEST_F(Window, MovesBetweenFramesArriveAsOne) {
+  mouse(SDL_MOUSEMOTION, 10, 10);
+  mouse(SDL_MOUSEMOTION, 20, 20);
+  mouse(SDL_MOUSEBUTTONDOWN, 30, 30);
+  mouse(SDL_MOUSEMOTION, 40, 40);
+  mouse(SDL_MOUSEMOTION, 50, 50);
+  const std::vector<PointerEvent> events = pump();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].action, PointerAction::Move);
+  EXPECT_FLOAT_EQ(events[0].position.x, 20);
+  EXPECT_EQ(events[1].action, PointerAction::Down);
+  EXPECT_EQ(events[2].action, PointerAction::Move);
+  EXPECT_FLOAT_EQ(events[2].position.x, 50);
+  EXPECT_FLOAT_EQ(events[2].position.y, 720 - 50);
+}
+
+TEST_F(Window, TheSoundToggleTakesItsOwnClicksAndIsRemembered) {
+  ASSERT_FALSE(backend_->muted());
+  // The toggle sits at canvas (1104, 672): window (1104, 48) while the window is 1280 x 720.
+  click(1104, 48);
+  EXPECT_TRUE(pump().empty()) << "the game does not hear the toggle's clicks";
+  EXPECT_TRUE(backend_->muted());
+  backend_->play("levelup");
+  EXPECT_EQ(backend_->audio().playing(), 0u);
+
+  mouse(SDL_MOUSEBUTTONDOWN, 1104, 48);
+  mouse(SDL_MOUSEBUTTONUP, 600, 300);  // slid off before letting go: no change
+  EXPECT_TRUE(pump().empty());
+  EXPECT_TRUE(backend_->muted());
+
+  mouse(SDL_MOUSEBUTTONDOWN, 600, 300);
+  mouse(SDL_MOUSEBUTTONUP, 1104, 48);  // a press that began in the game stays the game's
+  EXPECT_EQ(pump().size(), 2u);
+  EXPECT_TRUE(backend_->muted());
+
+  open();
+  EXPECT_TRUE(backend_->muted()) << "muted again in the next run";
+  key(SDLK_m);
+  pump();
+  EXPECT_FALSE(backend_->muted());
+  backend_->play("levelup");
+  EXPECT_EQ(backend_->audio().playing(), 1u);
+  open();
+  EXPECT_FALSE(backend_->muted());
+}
+
+TEST_F(Window, EscGoesBackAndF11TogglesFullscreen) {
+  key(SDLK_ESCAPE);
+  key(SDLK_ESCAPE, true);  // a held key's repeats do not count
+  pump();
+  EXPECT_EQ(backs_, 1);
+  const bool before = backend_->fullscreen();
+  key(SDLK_F11);
+  pump();
+  EXPECT_NE(backend_->fullscreen(), before);
+  key(SDLK_F11);
+  pump();
+  EXPECT_EQ(backend_->fullscreen(), before);
+}
+
+TEST_F(Window, GameTimeStopsWhileTheWindowIsAwayAndLongStallsAreClamped) {
+  double dt = -1;
+  std::vector<PointerEvent> events;
+  ASSERT_TRUE(backend_->nextFrame(dt, events));
+  EXPECT_EQ(dt, 0) << "the first frame";
+  SDL_Delay(250);
+  ASSERT_TRUE(backend_->nextFrame(dt, events));
+  EXPECT_DOUBLE_EQ(dt, 0.1) << "a stall counts as a tenth of a second at most";
+
+  for (Uint8 away : {Uint8(SDL_WINDOWEVENT_FOCUS_LOST), Uint8(SDL_WINDOWEVENT_MINIMIZED)}) {
+    windowEvent(away);
+    pump();
+    EXPECT_TRUE(backend_->paused());
+    // Back in a moment, from another thread: nextFrame waits for it, and the time away is
+    // not played.
+    SDL_InitSubSystem(SDL_INIT_TIMER);
+    const Uint8 back = away == SDL_WINDOWEVENT_FOCUS_LOST ? Uint8(SDL_WINDOWEVENT_FOCUS_GAINED)
+                                                          : Uint8(SDL_WINDOWEVENT_RESTORED);
+    struct Return {
+      Uint32 window;
+      Uint8 event;
+    } ret{windowId(), back};
+    SDL_TimerID timer = SDL_AddTimer(
+        300,
+        [](Uint32, void* param) -> Uint32 {
+          auto* r = static_cast<Return*>(param);
+          SDL_Event e{};
+          e.type = SDL_WINDOWEVENT;
+          e.window.windowID = r->window;
+          e.window.event = r->event;
+          SDL_PushEvent(&e);
+          return 0;
+        },
+        &ret);
+    ASSERT_TRUE(backend_->nextFrame(dt, events));
+    SDL_RemoveTimer(timer);
+    EXPECT_FALSE(backend_->paused());
+    EXPECT_EQ(dt, 0);
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
+  }
+}
+
+TEST_F(Window, ClosingTheWindowEndsTheLoop) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  double dt = 0;
+  std::vector<PointerEvent> events;
+  EXPECT_FALSE(backend_->nextFrame(dt, events));
+}
+
+TEST(WindowLoop, RunsFramesUntilThePlayerQuits) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    GTEST_SKIP() << "no display; ctest runs these under xvfb-run";
+  TempDir dir;
+  writeTestPictures(dir.path());
+  Game game;
+  hw::sdl::DesktopOptions o;
+  o.assetsDir = dir.path().string();
+  o.fontFile = HEARTWOOD_TEST_FONT;
+  o.warn = [](const std::string&) {};
+  SDL_InitSubSystem(SDL_INIT_TIMER);
+  SDL_TimerID timer = SDL_AddTimer(
+      500,
+      [](Uint32, void*) -> Uint32 {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+        return 0;
+      },
+      nullptr);
+  EXPECT_EQ(hw::sdl::runDesktop(game.engine, o), 0);
+  SDL_RemoveTimer(timer);
+  SDL_QuitSubSystem(SDL_INIT_TIMER);
+  EXPECT_GT(game.engine.frameCount(), 5u);
+  EXPECT_GT(game.engine.time(), 0.0);
+}
+
+TEST(WindowLoop, WithoutADisplayItSaysSoAndReturnsItsOwnCode) {
+  TempDir dir;
+  Game game;
+  hw::sdl::DesktopOptions o;
+  o.assetsDir = dir.path().string();
+  o.fontFile = HEARTWOOD_TEST_FONT;
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+    unsetenv(name);
+  }
+  testing::internal::CaptureStderr();
+  const int status = hw::sdl::runDesktop(game.engine, o);
+  const std::string said = testing::internal::GetCapturedStderr();
+  for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+  EXPECT_EQ(status, hw::sdl::kExitNoDisplay);
+  EXPECT_NE(said.find("no display"), std::string::npos) << said;
+  EXPECT_EQ(game.engine.frameCount(), 0u);
+}
+
+}  // namespace
