@@ -1,5 +1,7 @@
 #include "platform/sdl/backend.h"
 
+#include <SDL_image.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +19,7 @@ constexpr double kImpossiblyQuick = 1.0 / 400;  // faster than any screen refres
 constexpr int kQuickFramesToDistrust = 30;
 constexpr Uint32 kPausedWaitMs = 250;
 constexpr int kMinWindowWidth = 320, kMinWindowHeight = 180;
+constexpr int kIconSize = 128;
 
 DrawItem picture(std::string sprite, Vec2 centre, float size) {
   DrawItem d;
@@ -90,6 +93,14 @@ DesktopBackend::Opened DesktopBackend::open(std::string& error) {
     return Opened::NoDisplay;
   }
   SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
+  const std::string icon = options_.assetsDir + "/app_icon.svg";
+  if (SDL_RWops* src = SDL_RWFromFile(icon.c_str(), "rb")) {
+    if (SDL_Surface* s = IMG_LoadSizedSVG_RW(src, kIconSize, kIconSize)) {
+      SDL_SetWindowIcon(window_, s);
+      SDL_FreeSurface(s);
+    }
+    SDL_RWclose(src);
+  }
 
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
