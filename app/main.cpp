@@ -1,34 +1,49 @@
-// heartwood: the game. Until the window front end exists it plays scripts headless.
+// heartwood: the game. In a window by default; headless to replay a script.
 #include <charconv>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
 #include "engine/engine.h"
 #include "engine/file_prefs.h"
 #include "engine/prefs.h"
+#include "game/ads/OverlayAdvert.h"
+#include "game/frontend/back.h"
 #include "game/scenes.h"
 #include "platform/headless/runner.h"
+#include "platform/sdl/desktop.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
 
 constexpr const char* kUsage =
-    "usage: heartwood --headless --script FILE [--data-dir DIR] [--seed N]\n"
+    "usage: heartwood [--data-dir DIR] [--seed N] [--scene N]\n"
+    "                 [--screenshot FILE --after SECONDS]\n"
+    "       heartwood --headless --script FILE [--data-dir DIR] [--seed N]\n"
     "       heartwood --help | --version\n"
     "\n"
-    "  --headless       play without a window, at a fixed frame rate\n"
-    "  --script FILE    the script to play; the trace goes to stdout, failed\n"
-    "                   expectations and errors to stderr\n"
-    "  --data-dir DIR   keep preferences in DIR/heartwood.db (default: in memory)\n"
-    "  --seed N         seed the random generator before the script runs\n"
+    "  --data-dir DIR      where the saved game lives (DIR/heartwood.db); in a window the\n"
+    "                      default is $XDG_DATA_HOME/heartwood or ~/.local/share/heartwood,\n"
+    "                      headless it is kept in memory\n"
+    "  --seed N            seed the random generator (0 to 4294967295)\n"
+    "  --scene N           start on scene N: 0 the title (default), 1 the stage\n"
+    "  --screenshot FILE   play SECONDS of game time, write the picture to FILE (PNG, 1280 x 720)\n"
+    "  --after SECONDS     and stop; no display is needed\n"
+    "  --headless          play without a window, at a fixed frame rate\n"
+    "  --script FILE       the script to play; the trace goes to stdout, failed\n"
+    "                      expectations and errors to stderr\n"
     "\n"
-    "exit status: 0 all expectations met, 1 some failed, 2 a bad script or arguments\n";
+    "In the window: tap or click to play, M or the speaker to mute, F11 for full screen,\n"
+    "Esc to close a popup or go back to the title.\n"
+    "\n"
+    "exit status: 0 fine (headless: all expectations met), 1 some expectations failed or\n"
+    "the window failed, 2 a bad script or arguments\n";
 
 struct Options {
   bool help = false;
@@ -37,11 +52,23 @@ struct Options {
   std::optional<std::string> script;
   std::optional<std::string> dataDir;
   std::optional<uint32_t> seed;
+  int scene = game::kTitleScene;
+  std::optional<std::string> screenshot;
+  std::optional<double> after;
 };
 
 struct BadArguments {
   std::string message;
 };
+
+template <class N>
+N number(std::string_view flag, const std::string& s, const char* what) {
+  N n{};
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (ec != std::errc() || end != s.data() + s.size())
+    throw BadArguments{std::string(flag) + " needs " + what + ", not " + s};
+  return n;
+}
 
 Options parseArguments(int argc, char** argv) {
   Options o;
@@ -63,21 +90,36 @@ Options parseArguments(int argc, char** argv) {
       o.dataDir = value();
       if (o.dataDir->empty()) throw BadArguments{"--data-dir needs a directory"};
     } else if (arg == "--seed") {
-      std::string s = value();
-      uint32_t n = 0;
-      auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-      if (ec != std::errc() || end != s.data() + s.size())
-        throw BadArguments{"--seed needs a whole number from 0 to 4294967295, not " + s};
-      o.seed = n;
+      o.seed = number<uint32_t>(arg, value(), "a whole number from 0 to 4294967295");
+    } else if (arg == "--scene") {
+      o.scene = number<int>(arg, value(), "0 (the title) or 1 (the stage)");
+      if (o.scene != game::kTitleScene && o.scene != game::kMainScene)
+        throw BadArguments{"--scene needs 0 (the title) or 1 (the stage)"};
+    } else if (arg == "--screenshot") {
+      o.screenshot = value();
+    } else if (arg == "--after") {
+      o.after = number<double>(arg, value(), "a number of seconds");
+      if (!(*o.after >= 0 && *o.after <= 3600))
+        throw BadArguments{"--after needs a number of seconds from 0 to 3600"};
     } else {
       throw BadArguments{"unknown argument " + std::string(arg)};
     }
   }
   if (o.help || o.version) return o;
   if (o.headless && !o.script) throw BadArguments{"--headless needs --script FILE"};
-  if (!o.headless && (o.script || o.dataDir || o.seed))
-    throw BadArguments{"scripts run only with --headless"};
+  if (!o.headless && o.script) throw BadArguments{"scripts run only with --headless"};
+  if (o.headless && (o.screenshot || o.after || o.scene != game::kTitleScene))
+    throw BadArguments{"--screenshot, --after and --scene are for the window"};
+  if (o.screenshot.has_value() != o.after.has_value())
+    throw BadArguments{"--screenshot FILE and --after SECONDS go together"};
   return o;
+}
+
+// The saved game: in DIR/heartwood.db, or in memory.
+std::unique_ptr<hw::PreferenceStore> openStore(const std::optional<std::string>& dataDir) {
+  if (!dataDir) return std::make_unique<hw::MemoryPreferenceStore>();
+  return std::make_unique<hw::FilePreferenceStore>(*dataDir + "/" +
+                                                   std::string(hw::kPrefsFileName));
 }
 
 int runHeadless(const Options& o) {
@@ -86,21 +128,49 @@ int runHeadless(const Options& o) {
     std::cerr << "heartwood: cannot read script " << *o.script << '\n';
     return kUsageError;
   }
-
-  hw::MemoryPreferenceStore memory;
-  std::unique_ptr<hw::FilePreferenceStore> onDisk;
-  hw::PreferenceStore* store = &memory;
-  if (o.dataDir) {
-    onDisk = std::make_unique<hw::FilePreferenceStore>(*o.dataDir + "/" +
-                                                       std::string(hw::kPrefsFileName));
-    store = onDisk.get();
-  }
-
+  auto store = openStore(o.dataDir);
   hw::Engine engine(*store);
   game::registerScenes(engine);
   if (o.seed) engine.random().seed(*o.seed);
   hw::LocalAdvert advert;
   return headless::runScript(file, *o.script, engine, advert, std::cout, std::cerr);
+}
+
+int runWindow(const Options& o) {
+  hw::sdl::DesktopOptions window;
+  window.assetsDir = hw::sdl::bundledPath(hw::sdl::kBundledAssets);
+  window.fontFile = hw::sdl::bundledPath(hw::sdl::kBundledFont);
+  if (window.assetsDir.empty() || window.fontFile.empty()) {
+    std::cerr << "heartwood: the game's pictures and font are missing beside the program "
+                 "(expected an assets folder next to it)\n";
+    return 1;
+  }
+  window.dataDir = o.dataDir ? *o.dataDir : hw::defaultDataDir();
+  if (o.screenshot) {
+    window.screenshotPath = *o.screenshot;
+    window.screenshotSeconds = *o.after;
+  }
+
+  // A screenshot starts from a fresh game so that it shows the same picture every time.
+  auto store = o.screenshot && !o.dataDir ? openStore(std::nullopt) : openStore(window.dataDir);
+  hw::Engine engine(*store);
+  game::registerScenes(engine);
+  engine.random().seed(o.seed ? *o.seed : static_cast<uint32_t>(std::random_device{}()));
+  game::OverlayAdvert adverts(engine);
+  engine.setAdvertService(&adverts);
+  window.onBack = [&engine] { game::goBack(engine); };
+  engine.loadScene(o.scene);
+  int status = hw::sdl::runDesktop(engine, window);
+  engine.setAdvertService(nullptr);
+  return status;
+}
+
+// Without a display there is still the game: replay the example play-through.
+int runExampleHeadless(const Options& o) {
+  Options example = o;
+  example.script = HEARTWOOD_EXAMPLES_DIR "/playthrough.hws";
+  std::cerr << "heartwood: playing the example " << *example.script << " headless instead\n";
+  return runHeadless(example);
 }
 
 }  // namespace
@@ -121,11 +191,8 @@ int main(int argc, char** argv) {
     std::cout << "heartwood " HEARTWOOD_VERSION "\n";
     return 0;
   }
-  if (!o.headless) {
-    std::cerr << "heartwood: the window front end is not built yet.\n"
-                 "To play a script without a window: heartwood --headless --script FILE\n"
-                 "(try examples/basics.hws; see --help)\n";
-    return kUsageError;
-  }
-  return runHeadless(o);
+  if (o.headless) return runHeadless(o);
+  int status = runWindow(o);
+  if (status == hw::sdl::kExitNoDisplay) return runExampleHeadless(o);
+  return status;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -174,12 +175,25 @@ Painter::Cached* Painter::text(const std::string& text, int pixelSize, int wrapW
   return &texts_.emplace(std::move(key), c).first->second;
 }
 
+const std::string& Painter::spriteFor(const DrawItem& item) {
+  if (item.look == DrawItem::Look::Normal) return item.sprite;
+  std::string variant =
+      item.sprite + (item.look == DrawItem::Look::Pressed ? "_pressed" : "_disabled");
+  auto it = looks_.find(variant);
+  if (it == looks_.end()) {
+    std::error_code ec;
+    bool drawn = std::filesystem::exists(assetsDir_ + "/" + variant + ".svg", ec);
+    it = looks_.emplace(variant, drawn ? variant : item.sprite).first;
+  }
+  return it->second;
+}
+
 void Painter::drawImage(const DrawItem& item, const Letterbox& box) {
   if (item.sprite.empty()) return;
   const float w = std::abs(item.size.x) * box.scale;
   const float h = std::abs(item.size.y) * box.scale;
   if (w < 0.5f || h < 0.5f) return;
-  if (Cached* c = picture(item.sprite, w, h))
+  if (Cached* c = picture(spriteFor(item), w, h))
     blit(*c, box.toPixels({item.position.x, item.position.y}), w, h, item);
 }
 

@@ -54,6 +54,9 @@ class Painter {
   };
 
   const Svg* svg(const std::string& sprite);
+  // The picture a button shows in its look: "<sprite>_pressed" or "_disabled" where the art has
+  // one, else the sprite itself.
+  const std::string& spriteFor(const DrawItem& item);
   Cached* picture(const std::string& sprite, float width, float height);
   Cached* text(const std::string& text, int pixelSize, int wrapWidth);
   void drawImage(const DrawItem& item, const Letterbox& box);
@@ -68,6 +71,7 @@ class Painter {
   int fontPixels_ = 0;
   std::map<std::string, Svg> svgs_;
   std::set<std::string> missing_;
+  std::map<std::string, std::string, std::less<>> looks_;  // sprite + look -> picture to draw
   std::map<std::string, Cached> pictures_;  // by sprite and scale step
   std::map<std::string, Cached> texts_;     // by text, size and wrap width
   uint64_t frame_ = 0;
