@@ -356,10 +356,10 @@ class ProgramTest : public ::testing::Test {
   }
 
   // Runs heartwood with `args`; returns its exit code and keeps what it printed.
-  int heartwood(const std::string& args) {
+  int heartwood(const std::string& args, const std::string& prefix = "") {
     std::string out = (dir_ / "stdout").string(), errPath = (dir_ / "stderr").string();
     int status = std::system(
-        (std::string(HEARTWOOD_BINARY) + " " + args + " >" + out + " 2>" + errPath).c_str());
+        (prefix + HEARTWOOD_BINARY + " " + args + " >" + out + " 2>" + errPath).c_str());
     stdout_ = slurp(out);
     stderr_ = slurp(errPath);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -393,8 +393,13 @@ TEST_F(ProgramTest, ExitCodes) {
   EXPECT_EQ(heartwood("--headless --script " + missing), 2);
   EXPECT_THAT(stderr_, HasSubstr(missing));
 
-  EXPECT_EQ(heartwood(""), 2);
-  EXPECT_THAT(stderr_, HasSubstr("--headless --script FILE"));
+  // With no display the game says so and replays its example play-through headless.
+  EXPECT_EQ(heartwood("", "env -u DISPLAY -u WAYLAND_DISPLAY "), 0);
+  EXPECT_THAT(stderr_, HasSubstr("no display"));
+  EXPECT_THAT(stdout_, HasSubstr("scene 1"));
+  EXPECT_EQ(heartwood("--after 2"), 2);
+  EXPECT_THAT(stderr_, HasSubstr("--screenshot FILE and --after SECONDS go together"));
+  EXPECT_EQ(heartwood("--scene 7"), 2);
   EXPECT_EQ(heartwood("--headless"), 2);
   EXPECT_THAT(stderr_, HasSubstr("usage:"));
   EXPECT_EQ(heartwood("--headless --script " + missing + " --seed -1"), 2);
