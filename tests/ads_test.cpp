@@ -20,6 +20,7 @@
 #include "game/main_scene.h"
 #include "game/scenes.h"
 #include "game/stage/GameControl.h"
+#include "tests/event_lines.h"
 
 namespace {
 
@@ -38,13 +39,7 @@ void buildMainWithAdvert(hw::Scene& s) {
 }
 
 // What the advert does, as "advert rewardedVideo finished", "show AlertPopup", ... lines.
-struct Recorder : hw::EventSink {
-  struct Line {
-    double time;
-    std::string what;
-  };
-  std::vector<Line> lines;
-
+struct Recorder : testsupport::EventLines {
   void onEvent(const hw::Event& e) override {
     static const std::set<std::string> ours = {"AlertPopup", "AdvertOverlay", "AdvertCountdown",
                                                "heartNumTxt"};
@@ -120,12 +115,7 @@ class Advert : public ::testing::Test {
       if (rec.lines[i].what == what) return i;
     return rec.lines.size();
   }
-  std::vector<double> timesOf(const std::string& what) const {
-    std::vector<double> out;
-    for (auto& l : rec.lines)
-      if (l.what == what) out.push_back(l.time);
-    return out;
-  }
+  std::vector<double> timesOf(const std::string& what) const { return rec.timesOf(what); }
 
   double dt = 1.0 / 60;
   hw::MemoryPreferenceStore store;

@@ -21,6 +21,7 @@
 #include "game/main_scene.h"
 #include "game/scenes.h"
 #include "game/stage/GameControl.h"
+#include "tests/event_lines.h"
 
 namespace game {
 // The routine nothing in the game starts; the tests start it here.
@@ -57,13 +58,7 @@ std::string num(double v) {
 
 // What the heart field does, as "clone heart", "alpha heart 0.75", "log heart +10", ... lines.
 // Everything the rest of the scene does on its own (companions, sparkles) is left out.
-struct Recorder : hw::EventSink {
-  struct Line {
-    double time;
-    std::string what;
-  };
-  std::vector<Line> lines;
-
+struct Recorder : testsupport::EventLines {
   bool wantsDetail() const override { return true; }
   void onEvent(const hw::Event& e) override {
     static const std::set<std::string> ours = {"heart", "Txt10plus", "heartNumTxt",
@@ -197,12 +192,7 @@ class HeartField : public ::testing::Test {
         out.push_back({l.time, std::stof(l.what.substr(prefix.size()))});
     return out;
   }
-  std::vector<double> timesOf(const std::string& what) const {
-    std::vector<double> out;
-    for (auto& l : rec.lines)
-      if (l.what == what) out.push_back(l.time);
-    return out;
-  }
+  std::vector<double> timesOf(const std::string& what) const { return rec.timesOf(what); }
   int32_t pref(const char* key) const { return store.getInt(key); }
 
   double dt = 1.0 / 60;
@@ -211,13 +201,7 @@ class HeartField : public ::testing::Test {
   Recorder rec;
 };
 
-// Each time lies in the first frame at or after the expected time.
-MATCHER_P2(TimesNear, expected, frameTime, "") {
-  if (arg.size() != expected.size()) return false;
-  for (size_t i = 0; i < arg.size(); ++i)
-    if (arg[i] < expected[i] - 1e-6 || arg[i] > expected[i] + frameTime + 1e-6) return false;
-  return true;
-}
+using testsupport::TimesNear;
 
 // ---------------------------------------------------------------- when hearts come and go
 

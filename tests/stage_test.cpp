@@ -18,6 +18,7 @@
 #include "game/services/Data.h"
 #include "game/services/saturate.h"
 #include "game/stage/GameControl.h"
+#include "tests/event_lines.h"
 
 namespace game {
 // The one routine nothing in the game starts; the tests start it here.
@@ -76,12 +77,7 @@ bool fromStage(const hw::Event& e) {
   return !describe(e).empty();
 }
 
-struct Recorder : hw::EventSink {
-  struct Line {
-    double time;
-    std::string what;
-  };
-  std::vector<Line> lines;
+struct Recorder : testsupport::EventLines {
   std::vector<std::pair<std::string, float>> alphas;  // image colour writes, when detailed
   bool detail = false;
 
@@ -162,12 +158,7 @@ class Stage : public ::testing::Test {
     return out;
   }
   // Game times of every occurrence of `what` since the last clear.
-  std::vector<double> timesOf(const std::string& what) const {
-    std::vector<double> out;
-    for (auto& l : rec.lines)
-      if (l.what == what) out.push_back(l.time);
-    return out;
-  }
+  std::vector<double> timesOf(const std::string& what) const { return rec.timesOf(what); }
 
   double dt = 1.0 / 60;
   hw::MemoryPreferenceStore store;
@@ -176,13 +167,7 @@ class Stage : public ::testing::Test {
   hw::SceneObject missing_{"missing"};
 };
 
-// Waits are met in the first frame at or after their end.
-MATCHER_P2(TimesNear, expected, frameTime, "") {
-  if (arg.size() != expected.size()) return false;
-  for (size_t i = 0; i < arg.size(); ++i)
-    if (arg[i] < expected[i] - 1e-6 || arg[i] > expected[i] + frameTime + 1e-6) return false;
-  return true;
-}
+using testsupport::TimesNear;
 
 std::string levelName(const char* prefix, int n) {
   return prefix + std::to_string(n);
