@@ -1,0 +1,406 @@
+// The whole game on the desktop: the real scenes in a real window, played with SDL's own mouse
+// and key events, and the built program taking a screenshot. The window tests skip when there
+// is no display; ctest runs them under xvfb-run.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/prefs.h"
+#include "game/ads/OverlayAdvert.h"
+#include "game/frontend/back.h"
+#include "game/scenes.h"
+#include "platform/sdl/backend.h"
+#include "platform/sdl/desktop.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using hw::PointerEvent;
+using hw::SceneObject;
+using hw::Vec2;
+using hw::sdl::DesktopBackend;
+
+constexpr uint32_t kSeed = 11;
+constexpr double kFrameSeconds = 1.0 / 60;
+// Not the canvas's shape, so the canvas sits between two black bars and every click has to go
+// through the letterbox to land where it was meant.
+constexpr int kWindowWidth = 1000, kWindowHeight = 800;
+
+// A scratch directory for one test, gone with everything in it afterwards.
+struct Scratch {
+  Scratch() {
+    std::string name = (fs::temp_directory_path() / "heartwood-game-XXXXXX").string();
+    if (mkdtemp(name.data())) path = name;
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    if (!path.empty()) fs::remove_all(path, ignored);
+  }
+  fs::path path;
+};
+
+// A picture read back from the window or a file, kept as RGBA32.
+class Picture {
+ public:
+  explicit Picture(SDL_Surface* s)
+      : s_(s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr) {
+    if (s) SDL_FreeSurface(s);
+  }
+  ~Picture() {
+    if (s_) SDL_FreeSurface(s_);
+  }
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+
+  bool valid() const { return s_ != nullptr; }
+  int width() const { return s_->w; }
+  int height() const { return s_->h; }
+  Uint32 at(int x, int y) const {
+    return static_cast<const Uint32*>(s_->pixels)[y * (s_->pitch / 4) + x];
+  }
+
+  // The colours of every 4th pixel of every 4th row.
+  std::set<Uint32> colours() const {
+    std::set<Uint32> seen;
+    for (int y = 0; y < height(); y += 4)
+      for (int x = 0; x < width(); x += 4) seen.insert(at(x, y));
+    return seen;
+  }
+
+  // Of the same sample, the share of pixels that differ clearly from `other`'s.
+  double changedShare(const Picture& other) const {
+    int changed = 0, total = 0;
+    for (int y = 0; y < height(); y += 4)
+      for (int x = 0; x < width(); x += 4) {
+        ++total;
+        Uint8 a[4], b[4];
+        SDL_GetRGBA(at(x, y), s_->format, &a[0], &a[1], &a[2], &a[3]);
+        SDL_GetRGBA(other.at(x, y), other.s_->format, &b[0], &b[1], &b[2], &b[3]);
+        int d = 0;
+        for (int i = 0; i < 3; ++i) d += std::abs(a[i] - b[i]);
+        if (d > 24) ++changed;
+      }
+    return total ? static_cast<double>(changed) / total : 0;
+  }
+
+ private:
+  SDL_Surface* s_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The game in a window
+
+class GameWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+      GTEST_SKIP() << "no display; ctest runs these under xvfb-run";
+
+    // Wired as the app wires it.
+    engine_ = std::make_unique<hw::Engine>(store_);
+    game::registerScenes(*engine_);
+    engine_->random().seed(kSeed);
+    adverts_ = std::make_unique<game::OverlayAdvert>(*engine_);
+    engine_->setAdvertService(adverts_.get());
+
+    hw::sdl::DesktopOptions options;
+    options.assetsDir = HEARTWOOD_GAME_ASSETS;
+    options.fontFile = HEARTWOOD_GAME_FONT;
+    options.onBack = [this] { game::goBack(*engine_); };
+    options.warn = [this](const std::string& line) { warnings_.push_back(line); };
+    backend_ = std::make_unique<DesktopBackend>(options);
+    std::string error;
+    const auto opened = backend_->open(error);
+    if (opened == DesktopBackend::Opened::NoDisplay)
+      GTEST_SKIP() << "cannot open a window: " << error;
+    ASSERT_EQ(opened, DesktopBackend::Opened::Ok) << error;
+    engine_->setSoundPlayer(backend_.get());
+    ASSERT_NO_FATAL_FAILURE(resize(kWindowWidth, kWindowHeight));
+    ASSERT_GT(backend_->letterbox().y, 0) << "the canvas lies between bars";
+  }
+
+  void TearDown() override {
+    if (engine_) {
+      engine_->setSoundPlayer(nullptr);
+      engine_->setAdvertService(nullptr);
+    }
+    adverts_.reset();
+    engine_.reset();
+    backend_.reset();
+  }
+
+  // Waits for the window to take the size, then drops what the X server said meanwhile
+  // (where its own pointer is, among others): the tests want only their own events.
+  void resize(int w, int h) {
+    SDL_SetWindowSize(backend_->window(), w, h);
+    std::vector<PointerEvent> ignored;
+    for (int i = 0; i < 200; ++i) {
+      backend_->pump(ignored);
+      int ww = 0, wh = 0;
+      SDL_GetWindowSize(backend_->window(), &ww, &wh);
+      if (ww == w && wh == h) {
+        backend_->present({});  // the drawable takes the new size at the swap
+        for (int j = 0; j < 5; ++j) {
+          SDL_Delay(10);
+          backend_->pump(ignored);
+        }
+        return;
+      }
+      SDL_Delay(10);
+    }
+    FAIL() << "the window did not become " << w << " x " << h;
+  }
+
+  void start(int scene) {
+    engine_->loadScene(scene);
+    play(1);
+  }
+
+  // Frames as the app plays them, at a steady 60 a second.
+  void play(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      std::vector<PointerEvent> events;
+      ASSERT_TRUE(backend_->pump(events));
+      for (const PointerEvent& e : events) engine_->pointer(e.action, e.position);
+      engine_->runFrame(kFrameSeconds);
+      backend_->present(engine_->drawList());
+    }
+  }
+
+  // What the window shows now.
+  std::unique_ptr<Picture> look() {
+    backend_->draw(engine_->drawList());
+    return std::make_unique<Picture>(backend_->capture());
+  }
+
+  Uint32 windowId() const { return SDL_GetWindowID(backend_->window()); }
+
+  // A left click at a canvas point, sent as the window's own mouse events.
+  void click(Vec2 canvas) {
+    const Vec2 pixel = backend_->letterbox().toPixels(canvas);
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(backend_->window(), &ww, &wh);
+    SDL_GetWindowSizeInPixels(backend_->window(), &pw, &ph);
+    const int x = static_cast<int>(std::lround(pixel.x * static_cast<float>(ww) / pw));
+    const int y = static_cast<int>(std::lround(pixel.y * static_cast<float>(wh) / ph));
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event e{};
+      e.type = type;
+      e.button.windowID = windowId();
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = x;
+      e.button.y = y;
+      SDL_PushEvent(&e);
+    }
+  }
+
+  // Clicks the middle of the active object of that name.
+  void clickOn(std::string_view name) {
+    SceneObject* o = engine_->scene()->findActive(name);
+    ASSERT_NE(o, nullptr) << name << " is not on screen";
+    click(canvasOf(*o));
+  }
+
+  void press(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = windowId();
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+  }
+
+  static Vec2 canvasOf(const SceneObject& o) {
+    const hw::Vec3 p = o.worldPosition();
+    return {p.x, p.y};
+  }
+
+  bool showing(std::string_view name) const {
+    return engine_->scene()->findActive(name) != nullptr;
+  }
+
+  std::string text(std::string_view name) const {
+    SceneObject* o = engine_->scene()->find(name);
+    return o && o->label() ? o->label()->text() : "<no label " + std::string(name) + ">";
+  }
+
+  // The newest heart on the field that can still be tapped.
+  SceneObject* tappableHeart() const {
+    SceneObject* layer = engine_->scene()->find("heartLayer");
+    if (!layer) return nullptr;
+    SceneObject* found = nullptr;
+    for (const auto& child : layer->children())
+      if (child->name() == "heart" && !child->destroyed() && child->activeInHierarchy() &&
+          child->collider() && child->collider()->enabled())
+        found = child.get();
+    return found;
+  }
+
+  int sceneIndex() const { return engine_->scene() ? engine_->scene()->index() : -1; }
+
+  hw::MemoryPreferenceStore store_;
+  std::unique_ptr<hw::Engine> engine_;
+  std::unique_ptr<game::OverlayAdvert> adverts_;
+  std::unique_ptr<DesktopBackend> backend_;
+  std::vector<std::string> warnings_;
+};
+
+TEST_F(GameWindow, StartsOnTheTitleAndDrawsIt) {
+  start(game::kTitleScene);
+  play(10);
+  ASSERT_EQ(sceneIndex(), game::kTitleScene);
+  EXPECT_TRUE(showing("BtnPlay"));
+
+  auto title = look();
+  ASSERT_TRUE(title->valid()) << SDL_GetError();
+  EXPECT_GT(title->colours().size(), 8u) << "a picture, not a blank window";
+  for (const std::string& line : warnings_) ADD_FAILURE() << "while drawing the title: " << line;
+}
+
+TEST_F(GameWindow, AClickOnPlayOpensTheStage) {
+  start(game::kTitleScene);
+  play(10);
+  auto title = look();
+  ASSERT_TRUE(title->valid()) << SDL_GetError();
+
+  ASSERT_NO_FATAL_FAILURE(clickOn("BtnPlay"));
+  play(1);
+  EXPECT_EQ(sceneIndex(), game::kMainScene);
+  play(10);
+  EXPECT_TRUE(showing("TutorialAll")) << "a new game opens on its tutorial";
+
+  auto stage = look();
+  ASSERT_TRUE(stage->valid()) << SDL_GetError();
+  EXPECT_GT(stage->colours().size(), 8u);
+  EXPECT_GT(stage->changedShare(*title), 0.2) << "the window shows the stage now";
+  for (const std::string& line : warnings_) ADD_FAILURE() << "while drawing the stage: " << line;
+}
+
+TEST_F(GameWindow, AfterTheTutorialATapOnAHeartPaysTen) {
+  start(game::kMainScene);
+  ASSERT_TRUE(showing("Tutorial1"));
+  for (int page = 1; page <= 4; ++page) {
+    ASSERT_NO_FATAL_FAILURE(clickOn("TutorialBtn" + std::to_string(page)));
+    play(5);
+  }
+  EXPECT_FALSE(showing("TutorialAll")) << "the last page's button closes the tutorial";
+  EXPECT_EQ(text("heartNumTxt"), "0");
+  EXPECT_EQ(store_.getInt("Heart"), 0);
+
+  SceneObject* heart = tappableHeart();
+  ASSERT_NE(heart, nullptr) << "a heart comes as the stage starts, at " << engine_->time();
+  click(canvasOf(*heart));
+  play(1);
+  EXPECT_EQ(text("heartNumTxt"), "10");
+  EXPECT_EQ(store_.getInt("Heart"), 10);
+  play(5);
+  EXPECT_EQ(text("heartNumTxt"), "10") << "one tap pays once";
+}
+
+TEST_F(GameWindow, EscClosesTheBookThenGoesBackToTheTitle) {
+  store_.setInt("afterTuto", 1);  // a returning player: no tutorial in the way
+  start(game::kMainScene);
+  play(5);
+  ASSERT_FALSE(showing("TutorialAll"));
+  ASSERT_NO_FATAL_FAILURE(clickOn("BtnBookClick"));
+  play(2);
+  ASSERT_TRUE(showing("PopupBook"));
+
+  press(SDLK_ESCAPE);
+  play(2);
+  EXPECT_FALSE(showing("PopupBook"));
+  EXPECT_EQ(sceneIndex(), game::kMainScene) << "the first Esc only closes the book";
+
+  press(SDLK_ESCAPE);
+  play(2);
+  EXPECT_EQ(sceneIndex(), game::kTitleScene);
+  EXPECT_TRUE(showing("BtnPlay"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The built program
+
+struct Outcome {
+  int status = -1;  // the exit status, or -1 if it did not exit normally
+  std::string output;
+};
+
+// Runs the program with `args`, its stdout and stderr caught together.
+Outcome runProgram(const std::vector<std::string>& args, const fs::path& scratch) {
+  Outcome run;
+  const std::string log = (scratch / "output.txt").string();
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(HEARTWOOD_BINARY));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, HEARTWOOD_BINARY, &files, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  if (spawned != 0) {
+    run.output = "cannot start " + std::string(HEARTWOOD_BINARY);
+    return run;
+  }
+  int wstatus = 0;
+  if (waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+  std::ostringstream out;
+  out << std::ifstream(log).rdbuf();
+  run.output = out.str();
+  return run;
+}
+
+TEST(Program, TakesAScreenshotOfTheStage) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  Scratch dir;
+  ASSERT_FALSE(dir.path.empty());
+  const std::string shot = (dir.path / "stage.png").string();
+  const Outcome run = runProgram(
+      {"--scene", "1", "--screenshot", shot, "--after", "1", "--data-dir", dir.path.string()},
+      dir.path);
+  ASSERT_EQ(run.status, 0) << run.output;
+  ASSERT_TRUE(fs::exists(shot)) << run.output;
+
+  Picture png(IMG_Load(shot.c_str()));
+  ASSERT_TRUE(png.valid()) << IMG_GetError();
+  EXPECT_EQ(png.width(), 1280);
+  EXPECT_EQ(png.height(), 720);
+  EXPECT_GT(png.colours().size(), 8u) << "the stage, not a blank picture";
+}
+
+TEST(Program, AScreenshotWithoutItsTimeIsRefused) {
+  Scratch dir;
+  ASSERT_FALSE(dir.path.empty());
+  const std::string shot = (dir.path / "never.png").string();
+  const Outcome run = runProgram({"--screenshot", shot}, dir.path);
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_NE(run.output.find("--after"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(shot));
+}
+
+}  // namespace
