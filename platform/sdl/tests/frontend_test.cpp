@@ -20,6 +20,7 @@
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/mixer.h"
 #include "platform/sdl/painter.h"
+#include "platform/sdl/tests/pixels.h"
 
 namespace {
 
@@ -82,56 +83,8 @@ DrawItem label(std::string text, Vec2 centre, float fontSize, float wrapWidth = 
   return d;
 }
 
-struct Rgba {
-  int r, g, b, a;
-};
-
-// Reads an RGBA32 surface, which it owns.
-class Pixels {
- public:
-  explicit Pixels(SDL_Surface* s) : s_(s) {}
-  ~Pixels() {
-    if (s_) SDL_FreeSurface(s_);
-  }
-  Pixels(const Pixels&) = delete;
-  Pixels& operator=(const Pixels&) = delete;
-  bool valid() const { return s_ != nullptr; }
-  int width() const { return s_->w; }
-  int height() const { return s_->h; }
-  Rgba at(int x, int y) const {
-    Uint32 raw = static_cast<const Uint32*>(s_->pixels)[y * (s_->pitch / 4) + x];
-    Uint8 r, g, b, a;
-    SDL_GetRGBA(raw, s_->format, &r, &g, &b, &a);
-    return {r, g, b, a};
-  }
-  bool lit(int x, int y) const {
-    Rgba p = at(x, y);
-    return p.r > 100 || p.g > 100 || p.b > 100;
-  }
-  // The smallest rectangle holding every lit pixel; w = 0 when there is none.
-  SDL_Rect litBounds() const {
-    int x0 = width(), y0 = height(), x1 = -1, y1 = -1;
-    for (int y = 0; y < height(); ++y)
-      for (int x = 0; x < width(); ++x)
-        if (lit(x, y)) {
-          x0 = std::min(x0, x);
-          y0 = std::min(y0, y);
-          x1 = std::max(x1, x);
-          y1 = std::max(y1, y);
-        }
-    return x1 < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-  }
-  bool uniform() const {
-    const Uint32* p = static_cast<const Uint32*>(s_->pixels);
-    for (int y = 0; y < height(); ++y)
-      for (int x = 0; x < width(); ++x)
-        if (p[y * (s_->pitch / 4) + x] != p[0]) return false;
-    return true;
-  }
-
- private:
-  SDL_Surface* s_;
-};
+using hw::sdl::testing::Pixels;
+using hw::sdl::testing::Rgba;
 
 // ---------------------------------------------------------------------------------------------
 // Letterbox

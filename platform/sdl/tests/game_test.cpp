@@ -27,6 +27,7 @@
 #include "game/scenes.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/desktop.h"
+#include "platform/sdl/tests/pixels.h"
 
 extern char** environ;
 
@@ -57,53 +58,7 @@ struct Scratch {
   fs::path path;
 };
 
-// A picture read back from the window or a file, kept as RGBA32.
-class Picture {
- public:
-  explicit Picture(SDL_Surface* s)
-      : s_(s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr) {
-    if (s) SDL_FreeSurface(s);
-  }
-  ~Picture() {
-    if (s_) SDL_FreeSurface(s_);
-  }
-  Picture(const Picture&) = delete;
-  Picture& operator=(const Picture&) = delete;
-
-  bool valid() const { return s_ != nullptr; }
-  int width() const { return s_->w; }
-  int height() const { return s_->h; }
-  Uint32 at(int x, int y) const {
-    return static_cast<const Uint32*>(s_->pixels)[y * (s_->pitch / 4) + x];
-  }
-
-  // The colours of every 4th pixel of every 4th row.
-  std::set<Uint32> colours() const {
-    std::set<Uint32> seen;
-    for (int y = 0; y < height(); y += 4)
-      for (int x = 0; x < width(); x += 4) seen.insert(at(x, y));
-    return seen;
-  }
-
-  // Of the same sample, the share of pixels that differ clearly from `other`'s.
-  double changedShare(const Picture& other) const {
-    int changed = 0, total = 0;
-    for (int y = 0; y < height(); y += 4)
-      for (int x = 0; x < width(); x += 4) {
-        ++total;
-        Uint8 a[4], b[4];
-        SDL_GetRGBA(at(x, y), s_->format, &a[0], &a[1], &a[2], &a[3]);
-        SDL_GetRGBA(other.at(x, y), other.s_->format, &b[0], &b[1], &b[2], &b[3]);
-        int d = 0;
-        for (int i = 0; i < 3; ++i) d += std::abs(a[i] - b[i]);
-        if (d > 24) ++changed;
-      }
-    return total ? static_cast<double>(changed) / total : 0;
-  }
-
- private:
-  SDL_Surface* s_;
-};
+using Picture = hw::sdl::testing::Pixels;
 
 // ---------------------------------------------------------------------------------------------
 // The game in a window

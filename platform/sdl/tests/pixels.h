@@ -1,0 +1,86 @@
+// Pictures read back from a window or a file, for the front end's tests.
+#pragma once
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+namespace hw::sdl::testing {
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+// Takes a surface (and frees it), keeping an RGBA32 copy to read.
+class Pixels {
+ public:
+  explicit Pixels(SDL_Surface* s)
+      : s_(s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr) {
+    if (s) SDL_FreeSurface(s);
+  }
+  ~Pixels() {
+    if (s_) SDL_FreeSurface(s_);
+  }
+  Pixels(const Pixels&) = delete;
+  Pixels& operator=(const Pixels&) = delete;
+
+  bool valid() const { return s_ != nullptr; }
+  int width() const { return s_->w; }
+  int height() const { return s_->h; }
+  Uint32 raw(int x, int y) const {
+    return static_cast<const Uint32*>(s_->pixels)[y * (s_->pitch / 4) + x];
+  }
+  Rgba at(int x, int y) const {
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(raw(x, y), s_->format, &r, &g, &b, &a);
+    return {r, g, b, a};
+  }
+  bool lit(int x, int y) const {
+    Rgba p = at(x, y);
+    return p.r > 100 || p.g > 100 || p.b > 100;
+  }
+  // The smallest rectangle holding every lit pixel; w = 0 when there is none.
+  SDL_Rect litBounds() const {
+    int x0 = width(), y0 = height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < height(); ++y)
+      for (int x = 0; x < width(); ++x)
+        if (lit(x, y)) {
+          x0 = std::min(x0, x);
+          y0 = std::min(y0, y);
+          x1 = std::max(x1, x);
+          y1 = std::max(y1, y);
+        }
+    return x1 < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  }
+  bool uniform() const {
+    for (int y = 0; y < height(); ++y)
+      for (int x = 0; x < width(); ++x)
+        if (raw(x, y) != raw(0, 0)) return false;
+    return true;
+  }
+  // The colours of every 4th pixel of every 4th row.
+  std::set<Uint32> colours() const {
+    std::set<Uint32> seen;
+    for (int y = 0; y < height(); y += 4)
+      for (int x = 0; x < width(); x += 4) seen.insert(raw(x, y));
+    return seen;
+  }
+  // Of the same sample, the share of pixels that differ clearly from `other`'s.
+  double changedShare(const Pixels& other) const {
+    int changed = 0, total = 0;
+    for (int y = 0; y < height(); y += 4)
+      for (int x = 0; x < width(); x += 4) {
+        ++total;
+        const Rgba a = at(x, y), b = other.at(x, y);
+        if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24) ++changed;
+      }
+    return total ? static_cast<double>(changed) / total : 0;
+  }
+
+ private:
+  SDL_Surface* s_;
+};
+
+}  // namespace hw::sdl::testing
