@@ -16,8 +16,6 @@
 #include "engine/engine.h"
 #include "game/ads/OverlayAdvert.h"
 #include "game/ads/RewardAds.h"
-#include "game/heart_field.h"
-#include "game/main_scene.h"
 #include "game/scenes.h"
 #include "game/stage/GameControl.h"
 #include "tests/event_lines.h"
@@ -30,13 +28,6 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-
-// The main scene with the advert, whether or not the scene's own builder adds it yet.
-void buildMainWithAdvert(hw::Scene& s) {
-  game::buildMainScene(s);
-  if (!s.find("SpawnManager")) game::buildHeartField(s);
-  if (!s.find("RewardAds")) game::buildAdvert(s, *s.find("GameManager")->find<game::GameControl>());
-}
 
 // What the advert does, as "advert rewardedVideo finished", "show AlertPopup", ... lines.
 struct Recorder : testsupport::EventLines {
@@ -65,7 +56,6 @@ class Advert : public ::testing::Test {
  protected:
   Advert() {
     game::registerScenes(engine);
-    engine.registerScene(game::kMainScene, buildMainWithAdvert);
     engine.addEventSink(&rec);
   }
   ~Advert() override {

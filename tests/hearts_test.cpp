@@ -16,9 +16,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "game/heart_field.h"
 #include "game/hearts/SpawnManager.h"
-#include "game/main_scene.h"
 #include "game/scenes.h"
 #include "game/stage/GameControl.h"
 #include "tests/event_lines.h"
@@ -42,13 +40,6 @@ using ::testing::IsEmpty;
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 // A spot on the field with no button under it, where a test puts the heart it taps.
 constexpr hw::Vec3 kSpot{640, 450, 0};
-
-// The main scene with the heart field, whether or not the scene's own builder adds it yet.
-void buildMainWithHearts(hw::Scene& s) {
-  game::buildMainScene(s);
-  if (!s.find("SpawnManager")) game::buildHeartField(s);
-  if (!s.find("RewardAds")) game::buildAdvert(s, *s.find("GameManager")->find<game::GameControl>());
-}
 
 std::string num(double v) {
   char buf[32];
@@ -117,7 +108,6 @@ class HeartField : public ::testing::Test {
  protected:
   HeartField() {
     game::registerScenes(engine);
-    engine.registerScene(game::kMainScene, buildMainWithHearts);
     engine.addEventSink(&rec);
   }
   ~HeartField() override { engine.removeEventSink(&rec); }
