@@ -21,6 +21,7 @@
 #include "platform/sdl/mixer.h"
 #include "platform/sdl/painter.h"
 #include "platform/sdl/tests/pixels.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -34,22 +35,7 @@ using hw::sdl::DesktopBackend;
 using hw::sdl::fitCanvas;
 using hw::sdl::Letterbox;
 
-// A fresh directory, removed with everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "heartwood-sdl-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using testsupport::TempDir;
 
 // Test pictures, 100 x 100: a white square, and a red block in the top-right quarter only.
 void writeTestPictures(const fs::path& dir) {

@@ -28,6 +28,7 @@
 #include "platform/sdl/backend.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/tests/pixels.h"
+#include "tests/temp_dir.h"
 
 extern char** environ;
 
@@ -44,19 +45,6 @@ constexpr double kFrameSeconds = 1.0 / 60;
 // Not the canvas's shape, so the canvas sits between two black bars and every click has to go
 // through the letterbox to land where it was meant.
 constexpr int kWindowWidth = 1000, kWindowHeight = 800;
-
-// A scratch directory for one test, gone with everything in it afterwards.
-struct Scratch {
-  Scratch() {
-    std::string name = (fs::temp_directory_path() / "heartwood-game-XXXXXX").string();
-    if (mkdtemp(name.data())) path = name;
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    if (!path.empty()) fs::remove_all(path, ignored);
-  }
-  fs::path path;
-};
 
 using Picture = hw::sdl::testing::Pixels;
 
@@ -332,12 +320,12 @@ Outcome runProgram(const std::vector<std::string>& args, const fs::path& scratch
 
 TEST(Program, TakesAScreenshotOfTheStage) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  Scratch dir;
-  ASSERT_FALSE(dir.path.empty());
-  const std::string shot = (dir.path / "stage.png").string();
+  testsupport::TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string shot = (dir.path() / "stage.png").string();
   const Outcome run = runProgram(
-      {"--scene", "1", "--screenshot", shot, "--after", "1", "--data-dir", dir.path.string()},
-      dir.path);
+      {"--scene", "1", "--screenshot", shot, "--after", "1", "--data-dir", dir.path().string()},
+      dir.path());
   ASSERT_EQ(run.status, 0) << run.output;
   ASSERT_TRUE(fs::exists(shot)) << run.output;
 
@@ -349,10 +337,10 @@ TEST(Program, TakesAScreenshotOfTheStage) {
 }
 
 TEST(Program, AScreenshotWithoutItsTimeIsRefused) {
-  Scratch dir;
-  ASSERT_FALSE(dir.path.empty());
-  const std::string shot = (dir.path / "never.png").string();
-  const Outcome run = runProgram({"--screenshot", shot}, dir.path);
+  testsupport::TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string shot = (dir.path() / "never.png").string();
+  const Outcome run = runProgram({"--screenshot", shot}, dir.path());
   EXPECT_EQ(run.status, 2) << run.output;
   EXPECT_NE(run.output.find("--after"), std::string::npos) << run.output;
   EXPECT_FALSE(fs::exists(shot));
