@@ -36,7 +36,7 @@ struct DesktopOptions {
   std::function<void()> onBack;
   std::string title = "Heartwood";
   // The sound toggle drawn over the game, in canvas units.
-  Vec2 muteButtonCentre{1104, 672};
+  Vec2 muteButtonCentre{960, 672};
   float muteButtonSize = 72;
   // Hears of problems that do not stop the game, one line each. Empty: stderr.
   Warn warn;

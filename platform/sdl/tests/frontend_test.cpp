@@ -655,20 +655,20 @@ TEST_F(Window, MovesBetweenFramesArriveAsOne) {
 
 TEST_F(Window, TheSoundToggleTakesItsOwnClicksAndIsRemembered) {
   ASSERT_FALSE(backend_->muted());
-  // The toggle sits at canvas (1104, 672): window (1104, 48) while the window is 1280 x 720.
-  click(1104, 48);
+  // The toggle sits at canvas (960, 672): window (960, 48) while the window is 1280 x 720.
+  click(960, 48);
   EXPECT_TRUE(pump().empty()) << "the game does not hear the toggle's clicks";
   EXPECT_TRUE(backend_->muted());
   backend_->play("levelup");
   EXPECT_EQ(backend_->audio().playing(), 0u);
 
-  mouse(SDL_MOUSEBUTTONDOWN, 1104, 48);
+  mouse(SDL_MOUSEBUTTONDOWN, 960, 48);
   mouse(SDL_MOUSEBUTTONUP, 600, 300);  // slid off before letting go: no change
   EXPECT_TRUE(pump().empty());
   EXPECT_TRUE(backend_->muted());
 
   mouse(SDL_MOUSEBUTTONDOWN, 600, 300);
-  mouse(SDL_MOUSEBUTTONUP, 1104, 48);  // a press that began in the game stays the game's
+  mouse(SDL_MOUSEBUTTONUP, 960, 48);  // a press that began in the game stays the game's
   EXPECT_EQ(pump().size(), 2u);
   EXPECT_TRUE(backend_->muted());
 

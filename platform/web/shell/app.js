@@ -7,7 +7,7 @@
   const W = 1280, H = 720;
   const LONGEST_FRAME = 0.1;  // seconds; a longer stall is not played as game time
   const MUTE_KEY = 'heartwood-page.muted';  // the page's own setting, apart from the saved game
-  const MUTE_CENTRE = [1104, 672], MUTE_SIZE = 72;  // the sound toggle, in canvas units
+  const MUTE_CENTRE = [960, 672], MUTE_SIZE = 72;  // the sound toggle, in canvas units
   const RS = '\x1e', US = '\x1f';  // record and field ends in the game's replies
   // The downloads' sizes, written in by the build, for the loading bar.
   const SIZES = /*SIZES*/{};
