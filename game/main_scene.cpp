@@ -227,8 +227,7 @@ void buildMainScene(hw::Scene& scene) {
       "StoryLv8Fourth", "StoryLv8Fifth",  "Stg1Lv9Story",  "Stg1Lv10Story", "Stg1Lv11Story",
       "StoryLv11Sec",   "StoryLv11Third", "Stg1Lv12Story", "StoryLv12Sec",  "StoryLv12Third",
       "StoryLv12Fourth"};
-  SceneObject& book = picture(root, "PopupBook", kCentre, {960, 600}, false, "book");
-  blockClicks(book);
+  SceneObject& book = modal(root, "PopupBook", "BookPanel", {960, 600}, "book");
   gc.PopupBook = &book;
   constexpr int kBookLevels[] = {2, 3, 4,  5,  6,  6,  7,  8,  8,  8, 8,
                                  8, 9, 10, 11, 11, 11, 12, 12, 12, 12};
@@ -264,8 +263,7 @@ void buildMainScene(hw::Scene& scene) {
   iconButton(readerPopup, "BtnCloseReader", {420, 240, 0}, "icon_close", reader, "CloseReader");
 
   // The ending gallery: a picture per level from 2 on, and over them all the last one.
-  SceneObject& gallery = picture(root, "EndingImage", kCentre, {1040, 640}, false, "popup");
-  blockClicks(gallery);
+  SceneObject& gallery = modal(root, "EndingImage", "GalleryPanel", {1040, 640}, "popup");
   gc.EndingImage = &gallery;
   std::array<SceneObject**, 11> endings = {&gc.EndImg2,  &gc.EndImg3,  &gc.EndImg4, &gc.EndImg5,
                                            &gc.EndImg6,  &gc.EndImg7,  &gc.EndImg8, &gc.EndImg9,
@@ -280,9 +278,9 @@ void buildMainScene(hw::Scene& scene) {
   iconButton(gallery, "BtnCloseEndingImage", {470, 270, 0}, "icon_close", gc, "CloseEndingImage");
 
   // Starting the stage again.
-  SceneObject& restart = picture(root, "PopupRestart", kCentre, {720, 460}, false, "popup");
-  caption(restart, "Start the stage again?", 36);
-  blockClicks(restart);
+  SceneObject& restart = modal(root, "PopupRestart", "RestartPanel", {720, 460}, "popup");
+  text(restart, "RestartTxt", {0, 60, 0}, {600, 120},
+       "Start the stage again?\nEvery heart and page is cleared.", 34);
   gc.PopupRestart = &restart;
   button(restart, "BtnClearAllData", {-120, -90, 0}, {180, 80}, "Reset", data, "ClearAllData");
   button(restart, "BtnClosePopupRestart", {120, -90, 0}, {180, 80}, "Cancel", gc,

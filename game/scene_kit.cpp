@@ -50,4 +50,13 @@ void blockClicks(hw::SceneObject& o) {
   o.addButton();
 }
 
+hw::SceneObject& modal(hw::SceneObject& parent, std::string name, std::string panelName,
+                       hw::Vec2 panelSize, std::string panelSprite) {
+  hw::SceneObject& popup = picture(parent, std::move(name), kCentre, {1280, 720}, false, "dim");
+  popup.image()->setColor(kDim);
+  blockClicks(popup);
+  picture(popup, std::move(panelName), {}, panelSize, true, std::move(panelSprite));
+  return popup;
+}
+
 }  // namespace game

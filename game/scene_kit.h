@@ -40,4 +40,10 @@ hw::SceneObject& iconButton(hw::SceneObject& parent, std::string name, hw::Vec3 
 // A popup's backdrop takes the clicks that miss the popup's own buttons.
 void blockClicks(hw::SceneObject& o);
 
+// A popup over the whole canvas: a dimmed backdrop that takes every click it covers, and the
+// popup's own picture `panelName` (`panelSprite`, `panelSize`) in the middle. The popup's
+// controls go under the returned object, after the panel. Hidden until shown.
+hw::SceneObject& modal(hw::SceneObject& parent, std::string name, std::string panelName,
+                       hw::Vec2 panelSize, std::string panelSprite);
+
 }  // namespace game

@@ -26,13 +26,9 @@ void buildTitleScene(hw::Scene& scene) {
   main.BtnPlay = &button(root, "BtnPlay", {640, 190, 0}, {320, 118}, "Play", main, "MoveScene");
   iconButton(root, "BtnOpenInfoPopup", {1200, 640, 0}, "icon_info", main, "OpenInfoPopup");
 
-  hw::SceneObject& popup = picture(root, "InfoPopup", kCentre, {1280, 720}, true, "dim");
-  popup.image()->setColor(kDim);
-  blockClicks(popup);
-  picture(popup, "InfoPanel", {}, {760, 480}, true, "popup");
+  hw::SceneObject& popup = modal(root, "InfoPopup", "InfoPanel", {760, 480}, "popup");
   text(popup, "InfoTxt", {0, -10, 0}, {640, 360}, std::string(content::infoText()), 28);
   main.CloseBtn = &iconButton(popup, "CloseBtn", {330, 190, 0}, "icon_close", main, "ClosePopup");
-  popup.setActive(false);
   main.InfoPopup = &popup;
 }
 

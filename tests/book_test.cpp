@@ -3,6 +3,7 @@
 
 #include "engine/engine.h"
 #include "game/content/text.h"
+#include "game/frontend/back.h"
 #include "game/scenes.h"
 
 namespace {
@@ -56,6 +57,20 @@ TEST_F(BookTest, AnUncoveredPageOpensInTheReaderAndACoveredOneDoesNot) {
   tapOn("BookPage1");
   tapOn("BtnClosePopup");
   EXPECT_FALSE(get("ReaderPopup").activeInHierarchy());
+}
+
+TEST_F(BookTest, AnOpenPopupTakesTheTapsMeantForTheGameBelowIt) {
+  auto* gc = engine.scene()->findBehaviour("GameControl");
+  for (int i = 0; i < 3; ++i) gc->invoke("HeartPlus200");  // enough for one upgrade
+  for (const char* open : {"BtnBookClick", "BtnOpenEndingImage", "BtnOpenPopupRestart"}) {
+    tapOn(open);
+    tapOn("BtnUpgrade");  // under the popup's backdrop
+    EXPECT_EQ(store.getInt("Level"), 5) << "upgraded through the popup of " << open;
+    EXPECT_TRUE(get("BtnUpgrade").button()->enabled());
+    game::goBack(engine);
+  }
+  tapOn("BtnUpgrade");  // with nothing open, the same tap upgrades
+  EXPECT_EQ(store.getInt("Level"), 6);
 }
 
 }  // namespace
