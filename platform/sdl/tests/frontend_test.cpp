@@ -21,6 +21,7 @@
 #include "platform/sdl/mixer.h"
 #include "platform/sdl/painter.h"
 #include "platform/sdl/tests/pixels.h"
+#include "platform/sdl/tests/window.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -500,23 +501,9 @@ class Window : public ::testing::Test {
     }
   }
 
-  // Resizes the window and waits until it has heard so from the X server.
   void resize(int w, int h) {
-    SDL_SetWindowSize(backend_->window(), w, h);
-    std::vector<PointerEvent> ignored;
-    for (int i = 0; i < 200; ++i) {
-      backend_->pump(ignored);
-      int ww = 0, wh = 0;
-      SDL_GetWindowSize(backend_->window(), &ww, &wh);
-      if (ww == w && wh == h) {
-        // The GL drawable follows at the next buffer swap.
-        backend_->present({});
-        backend_->pump(ignored);
-        return;
-      }
-      SDL_Delay(10);
-    }
-    FAIL() << "the window did not become " << w << "x" << h;
+    ASSERT_TRUE(hw::sdl::testing::resizeWindow(*backend_, w, h))
+        << "the window did not become " << w << " x " << h;
   }
 
   Uint32 windowId() const { return SDL_GetWindowID(backend_->window()); }

@@ -28,6 +28,7 @@
 #include "platform/sdl/backend.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/tests/pixels.h"
+#include "platform/sdl/tests/window.h"
 #include "tests/temp_dir.h"
 
 extern char** environ;
@@ -91,26 +92,9 @@ class GameWindow : public ::testing::Test {
     backend_.reset();
   }
 
-  // Waits for the window to take the size, then drops what the X server said meanwhile
-  // (where its own pointer is, among others): the tests want only their own events.
   void resize(int w, int h) {
-    SDL_SetWindowSize(backend_->window(), w, h);
-    std::vector<PointerEvent> ignored;
-    for (int i = 0; i < 200; ++i) {
-      backend_->pump(ignored);
-      int ww = 0, wh = 0;
-      SDL_GetWindowSize(backend_->window(), &ww, &wh);
-      if (ww == w && wh == h) {
-        backend_->present({});  // the drawable takes the new size at the swap
-        for (int j = 0; j < 5; ++j) {
-          SDL_Delay(10);
-          backend_->pump(ignored);
-        }
-        return;
-      }
-      SDL_Delay(10);
-    }
-    FAIL() << "the window did not become " << w << " x " << h;
+    ASSERT_TRUE(hw::sdl::testing::resizeWindow(*backend_, w, h))
+        << "the window did not become " << w << " x " << h;
   }
 
   void start(int scene) {
