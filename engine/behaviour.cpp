@@ -4,7 +4,9 @@
 
 namespace hw {
 
-Engine& Behaviour::engine() const { return object_->scene()->engine(); }
+Engine& Behaviour::engine() const {
+  return object_->scene()->engine();
+}
 
 void Behaviour::startRoutine(Routine routine) {
   engine().scheduler().start(*this, std::move(routine));

@@ -145,6 +145,7 @@ SceneObject* Engine::findActive(std::string_view name) const {
 // taken first so that an enable step may change the hierarchy.
 void Engine::objectBecameActive(SceneObject& object) {
   if (building_) return;
+  startsPending_ = true;
   for (SceneObject* o : subtree(object)) {
     if (!o->activeInHierarchy() || o->destroyed()) continue;
     for (size_t i = 0; i < o->behaviours().size(); ++i) {
@@ -216,6 +217,9 @@ void Engine::applyInput() {
 }
 
 void Engine::runStartSteps() {
+  // Only activation, cloning and new behaviours make start steps due; most frames have none.
+  if (!startsPending_) return;
+  startsPending_ = false;
   // A start step may activate or clone objects whose start steps then run in this same pass.
   for (bool again = true; again && scene_;) {
     again = false;

@@ -168,6 +168,8 @@ class Engine {
   void emit(Event event) const;
   bool wantsDetail() const;
   void objectBecameActive(SceneObject& object);
+  // Something may now wait for its start step: the next start pass looks for it.
+  void startsMayBePending() { startsPending_ = true; }
   void objectBecameInactive(SceneObject& object);
   void addRepeat(Behaviour& owner, std::string name, double firstDelay, double period);
   size_t liveRoutines() const { return scheduler_.live(); }
@@ -207,6 +209,7 @@ class Engine {
   uint64_t frame_ = 0;
   bool inFrame_ = false;
   bool building_ = false;
+  bool startsPending_ = true;  // false while no behaviour can be waiting for its start step
   bool pointerWentDown_ = false;
   Vec2 pointerPos_;
 };

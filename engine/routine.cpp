@@ -7,7 +7,9 @@
 
 namespace hw {
 
-void Routine::promise_type::unhandled_exception() { std::terminate(); }
+void Routine::promise_type::unhandled_exception() {
+  std::terminate();
+}
 
 Routine& Routine::operator=(Routine&& other) noexcept {
   if (this != &other) {
@@ -44,7 +46,9 @@ Wake Scheduler::waitSeconds(double seconds) const {
   return {engine_.frameCount() + 1, engine_.time() + seconds};
 }
 
-Wake Scheduler::waitFrame() const { return {engine_.frameCount() + 1, 0}; }
+Wake Scheduler::waitFrame() const {
+  return {engine_.frameCount() + 1, 0};
+}
 
 void Scheduler::start(Behaviour& owner, Routine routine) {
   Routine::Handle h = routine.release();

@@ -69,7 +69,11 @@ struct WaitFrame {
   void await_resume() const noexcept {}
 };
 
-inline WaitSeconds waitSeconds(double seconds) { return WaitSeconds{seconds}; }
-inline WaitFrame nextFrame() { return WaitFrame{}; }
+inline WaitSeconds waitSeconds(double seconds) {
+  return WaitSeconds{seconds};
+}
+inline WaitFrame nextFrame() {
+  return WaitFrame{};
+}
 
 }  // namespace hw

@@ -248,6 +248,7 @@ BoxCollider& SceneObject::addCollider(Vec3 size) {
 void SceneObject::attach(std::unique_ptr<Behaviour> b) {
   b->object_ = this;
   behaviours_.push_back(std::move(b));
+  if (scene_) scene_->engine().startsMayBePending();
 }
 
 std::shared_ptr<SceneObject> SceneObject::cloneTree() const {

@@ -122,6 +122,14 @@ TEST_F(EngineTest, HooksRunInTheirOrderAndOnlyWhileActive) {
   EXPECT_EQ(journal, (std::vector<std::string>{"b.enable", "a.frame", "b.frame"}));
 }
 
+TEST_F(EngineTest, ABehaviourAddedDuringPlayStartsInTheNextFrame) {
+  load([](Scene& s) { s.add("a"); });
+  frames(3);  // nothing left to start: the start pass has gone quiet
+  engine.scene()->find("a")->addBehaviour<Probe>();
+  frames(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a.start", "a.frame"}));
+}
+
 TEST_F(EngineTest, ActivatingAParentEnablesTheChildrenThatAreActiveThemselves) {
   load([](Scene& s) {
     SceneObject& p = s.add("p");
