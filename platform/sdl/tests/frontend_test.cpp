@@ -427,13 +427,19 @@ struct Game {
   Tapper* tapper = nullptr;
 };
 
+// Options for a run on the test pictures in `dir`, with the bundled font.
+hw::sdl::DesktopOptions optionsFor(const TempDir& dir) {
+  hw::sdl::DesktopOptions o;
+  o.assetsDir = dir.path().string();
+  o.fontFile = HEARTWOOD_TEST_FONT;
+  return o;
+}
+
 TEST(Screenshot, PlaysTheGivenTimeThenWritesA1280x720Png) {
   TempDir dir;
   writeTestPictures(dir.path());
   Game game;
-  hw::sdl::DesktopOptions o;
-  o.assetsDir = dir.path().string();
-  o.fontFile = HEARTWOOD_TEST_FONT;
+  hw::sdl::DesktopOptions o = optionsFor(dir);
   o.screenshotPath = (dir.path() / "shot.png").string();
   o.screenshotSeconds = 2;
   o.warn = [](const std::string&) {};  // the toggle's pictures are not in the test set
@@ -455,9 +461,7 @@ TEST(Screenshot, PlaysTheGivenTimeThenWritesA1280x720Png) {
 TEST(Screenshot, AFileThatCannotBeWrittenFails) {
   TempDir dir;
   Game game;
-  hw::sdl::DesktopOptions o;
-  o.assetsDir = dir.path().string();
-  o.fontFile = HEARTWOOD_TEST_FONT;
+  hw::sdl::DesktopOptions o = optionsFor(dir);
   o.screenshotPath = (dir.path() / "no" / "such" / "folder.png").string();
   o.warn = [](const std::string&) {};
   EXPECT_EQ(hw::sdl::runDesktop(game.engine, o), 1);
@@ -742,9 +746,7 @@ TEST(WindowLoop, RunsFramesUntilThePlayerQuits) {
   TempDir dir;
   writeTestPictures(dir.path());
   Game game;
-  hw::sdl::DesktopOptions o;
-  o.assetsDir = dir.path().string();
-  o.fontFile = HEARTWOOD_TEST_FONT;
+  hw::sdl::DesktopOptions o = optionsFor(dir);
   o.warn = [](const std::string&) {};
   SDL_InitSubSystem(SDL_INIT_TIMER);
   SDL_TimerID timer = SDL_AddTimer(
@@ -766,9 +768,7 @@ TEST(WindowLoop, RunsFramesUntilThePlayerQuits) {
 TEST(WindowLoop, WithoutADisplayItSaysSoAndReturnsItsOwnCode) {
   TempDir dir;
   Game game;
-  hw::sdl::DesktopOptions o;
-  o.assetsDir = dir.path().string();
-  o.fontFile = HEARTWOOD_TEST_FONT;
+  hw::sdl::DesktopOptions o = optionsFor(dir);
   std::vector<std::pair<std::string, std::string>> saved;
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
     if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
