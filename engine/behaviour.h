@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/routine.h"
 
@@ -27,6 +28,8 @@ class Behaviour {
   // Calls the public no-argument operation `name`; false when there is none.
   virtual bool invoke(std::string_view name) = 0;
   virtual bool hasOperation(std::string_view name) const = 0;
+  // The names of every public no-argument operation, in declaration order.
+  virtual std::vector<std::string_view> operationNames() const = 0;
   virtual std::unique_ptr<Behaviour> clone() const = 0;
 
   virtual void start() {}
@@ -83,6 +86,11 @@ class BehaviourOf : public Behaviour {
     for (const auto& op : T::operations())
       if (op.name == name) return true;
     return false;
+  }
+  std::vector<std::string_view> operationNames() const override {
+    std::vector<std::string_view> names;
+    for (const auto& op : T::operations()) names.push_back(op.name);
+    return names;
   }
   std::unique_ptr<Behaviour> clone() const override {
     return std::make_unique<T>(static_cast<const T&>(*this));

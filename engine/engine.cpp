@@ -168,6 +168,9 @@ void Engine::runFrame(double frameSeconds) {
   frameTime_ = frameSeconds;
   ++frame_;
   inFrame_ = true;
+  // Whatever waits for its start step (a scene just loaded, say) starts before any input can
+  // reach it; what the input shows starts right after.
+  runStartSteps();
   applyInput();
   runStartSteps();
   runRepeats();

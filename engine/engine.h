@@ -2,10 +2,12 @@
 //
 // One frame, always in this order:
 //   1. clock      game time moves on by the frame time (not in the very first frame: t = 0);
-//   2. input      the advert service delivers results; pointer events are applied, and a
-//                 press and release on the same button clicks it (queued clicks too);
-//   3. start      start steps of behaviours on active objects that have not started, in
-//                 hierarchy order, again until none is left;
+//   2. start      start steps of behaviours on active objects that have not started, in
+//                 hierarchy order, again until none is left (so a scene's first frame never
+//                 hands input to a behaviour that has not started);
+//   3. input      the advert service delivers results; pointer events are applied, and a
+//                 press and release on the same button clicks it (queued clicks too); then
+//                 the start pass again, for what the input showed;
 //   4. repeated   repeated calls that are due, in the order they were set up;
 //   5. frame      frame steps of started behaviours on active objects, in hierarchy order;
 //   6. routines   routines whose wait is over resume, in the order they were started;

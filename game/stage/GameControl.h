@@ -131,6 +131,9 @@ class GameControl : public hw::BehaviourOf<GameControl> {
   void start() override;
 
   int32_t GetHeartNum() const { return heartNum; }
+  // Read-only views of the private counters, for tools and tests.
+  int32_t level() const { return Stg1NowLv; }
+  int32_t pagesCounted() const { return hide_num; }
   void MoveScene();
 
   // Level upgrade.

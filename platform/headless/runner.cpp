@@ -138,6 +138,10 @@ class Runner {
     hw::Behaviour* b = scene ? scene->findBehaviour(c.name) : nullptr;
     if (!b) throw Stop{c.line, "no behaviour of type " + c.name + " in the scene"};
     if (!b->hasOperation(c.text)) throw Stop{c.line, c.name + " has no operation " + c.text};
+    // Its fields are filled in by its start step; before that an operation has nothing to act on.
+    if (!b->started())
+      throw Stop{c.line, c.name + " has not started yet (its object is hidden, or its scene has "
+                         "just loaded and needs a frame first)"};
     b->invoke(c.text);
   }
 

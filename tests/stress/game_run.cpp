@@ -1,0 +1,242 @@
+#include "tests/stress/game_run.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string_view>
+
+#include "game/scenes.h"
+#include "game/stage/GameControl.h"
+
+namespace stress {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A heart goes 4.1 s after its spawn, at the end of the first frame that reaches that time;
+// a light burst fades out in about a second. The longest frame is 1/3 s.
+constexpr double kLongestFrame = 1.0 / 3;
+constexpr double kHeartLife = 4.1 + kLongestFrame + 0.01;
+constexpr double kLightLife = 1.0 + 2 * kLongestFrame + 0.01;
+
+constexpr std::string_view kSaveHeart = "save heart : ";
+constexpr std::string_view kLevelPassed = "Stage lv passed : ";
+
+bool isLight(const hw::SceneObject& o) {
+  for (const auto& b : o.behaviours())
+    if (b->typeName() == "EfRotate") return true;
+  return false;
+}
+
+template <class... Parts>
+[[noreturn]] void broken(const Parts&... parts) {
+  std::string message;
+  ((message += parts), ...);
+  throw Broken(message);
+}
+
+}  // namespace
+
+GameRun::GameRun(fs::path dataDir, uint32_t seed)
+    : storePath_(std::move(dataDir) / hw::kPrefsFileName), seed_(seed) {
+  open(game::kTitleScene);
+}
+
+GameRun::~GameRun() {
+  close();
+}
+
+void GameRun::open(int scene) {
+  store_ = std::make_unique<hw::FilePreferenceStore>(
+      storePath_.string(), [this](const std::string& warning) { warnings_.push_back(warning); });
+  for (const auto& [key, value] : saved_) {
+    if (store_->getInt(key) != value)
+      broken("after a restart \"", key, "\" reads ", std::to_string(store_->getInt(key)),
+             ", the game saved ", std::to_string(value));
+  }
+  engine_ = std::make_unique<hw::Engine>(*store_);
+  game::registerScenes(*engine_);
+  engine_->random().seed(seed_++);
+  engine_->setAdvertService(&advert_);
+  engine_->addEventSink(this);
+  born_.clear();
+  seenStage_ = nullptr;
+  engine_->loadScene(scene);
+}
+
+void GameRun::close() {
+  if (engine_) {
+    engine_->removeEventSink(this);
+    engine_->setAdvertService(nullptr);
+  }
+  engine_.reset();
+  advert_ = hw::LocalAdvert();
+  store_.reset();
+}
+
+void GameRun::restart(int scene) {
+  ++tally_.restarts;
+  close();
+  open(scene);
+}
+
+void GameRun::tamper(const std::string& key, int32_t value, int scene) {
+  store_->setInt(key, value);
+  saved_[key] = value;
+  if (key == "Heart") heartsSavedByGame_ = false;
+  restart(scene);
+}
+
+void GameRun::frame(double seconds) {
+  engine_->runFrame(seconds);
+}
+
+void GameRun::loadScene(int index) {
+  engine_->loadScene(index);
+}
+
+void GameRun::onEvent(const hw::Event& event) {
+  if (event.kind == hw::EventKind::Scene) {
+    seenStage_ = nullptr;  // the next stage controller may reuse the address
+    restoredKeysSaved_ = false;
+  }
+  if (event.kind == hw::EventKind::Log) {
+    const std::string& line = event.text;
+    if (line.starts_with(kSaveHeart)) lastHeartLog_ = line.substr(kSaveHeart.size());
+    if (line == "heart +10") ++tally_.heartsPicked;
+    if (line == "광고보상 + 50") ++tally_.advertsPaid;
+    if (line.starts_with(kLevelPassed)) {
+      ++tally_.levelsPassed;
+      if (line == std::string(kLevelPassed) + "12") ++tally_.completions;
+    }
+  } else if (event.kind == hw::EventKind::Save) {
+    const auto value = static_cast<int32_t>(event.number);
+    if (event.text == "Heart") {
+      heartsSavedByGame_ = lastHeartLog_ == std::to_string(value);
+      lastHeartLog_.clear();
+    }
+    saved_[event.text] = value;
+    if (event.text == "Heart" || event.text == "Level" || event.text == "HideNum")
+      restoredKeysSaved_ = true;
+  }
+}
+
+game::GameControl* GameRun::stage() const {
+  hw::Scene* scene = engine_->scene();
+  if (!scene || scene->index() != game::kMainScene) return nullptr;
+  return static_cast<game::GameControl*>(scene->findBehaviour(game::GameControl::kTypeName));
+}
+
+void GameRun::check() {
+  if (!warnings_.empty()) broken("the store warned: ", warnings_.front());
+  if (!engine_->scene()) broken("no scene is loaded");
+  if (game::GameControl* gc = stage(); gc && gc->started()) checkStage(*gc);
+  checkLifetimes();
+}
+
+void GameRun::checkStage(game::GameControl& gc) {
+  const int32_t level = gc.level();
+  const int32_t pages = gc.pagesCounted();
+  if (level < 0 || level > 12) broken("the level is ", std::to_string(level));
+  if (gc.Stg1LvNeedsHeart < 0) broken("the cost went negative");
+  if (pages < 0) broken("the page count went negative: ", std::to_string(pages));
+
+  if (&gc != seenStage_) {
+    // A fresh start: everything comes from the saved game, unless the step that started it
+    // went on to change it.
+    const auto savedValue = [this](const char* key) {
+      const auto it = saved_.find(key);
+      return it == saved_.end() ? 0 : it->second;
+    };
+    if (!restoredKeysSaved_ && (gc.heartNum != savedValue("Heart") ||
+                                level != savedValue("Level") || pages != savedValue("HideNum")))
+      broken("the stage started from other values than the saved ones");
+    seenStage_ = &gc;
+    if (!restoredKeysSaved_) heartsSavedByGame_ = true;
+  } else {
+    if (pages < seenPages_)
+      broken("the page count fell from ", std::to_string(seenPages_), " to ",
+             std::to_string(pages));
+    // No step moves the count by anything near 2^31: a jump that big is a wrap.
+    const int64_t change = int64_t{gc.heartNum} - seenHearts_;
+    if (change > INT32_MAX || change < -int64_t{INT32_MAX})
+      broken("the heart count wrapped from ", std::to_string(seenHearts_), " to ",
+             std::to_string(gc.heartNum));
+  }
+  seenPages_ = pages;
+  seenHearts_ = gc.heartNum;
+
+  if (heartsSavedByGame_ && saved_["Heart"] != gc.heartNum)
+    broken("the heart count is ", std::to_string(gc.heartNum), " but the game saved ",
+           std::to_string(saved_["Heart"]));
+  if (gc.heartNumTxt->label()->text() != std::to_string(gc.heartNum))
+    broken("the heart label shows ", gc.heartNumTxt->label()->text(), " for ",
+           std::to_string(gc.heartNum));
+
+  // The covers go in counting order: every one below the count hidden, the rest shown.
+  for (size_t i = 0; i < gc.hidestory.size(); ++i) {
+    const bool hidden = static_cast<int64_t>(i) < pages;
+    if (gc.hidestory[i]->activeSelf() == hidden)
+      broken("book cover ", std::to_string(i), hidden ? " is shown" : " is hidden", " with ",
+             std::to_string(pages), " pages counted");
+  }
+}
+
+void GameRun::checkLifetimes() {
+  const double now = engine_->time();
+  engine_->scene()->root().visit([&](hw::SceneObject& o) {
+    if (o.destroyed()) return;
+    const bool heart = o.name() == "heart";
+    if (!heart && !isLight(o)) return;
+    auto [it, fresh] = born_.try_emplace(&o, o.weak(), now);
+    if (!fresh && it->second.first.expired()) it->second = {o.weak(), now};  // a new object there
+    const double age = now - it->second.second;
+    if (age > (heart ? kHeartLife : kLightLife))
+      broken(heart ? "a heart" : "a light burst", " has lived ", std::to_string(age), " s (",
+             o.activeInHierarchy() ? "shown" : "hidden", ")");
+  });
+  std::erase_if(born_, [](const auto& entry) { return entry.second.first.expired(); });
+}
+
+void GameRun::checkFile() const {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(storePath_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    broken("cannot read ", storePath_.string(), " back");
+  }
+  std::map<std::string, int64_t, std::less<>> onDisk;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &stmt, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      onDisk[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] =
+          sqlite3_column_int64(stmt, 1);
+    }
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  for (const auto& [key, value] : saved_) {
+    const auto it = onDisk.find(key);
+    if (it == onDisk.end() || it->second != value)
+      broken("the file holds ", it == onDisk.end() ? "nothing" : std::to_string(it->second),
+             " under \"", key, "\", the game saved ", std::to_string(value));
+  }
+}
+
+Census GameRun::census() const {
+  Census c;
+  c.routines = engine_->liveRoutines();
+  if (hw::Scene* scene = engine_->scene()) {
+    scene->root().visit([&](hw::SceneObject& o) {
+      ++c.objects;
+      const bool heart = o.name() == "heart";
+      const bool light = isLight(o);
+      c.hearts += heart;
+      c.lights += light;
+      if (heart || light) o.visit([&](hw::SceneObject&) { ++c.cloned; });
+    });
+  }
+  return c;
+}
+
+}  // namespace stress

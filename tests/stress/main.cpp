@@ -1,0 +1,97 @@
+// heartwood_stress: the game under random abuse and under hours of normal play.
+//   heartwood_stress fuzz [--steps N] [--seed S]
+//   heartwood_stress soak [--hours H] [--seed S]
+// Each run keeps its saved game in a fresh temporary directory and removes it afterwards.
+// Exit status: 0 every promise kept, 1 one was broken (the report says which), 2 bad arguments.
+#include <stdlib.h>
+
+#include <charconv>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "tests/stress/fuzz.h"
+#include "tests/stress/soak.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "usage: heartwood_stress fuzz [--steps N] [--seed S]\n"
+    "       heartwood_stress soak [--hours H] [--seed S]\n";
+
+template <class T>
+bool parse(std::string_view text, T& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (fs::temp_directory_path() / "heartwood-stress-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  const std::string_view mode = argv[1];
+  stress::FuzzOptions fuzz;
+  stress::SoakOptions soak;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    const std::string_view value = hasValue ? argv[i + 1] : "";
+    bool ok = hasValue;
+    if (arg == "--steps" && mode == "fuzz") {
+      ok = ok && parse(value, fuzz.steps);
+    } else if (arg == "--hours" && mode == "soak") {
+      ok = ok && parse(value, soak.hours) && soak.hours > 0 && soak.hours <= 1000;
+    } else if (arg == "--seed") {
+      ok = ok && parse(value, fuzz.seed);
+      soak.seed = fuzz.seed;
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      std::cerr << "heartwood_stress: bad argument " << arg << "\n" << kUsage;
+      return 2;
+    }
+    ++i;
+  }
+  if (mode != "fuzz" && mode != "soak") {
+    std::cerr << kUsage;
+    return 2;
+  }
+  ScratchDir dir;
+  if (dir.path().empty()) {
+    std::cerr << "heartwood_stress: cannot make a temporary directory\n";
+    return 2;
+  }
+  if (mode == "fuzz") {
+    fuzz.dataDir = dir.path();
+    return stress::fuzz(fuzz, std::cout);
+  }
+  soak.dataDir = dir.path();
+  return stress::soak(soak, std::cout);
+}
