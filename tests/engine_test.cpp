@@ -340,6 +340,19 @@ TEST_F(EngineTest, APressAndReleaseClicksTheTopMostActiveEnabledButton) {
   EXPECT_TRUE(journal.empty() || journal.back().find("ping") == std::string::npos);
 }
 
+// A quick tap that lands in a scene's very first frame must find the scene started.
+TEST_F(EngineTest, ATapInTheFirstFrameOfASceneReachesAStartedBehaviour) {
+  load([](Scene& s) {
+    SceneObject& o = s.add("a", {100, 100, 0});
+    o.size = {100, 100};
+    o.addButton().bind(o.addBehaviour<Probe>(), "Ping");
+  });
+  engine.pointer(hw::PointerAction::Down, {100, 100});
+  engine.pointer(hw::PointerAction::Up, {100, 100});
+  frames(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a.enable", "a.start", "a.ping@1", "a.frame"}));
+}
+
 TEST_F(EngineTest, ClonesCopyTheTemplateTreeAndReparentingKeepsTheWorldPlacement) {
   SceneObject* tmpl = nullptr;
   load([&](Scene& s) {

@@ -66,6 +66,17 @@ class Clicker : public hw::BehaviourOf<Clicker> {
   int count_ = 0;
 };
 
+// Lives on a hidden object, so it never starts.
+class Sleeper : public hw::BehaviourOf<Sleeper> {
+ public:
+  static constexpr std::string_view kTypeName = "Sleeper";
+  static std::span<const hw::Operation<Sleeper>> operations() {
+    static const hw::Operation<Sleeper> ops[] = {{"Wake", &Sleeper::wake}};
+    return ops;
+  }
+  void wake() { ADD_FAILURE() << "an operation ran before its behaviour started"; }
+};
+
 void buildScene(hw::Scene& s) {
   auto& clicker = s.add("Clicker").addBehaviour<Clicker>();
   auto& panel = s.add("Panel", {10, 20, 0});
@@ -77,6 +88,7 @@ void buildScene(hw::Scene& s) {
   s.add("Score").addLabel("0");
   auto& secret = s.add("Secret");
   secret.addButton().bind(clicker, "Bump");
+  secret.addBehaviour<Sleeper>();
   secret.setActive(false);
   secret.addChild("Deep").addButton().bind(clicker, "Bump");  // its own flag is on
   s.add("Locked").addButton().setEnabled(false);
@@ -269,6 +281,9 @@ TEST_F(RunnerTest, ANameOrTypeThatIsNotThereStopsTheScriptAtItsLine) {
       {"load 0\nexpect alpha Nobody 1\n", "line 2: unknown object Nobody\n"},
       {"load 0\ncall Missing.Bump\n", "line 2: no behaviour of type Missing in the scene\n"},
       {"load 0\ncall Clicker.Nope\n", "line 2: Clicker has no operation Nope\n"},
+      {"load 0\ncall Sleeper.Wake\n",
+       "line 2: Sleeper has not started yet (its object is hidden, or its scene has just loaded "
+       "and needs a frame first)\n"},
       {"load 0\nload 9\n", "line 2: no scene with index 9\n"},
       {"expect text Score \"0\"\n", "line 1: unknown object Score (no scene is loaded)\n"},
       {"frames 1\n", "line 1: no scene is loaded\n"},

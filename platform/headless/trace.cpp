@@ -36,7 +36,10 @@ std::string onOff(bool on) {
 
 std::string numbers(const hw::Event& e, int n) {
   std::string s;
-  for (int i = 0; i < n; ++i) s += " " + fixed3(e.values[i]);
+  for (int i = 0; i < n; ++i) {
+    s += ' ';
+    s += fixed3(e.values[i]);
+  }
   return s;
 }
 
