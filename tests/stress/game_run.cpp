@@ -62,6 +62,7 @@ void GameRun::open(int scene) {
   engine_->addEventSink(this);
   born_.clear();
   seenStage_ = nullptr;
+  stage_.reset();
   engine_->loadScene(scene);
 }
 
@@ -99,8 +100,10 @@ void GameRun::loadScene(int index) {
 void GameRun::onEvent(const hw::Event& event) {
   if (event.kind == hw::EventKind::Scene) {
     seenStage_ = nullptr;  // the next stage controller may reuse the address
+    stage_.reset();
     restoredKeysSaved_ = false;
   }
+  if (event.kind == hw::EventKind::Clone) cloned_ = true;
   if (event.kind == hw::EventKind::Log) {
     const std::string& line = event.text;
     if (line.starts_with(kSaveHeart)) lastHeartLog_ = line.substr(kSaveHeart.size());
@@ -123,9 +126,14 @@ void GameRun::onEvent(const hw::Event& event) {
 }
 
 game::GameControl* GameRun::stage() const {
-  hw::Scene* scene = engine_->scene();
-  if (!scene || scene->index() != game::kMainScene) return nullptr;
-  return static_cast<game::GameControl*>(scene->findBehaviour(game::GameControl::kTypeName));
+  if (!stage_) {
+    hw::Scene* scene = engine_->scene();
+    stage_ =
+        scene && scene->index() == game::kMainScene
+            ? static_cast<game::GameControl*>(scene->findBehaviour(game::GameControl::kTypeName))
+            : nullptr;
+  }
+  return *stage_;
 }
 
 void GameRun::check() {
@@ -185,18 +193,28 @@ void GameRun::checkStage(game::GameControl& gc) {
 
 void GameRun::checkLifetimes() {
   const double now = engine_->time();
-  engine_->scene()->root().visit([&](hw::SceneObject& o) {
-    if (o.destroyed()) return;
-    const bool heart = o.name() == "heart";
-    if (!heart && !isLight(o)) return;
-    auto [it, fresh] = born_.try_emplace(&o, o.weak(), now);
-    if (!fresh && it->second.first.expired()) it->second = {o.weak(), now};  // a new object there
+  // Hearts and light bursts come only from templates: look for new ones after a clone.
+  if (cloned_) {
+    cloned_ = false;
+    engine_->scene()->root().visit([&](hw::SceneObject& o) {
+      if (o.destroyed() || (o.name() != "heart" && !isLight(o))) return;
+      auto [it, fresh] = born_.try_emplace(&o, o.weak(), now);
+      if (!fresh && it->second.first.expired()) it->second = {o.weak(), now};  // a new one there
+    });
+  }
+  for (auto it = born_.begin(); it != born_.end();) {
+    const std::shared_ptr<hw::SceneObject> o = it->second.first.lock();
+    if (!o || o->destroyed()) {
+      it = born_.erase(it);
+      continue;
+    }
+    const bool heart = o->name() == "heart";
     const double age = now - it->second.second;
     if (age > (heart ? kHeartLife : kLightLife))
       broken(heart ? "a heart" : "a light burst", " has lived ", std::to_string(age), " s (",
-             o.activeInHierarchy() ? "shown" : "hidden", ")");
-  });
-  std::erase_if(born_, [](const auto& entry) { return entry.second.first.expired(); });
+             o->activeInHierarchy() ? "shown" : "hidden", ")");
+    ++it;
+  }
 }
 
 void GameRun::checkFile() const {

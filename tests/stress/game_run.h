@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -99,6 +100,8 @@ class GameRun : hw::EventSink {
   int32_t seenPages_ = 0;
   int32_t seenHearts_ = 0;
   bool restoredKeysSaved_ = false;  // "Heart", "Level" or "HideNum" saved since the last load
+  mutable std::optional<game::GameControl*> stage_;  // found once a scene
+  bool cloned_ = false;                              // a clone since the last look for new ones
   // When each live heart and light burst was first seen, by object.
   std::map<const hw::SceneObject*, std::pair<std::weak_ptr<hw::SceneObject>, double>> born_;
 };
