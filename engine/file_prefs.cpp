@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,11 @@
 #include <iterator>
 #include <system_error>
 #include <utility>
+#include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace hw {
 
@@ -29,9 +36,15 @@ struct Finalize {
 };
 using LocalStmt = std::unique_ptr<sqlite3_stmt, Finalize>;
 
-// SQLite's message for the connection's last error.
+// SQLite's message for the connection's last error, with the system's when it has one.
 std::string dbError(sqlite3* db) {
-  return db ? sqlite3_errmsg(db) : "out of memory";
+  if (db == nullptr) return "out of memory";
+  std::string message = sqlite3_errmsg(db);
+  const int code = sqlite3_extended_errcode(db) & 0xff;
+  if ((code == SQLITE_CANTOPEN || code == SQLITE_IOERR) && sqlite3_system_errno(db) != 0) {
+    message += ": " + std::generic_category().message(sqlite3_system_errno(db));
+  }
+  return message;
 }
 
 std::string columnText(sqlite3_stmt* stmt, int column) {
@@ -60,6 +73,103 @@ int query(sqlite3* db, const char* sql, std::string& error, OnRow&& onRow) {
 
 int exec(sqlite3* db, const char* sql, std::string& error) {
   return query(db, sql, error, [](sqlite3_stmt*) { return true; });
+}
+
+int readInt(sqlite3* db, const char* sql, int64_t& out, std::string& error) {
+  return query(db, sql, error, [&](sqlite3_stmt* stmt) {
+    out = sqlite3_column_int64(stmt, 0);
+    return false;
+  });
+}
+
+// Text for a message: in quotes, on one line, cut short when long.
+std::string inQuotes(std::string_view text) {
+  constexpr size_t kLongest = 40;
+  size_t length = text.size();
+  if (length > kLongest) {
+    length = kLongest;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xc0) == 0x80) --length;
+  }
+  std::string out = "\"";
+  for (const char c : text.substr(0, length)) {
+    const auto u = static_cast<unsigned char>(c);
+    out += u < 0x20 || u == 0x7f ? '?' : c;
+  }
+  return out + (length < text.size() ? "...\"" : "\"");
+}
+
+// "\"a\", \"b\"", the first few keys only.
+std::string keyList(const std::map<std::string, int32_t, std::less<>>& values) {
+  constexpr size_t kListed = 8;
+  std::string list;
+  size_t listed = 0;
+  for (const auto& entry : values) {
+    if (listed == kListed) return list + " and " + std::to_string(values.size() - listed) + " more";
+    list += (listed++ == 0 ? "" : ", ") + inQuotes(entry.first);
+  }
+  return list;
+}
+
+// A stored value as the game reads it; `odd` says how, when it is not a 32-bit whole number.
+struct StoredValue {
+  int32_t value = 0;
+  std::string odd;
+};
+
+StoredValue readValue(sqlite3_stmt* stmt, int column) {
+  const auto readAs = [](int32_t value, std::string held) {
+    return StoredValue{value,
+                       "holds " + std::move(held) + " and reads as " + std::to_string(value)};
+  };
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: {
+      const int64_t value = sqlite3_column_int64(stmt, column);
+      if (value >= INT32_MIN && value <= INT32_MAX) return {static_cast<int32_t>(value), ""};
+      return readAs(value < 0 ? INT32_MIN : INT32_MAX,
+                    std::to_string(value) + ", not a 32-bit whole number,");
+    }
+    case SQLITE_FLOAT: {
+      const double value = std::trunc(sqlite3_column_double(stmt, column));
+      const int32_t read = std::isnan(value)    ? 0
+                           : value <= INT32_MIN ? INT32_MIN
+                           : value >= INT32_MAX ? INT32_MAX
+                                                : static_cast<int32_t>(value);
+      return readAs(read, columnText(stmt, column) + ", not a 32-bit whole number,");
+    }
+    case SQLITE_NULL:
+      return readAs(0, "no value (NULL)");
+    case SQLITE_TEXT:
+      return readAs(0, "the text " + inQuotes(columnText(stmt, column)));
+    default:
+      return readAs(0, "binary data");
+  }
+}
+
+// A URI that opens `path` read-only as it lies, with no locks or companion files.
+std::string immutableUri(const std::string& path) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string uri = path.starts_with('/') ? "file://" : "file:";
+  for (const char c : path) {
+    const auto u = static_cast<unsigned char>(c);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (plain || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+      uri += c;
+    } else {
+      uri += {'%', kHex[u >> 4], kHex[u & 0xf]};
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+// Why nothing can be written in `dir`, or "" when something can (as far as access() tells).
+std::string unwritable(const fs::path& dir) {
+#ifdef _WIN32
+  (void)dir;
+  return "";
+#else
+  if (::access(dir.empty() ? "." : dir.c_str(), W_OK) == 0) return "";
+  return std::generic_category().message(errno);
+#endif
 }
 
 bool present(const std::string& path) {
@@ -99,16 +209,33 @@ std::string defaultPrefsPath() {
 struct FilePreferenceStore::Attempt {
   enum Kind {
     Ok,
-    Bad,       // cannot be opened, not a database, corrupt, or not ours
-    Busy,      // locked by someone else: left alone
-    ReadOnly,  // readable, and read, but not writable
+    Bad,          // not a database, damaged, or not ours: the file itself is the trouble
+    Busy,         // locked by someone else: left alone
+    ReadOnly,     // readable, and read, but not writable
+    Unavailable,  // the place will not have it (cannot open, disk full, read-only directory)
   } kind = Ok;
   std::string reason;
 
   static Attempt failed(int rc, std::string reason) {
-    const int code = rc & 0xff;
-    return {code == SQLITE_BUSY || code == SQLITE_LOCKED ? Busy : Bad, std::move(reason)};
+    switch (rc & 0xff) {
+      case SQLITE_CORRUPT:
+      case SQLITE_NOTADB:
+        return {Bad, std::move(reason)};
+      case SQLITE_BUSY:
+      case SQLITE_LOCKED:
+        return {Busy, std::move(reason)};
+      default:
+        return {Unavailable, std::move(reason)};
+    }
   }
+};
+
+// What a sound file holds: every value as the game reads it, and the keys whose stored value
+// is not a 32-bit whole number, with how each was read.
+struct FilePreferenceStore::Loaded {
+  Values values;
+  std::vector<std::pair<std::string, std::string>> odd;  // key, "holds ... and reads as ..."
+  bool empty = false;                                    // no table yet: a new file
 };
 
 void FilePreferenceStore::DbCloser::operator()(sqlite3* db) const {
@@ -139,38 +266,48 @@ FilePreferenceStore::FilePreferenceStore(std::string path, WarnFn warn)
   }
 
   const bool existed = present(path_);
-  const Attempt first = open();
-  switch (first.kind) {
+  Loaded loaded;
+  Attempt attempt = open(loaded);
+  if (attempt.kind == Attempt::Unavailable) {
+    if (const std::string why = unwritable(dir); !why.empty()) {
+      attempt.reason = "its directory cannot be written: " + why;
+    }
+  }
+  if (attempt.kind == Attempt::Unavailable && existed) {
+    // It may still be readable without the locks and shared memory it cannot have here.
+    Loaded readable;
+    const Attempt read = openReadOnly(readable);
+    if (read.kind == Attempt::Ok) {
+      loaded = std::move(readable);
+      attempt.kind = Attempt::ReadOnly;
+    } else if (read.kind == Attempt::Bad) {
+      attempt = read;
+    }
+  }
+  switch (attempt.kind) {
     case Attempt::Ok:
+      values_ = std::move(loaded.values);
+      if (!loaded.odd.empty()) keepOddValues(loaded);
       return;
     case Attempt::ReadOnly:
-      warn_(store + " is read-only" + kNoSave);
+      values_ = std::move(loaded.values);
+      warn_("cannot write to " + store + " (" + attempt.reason +
+            "): its saved values are read, but progress will not be saved this run");
+      warnOddValues(loaded, "");
       return;
     case Attempt::Busy:
-      warn_(store + " is locked by another program (" + first.reason + ")" + kNoSave);
+      warn_(store + " is locked by another program (" + attempt.reason + ")" + kNoSave);
       return;
+    case Attempt::Unavailable:
     case Attempt::Bad:
       break;
   }
-  if (!existed) {
-    warn_("cannot create " + store + " (" + first.reason + ")" + kNoSave);
+  if (!existed || attempt.kind == Attempt::Unavailable) {
+    warn_((existed ? "cannot open " : "cannot create ") + store + " (" + attempt.reason + ")" +
+          kNoSave);
     return;
   }
-  std::string movedTo;
-  std::string moveError;
-  if (!moveAside(movedTo, moveError)) {
-    warn_(store + " is unusable (" + first.reason + ") and cannot be moved aside (" + moveError +
-          ")" + kNoSave);
-    return;
-  }
-  const Attempt fresh = open();
-  if (fresh.kind == Attempt::Ok) {
-    warn_(store + " was unusable (" + first.reason + "): moved it to " + movedTo +
-          " and started a fresh one");
-  } else {
-    warn_(store + " was unusable (" + first.reason + ") and was moved to " + movedTo +
-          ", but a fresh one cannot be created (" + fresh.reason + ")" + kNoSave);
-  }
+  recover(attempt.reason);
 }
 
 FilePreferenceStore::~FilePreferenceStore() {
@@ -185,11 +322,11 @@ void FilePreferenceStore::closeDb() {
   db_.reset();
 }
 
-FilePreferenceStore::Attempt FilePreferenceStore::open() {
+// Opens `name` with `flags`; nothing is read yet.
+FilePreferenceStore::Attempt FilePreferenceStore::connect(const std::string& name, int flags) {
   closeDb();
   sqlite3* raw = nullptr;
-  const int rc =
-      sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
   db_.reset(raw);
   if (rc != SQLITE_OK) {
     Attempt failed = Attempt::failed(rc, dbError(raw));
@@ -200,40 +337,56 @@ FilePreferenceStore::Attempt FilePreferenceStore::open() {
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
   // Until the file is known to be ours, closing must not write to it (a checkpoint would).
   sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  return {};
+}
 
-  std::map<std::string, int32_t, std::less<>> values;
-  bool empty = false;
-  Attempt attempt = validate(values, empty);
-  if (attempt.kind == Attempt::Ok && sqlite3_db_readonly(raw, "main") == 1) {
-    attempt = {Attempt::ReadOnly, "read-only"};
+// Opens the store for good: on Ok the connection stays open, ready to write.
+FilePreferenceStore::Attempt FilePreferenceStore::open(Loaded& loaded) {
+  Attempt attempt = connect(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (attempt.kind == Attempt::Ok) attempt = validate(loaded);
+  if (attempt.kind == Attempt::Ok && sqlite3_db_readonly(db_.get(), "main") == 1) {
+    attempt = {Attempt::ReadOnly, "the file is read-only"};
   }
-  if (attempt.kind == Attempt::Ok) attempt = prepare(empty);
-  if (attempt.kind == Attempt::Ok || attempt.kind == Attempt::ReadOnly) values_ = std::move(values);
+  if (attempt.kind == Attempt::Ok) attempt = prepare(loaded.empty);
   if (attempt.kind != Attempt::Ok) {
     closeDb();
     return attempt;
   }
-  sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  return attempt;
+}
+
+// Reads the file as it lies on disk, taking no locks and making no companions (which a
+// read-only directory or a full disk refuses); the connection is closed again.
+FilePreferenceStore::Attempt FilePreferenceStore::openReadOnly(Loaded& loaded) {
+  Attempt attempt = connect(immutableUri(path_), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+  if (attempt.kind == Attempt::Ok) attempt = validate(loaded);
+  closeDb();
   return attempt;
 }
 
 // Reads only: a file that turns out not to be ours is left as it was.
-FilePreferenceStore::Attempt FilePreferenceStore::validate(
-    std::map<std::string, int32_t, std::less<>>& values, bool& empty) {
+FilePreferenceStore::Attempt FilePreferenceStore::validate(Loaded& loaded) {
   sqlite3* db = db_.get();
   std::string error;
 
   std::string check;
   int rc = query(db, "PRAGMA quick_check", error, [&](sqlite3_stmt* stmt) {
     check = columnText(stmt, 0);
-    return check.starts_with("*** ");  // a heading; the first finding follows it
+    if (check.starts_with("*** ")) {
+      // A heading; the first finding follows it, on its next line or in the next row.
+      const size_t end = check.find('\n');
+      check.erase(0, end == std::string::npos ? check.size() : end + 1);
+    }
+    check.erase(std::min(check.find('\n'), check.size()));  // the first finding only
+    return check.empty();
   });
   if (rc != SQLITE_OK) return Attempt::failed(rc, error);
   if (check != "ok") return {Attempt::Bad, "fails the integrity check: " + check};
 
   const std::string foreign = "not a Heartwood preference store: ";
   bool others = false;
-  empty = true;
+  bool empty = true;
   rc = query(db, "SELECT type, name FROM sqlite_master", error, [&](sqlite3_stmt* stmt) {
     empty = false;
     const std::string type = columnText(stmt, 0);
@@ -248,20 +401,15 @@ FilePreferenceStore::Attempt FilePreferenceStore::validate(
 
   int64_t applicationId = 0;
   int64_t version = 0;
-  const auto readInt = [&](const char* sql, int64_t& out) {
-    return query(db, sql, error, [&](sqlite3_stmt* stmt) {
-      out = sqlite3_column_int64(stmt, 0);
-      return false;
-    });
-  };
-  if ((rc = readInt("PRAGMA application_id", applicationId)) != SQLITE_OK ||
-      (rc = readInt("PRAGMA user_version", version)) != SQLITE_OK) {
+  if ((rc = readInt(db, "PRAGMA application_id", applicationId, error)) != SQLITE_OK ||
+      (rc = readInt(db, "PRAGMA user_version", version, error)) != SQLITE_OK) {
     return Attempt::failed(rc, error);
   }
   if (empty) {
     if (applicationId != 0 && applicationId != kApplicationId) {
       return {Attempt::Bad, foreign + "another program's application id"};
     }
+    loaded.empty = true;
     return {};
   }
   if (applicationId != kApplicationId || version != kSchemaVersion) {
@@ -290,22 +438,14 @@ FilePreferenceStore::Attempt FilePreferenceStore::validate(
     return {Attempt::Bad, foreign + "its table has other columns"};
   }
 
-  std::string badKey;
-  bool badValue = false;
   rc = query(db, "SELECT key, value FROM prefs", error, [&](sqlite3_stmt* stmt) {
-    const int64_t value = sqlite3_column_int64(stmt, 1);
-    if (sqlite3_column_type(stmt, 1) != SQLITE_INTEGER || value < INT32_MIN || value > INT32_MAX) {
-      badValue = true;
-      badKey = columnText(stmt, 0);
-      return false;
-    }
-    values.insert_or_assign(columnText(stmt, 0), static_cast<int32_t>(value));
+    std::string key = columnText(stmt, 0);
+    StoredValue read = readValue(stmt, 1);
+    if (!read.odd.empty()) loaded.odd.emplace_back(key, std::move(read.odd));
+    loaded.values.insert_or_assign(std::move(key), read.value);
     return true;
   });
   if (rc != SQLITE_OK) return Attempt::failed(rc, error);
-  if (badValue) {
-    return {Attempt::Bad, "the value of \"" + badKey + "\" is not a 32-bit whole number"};
-  }
   return {};
 }
 
@@ -361,10 +501,93 @@ FilePreferenceStore::Attempt FilePreferenceStore::prepare(bool empty) {
   return {};
 }
 
-// Renames the file, and whichever of its companions exist, to the first free
-// "<file>.bad-<YYYYMMDD-HHMMSS>[-N]" (companions keep their suffix after that name, so the
-// moved set still opens as one database).
-bool FilePreferenceStore::moveAside(std::string& movedTo, std::string& error) const {
+// A bad file: what can still be read is taken out, the file is moved aside and a fresh store
+// started with those values.
+void FilePreferenceStore::recover(const std::string& reason) {
+  const std::string store = "preference store " + path_;
+  Values kept = salvage();
+  const std::string inMemory = kept.empty() ? "; none of its values could be read"
+                                            : "; the values of " + keyList(kept) +
+                                                  " could still be read and are kept in memory";
+  std::string movedTo;
+  std::string moveError;
+  if (!moveAside(movedTo, moveError)) {
+    values_ = std::move(kept);
+    warn_(store + " is unusable (" + reason + ") and cannot be moved aside (" + moveError + ")" +
+          inMemory + kNoSave);
+    return;
+  }
+  Loaded fresh;
+  const Attempt attempt = open(fresh);
+  values_ = std::move(kept);
+  if (attempt.kind != Attempt::Ok) {
+    warn_(store + " was unusable (" + reason + ") and was moved to " + movedTo +
+          ", but a fresh one cannot be created (" + attempt.reason + ")" + inMemory + kNoSave);
+    return;
+  }
+  warn_(store + " was unusable (" + reason + "): moved it to " + movedTo +
+        " and started a fresh one" +
+        (values_.empty() ? "; none of its values could be read"
+                         : " with the values that could still be read: " + keyList(values_)));
+  for (const auto& entry : values_) unsaved_.insert(entry.first);
+  if (!unsaved_.empty()) save();
+}
+
+// Every row of prefs that can still be read from a bad file, up to the first read error; none
+// from a file that does not carry our application id.
+FilePreferenceStore::Values FilePreferenceStore::salvage() {
+  Values values;
+  for (const bool immutable : {false, true}) {
+    const Attempt connected =
+        immutable ? connect(immutableUri(path_), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)
+                  : connect(path_, SQLITE_OPEN_READONLY);
+    if (connected.kind != Attempt::Ok) continue;
+    // Lets a file shorter than its header says be read as far as it goes.
+    sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_WRITABLE_SCHEMA, 1, nullptr);
+    std::string error;
+    int64_t applicationId = 0;
+    const int rc = readInt(db_.get(), "PRAGMA application_id", applicationId, error);
+    // Not the file's fault (no shared memory here, say): try again without locks.
+    if (rc != SQLITE_OK && Attempt::failed(rc, error).kind != Attempt::Bad) continue;
+    if (rc == SQLITE_OK && applicationId == kApplicationId) {
+      query(db_.get(), "SELECT key, value FROM prefs", error, [&](sqlite3_stmt* stmt) {
+        const int type = sqlite3_column_type(stmt, 1);
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+          values.insert_or_assign(columnText(stmt, 0), readValue(stmt, 1).value);
+        }
+        return true;
+      });
+    }
+    break;
+  }
+  closeDb();
+  return values;
+}
+
+// A sound file with odd values: copied aside as it is, then the values as read written back,
+// so the next start reads a clean file. With no copy nothing is written.
+void FilePreferenceStore::keepOddValues(const Loaded& loaded) {
+  std::string copy;
+  std::string error;
+  if (keepCopy(copy, error)) {
+    warnOddValues(loaded, "; the file as it was is copied to " + copy);
+    for (const auto& [key, odd] : loaded.odd) unsaved_.insert(key);
+    save();
+  } else {
+    closeDb();
+    warnOddValues(loaded, "; the file cannot be copied aside (" + error +
+                              "), so it is left as it is and progress will not be saved this run");
+  }
+}
+
+void FilePreferenceStore::warnOddValues(const Loaded& loaded, const std::string& after) {
+  for (const auto& [key, odd] : loaded.odd) {
+    warn_("preference store " + path_ + ": " + inQuotes(key) + " " + odd + after);
+  }
+}
+
+// The first "<file>.bad-<YYYYMMDD-HHMMSS>[-N]" that is free, companions included.
+std::string FilePreferenceStore::freeAsideName() const {
   static const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
   const std::string base = path_ + ".bad-" + timestamp();
   const auto taken = [](const std::string& name) {
@@ -374,14 +597,37 @@ bool FilePreferenceStore::moveAside(std::string& movedTo, std::string& error) co
     }
     return false;
   };
-  movedTo = base;
-  for (int n = 1; taken(movedTo); ++n) movedTo = base + "-" + std::to_string(n);
+  std::string name = base;
+  for (int n = 1; taken(name); ++n) name = base + "-" + std::to_string(n);
+  return name;
+}
 
+// Copies the open store, as it is, to a free "<file>.bad-..." name.
+bool FilePreferenceStore::keepCopy(std::string& copy, std::string& error) {
+  copy = freeAsideName();
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db_.get(), "VACUUM INTO ?1", -1, &raw, nullptr);
+  LocalStmt stmt(raw);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_text64(raw, 1, copy.data(), copy.size(), SQLITE_STATIC, SQLITE_UTF8);
+    rc = sqlite3_step(raw);
+  }
+  if (rc == SQLITE_OK || rc == SQLITE_DONE) return true;
+  error = dbError(db_.get());
+  std::remove(copy.c_str());  // a partial copy of ours, not the file
+  return false;
+}
+
+// Renames the file, and whichever of its companions exist, to the first free
+// "<file>.bad-<YYYYMMDD-HHMMSS>[-N]" (companions keep their suffix after that name, so the
+// moved set still opens as one database).
+bool FilePreferenceStore::moveAside(std::string& movedTo, std::string& error) const {
+  movedTo = freeAsideName();
   if (std::rename(path_.c_str(), movedTo.c_str()) != 0) {
     error = std::generic_category().message(errno);
     return false;
   }
-  for (const char* suffix : kCompanions) {
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
     const std::string from = path_ + suffix;
     const std::string to = movedTo + suffix;
     if (present(from) && std::rename(from.c_str(), to.c_str()) != 0) {
@@ -407,7 +653,9 @@ void FilePreferenceStore::setInt(std::string_view key, int32_t value) {
   } else {
     it->second = value;
   }
-  if (db_) persist(it->first);
+  if (!db_) return;
+  unsaved_.insert(it->first);
+  save();
 }
 
 bool FilePreferenceStore::step(sqlite3_stmt* stmt) {
@@ -427,13 +675,14 @@ bool FilePreferenceStore::writeKey(const std::string& key, int32_t value) {
   return ok;
 }
 
-// Commits the key's value; keys whose earlier writes failed go along in the same transaction.
-void FilePreferenceStore::persist(const std::string& key) {
+// Commits every value not yet written: one alone, or several in one transaction.
+void FilePreferenceStore::save() {
   bool ok;
-  if (unsaved_.empty() || (unsaved_.size() == 1 && unsaved_.contains(key))) {
+  if (unsaved_.size() == 1) {
+    const std::string& key = *unsaved_.begin();
     ok = writeKey(key, values_.find(key)->second);
   } else {
-    ok = step(begin_.get()) && writeKey(key, values_.find(key)->second);
+    ok = step(begin_.get());
     for (auto it = unsaved_.begin(); ok && it != unsaved_.end(); ++it) {
       ok = writeKey(*it, values_.find(*it)->second);
     }
@@ -449,7 +698,6 @@ void FilePreferenceStore::persist(const std::string& key) {
     failing_ = false;
     return;
   }
-  unsaved_.insert(key);
   if (!failing_) {
     failing_ = true;
     warn_("cannot save to preference store " + path_ + ": " + lastError_ +

@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -19,6 +20,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/own_mounts.h"
 
 namespace fs = std::filesystem;
 
@@ -244,13 +247,6 @@ TEST_F(FilePrefsTest, BadFileIsMovedAsideAndAFreshStoreStarted) {
          rawExec(f, ours + "CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT);");
        },
        "other columns"},
-      {"value out of range",
-       [&](const fs::path& f) {
-         rawExec(f, ours +
-                        "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER);"
-                        "INSERT INTO prefs VALUES('big', 4294967296);");
-       },
-       "32-bit"},
       {"fails quick_check",
        [](const fs::path& f) {
          {
@@ -261,7 +257,7 @@ TEST_F(FilePrefsTest, BadFileIsMovedAsideAndAFreshStoreStarted) {
          out.seekp(4096);  // page 2, the table's root
          out << std::string(4096, '\xa5');
        },
-       "malformed"},
+       "fails the integrity check: Page 2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -300,6 +296,225 @@ TEST_F(FilePrefsTest, BadFileIsMovedAsideAndAFreshStoreStarted) {
   }
 }
 
+// A damaged file of ours gives up every value that can still be read, in the order the rows
+// were written, up to the damage: they are in the fresh store, and the file is kept aside.
+TEST_F(FilePrefsTest, DamagedFileGivesUpWhatCanStillBeRead) {
+  const auto key = [](int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "key-%04d", i);
+    return std::string(name);
+  };
+  const auto valueOf = [](int i) { return i * 3 - 1000; };  // never 0
+  const auto write = [](const fs::path& f, int32_t applicationId, int keys) {
+    rawExec(f, "PRAGMA application_id=" + std::to_string(applicationId) +
+                   "; PRAGMA user_version=1;"
+                   "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER);"
+                   "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                   std::to_string(keys - 1) +
+                   ") INSERT INTO prefs SELECT printf('key-%04d', i), i * 3 - 1000 FROM n;");
+  };
+  const auto spoil = [](const fs::path& f, uintmax_t offset, size_t bytes) {
+    std::fstream out(f, std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(offset));
+    out << std::string(bytes, '\xa5');
+  };
+  enum class Kept { All, Some, None };
+  const int32_t ours = 0x48577066;
+  const struct {
+    const char* name;
+    int keys;
+    int32_t applicationId;
+    std::function<void(const fs::path&)> damage;
+    Kept kept;
+    const char* reason;  // part of the warning
+  } cases[] = {
+      {"truncated: the index is gone", 5, ours,
+       [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 4096); }, Kept::All,
+       "malformed"},
+      {"truncated in the middle of the table", 2000, ours,
+       [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2 / 4096 * 4096); },
+       Kept::Some, "malformed"},
+      {"garbage over part of the table", 2000, ours,
+       [&](const fs::path& f) { spoil(f, fs::file_size(f) / 4096 / 2 * 4096, 3 * 4096); },
+       Kept::Some, "fails the integrity check"},
+      {"garbage over the header", 5, ours, [&](const fs::path& f) { spoil(f, 0, 100); }, Kept::None,
+       "not a database"},
+      {"another program's file, truncated", 5, 1234,
+       [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 4096); }, Kept::None,
+       "malformed"},
+  };
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const auto& c = cases[n];
+    SCOPED_TRACE(c.name);
+    warnings_.clear();
+    const fs::path dir = dir_ / ("case-" + std::to_string(n));
+    fs::create_directory(dir);
+    const fs::path file = dir / "heartwood.db";
+    write(file, c.applicationId, c.keys);
+    c.damage(file);
+    const std::string bytes = readFile(file);
+
+    int kept = 0;  // the keys before the damage
+    {
+      hw::FilePreferenceStore store(file.string(), collect());
+      EXPECT_TRUE(store.persistent());
+      while (kept < c.keys && store.getInt(key(kept)) == valueOf(kept)) ++kept;
+      for (int i = kept; i < c.keys; ++i) ASSERT_EQ(store.getInt(key(i)), 0) << key(i);
+    }
+    switch (c.kept) {
+      case Kept::All:
+        EXPECT_EQ(kept, c.keys);
+        break;
+      case Kept::Some:
+        EXPECT_GT(kept, 0);
+        EXPECT_LT(kept, c.keys);
+        break;
+      case Kept::None:
+        EXPECT_EQ(kept, 0);
+        break;
+    }
+
+    std::vector<std::string> moved;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (looksMovedAside(name)) moved.push_back(name);
+    }
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(readFile(dir / moved[0]), bytes) << "kept aside as it was";
+    ASSERT_EQ(warnings_.size(), 1u);
+    const std::string& said = warnings_[0];
+    EXPECT_NE(said.find(file.string()), std::string::npos) << said;
+    EXPECT_NE(said.find((dir / moved[0]).string()), std::string::npos) << said;
+    EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    EXPECT_NE(said.find("started a fresh one"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), std::string::npos) << said;
+    if (kept == 0) {
+      EXPECT_NE(said.find("none of its values could be read"), std::string::npos) << said;
+    } else {
+      EXPECT_NE(said.find("could still be read: \"key-0000\""), std::string::npos) << said;
+    }
+    if (kept > 8) {
+      EXPECT_NE(said.find(" and " + std::to_string(kept - 8) + " more"), std::string::npos) << said;
+    }
+
+    hw::FilePreferenceStore reopened(file.string(), collect());
+    for (int i = 0; i < c.keys; ++i) {
+      ASSERT_EQ(reopened.getInt(key(i)), i < kept ? valueOf(i) : 0) << key(i) << " saved anew";
+    }
+    EXPECT_EQ(warnings_.size(), 1u);
+    EXPECT_EQ(rawQuery(file, "PRAGMA integrity_check"), "ok");
+  }
+}
+
+// A sound file with values that are not 32-bit whole numbers keeps its good values; each odd
+// one reads as said, once, and the file as it was is copied aside before anything is written.
+TEST_F(FilePrefsTest, OddValuesAreReadAsWarnedAndTheFileCopiedAside) {
+  const struct {
+    const char* key;
+    const char* stored;  // an SQL literal
+    int32_t read;
+    const char* says;  // part of its warning; empty for a legal value
+  } cases[] = {
+      {"big", "4294967296", INT32_MAX, "holds 4294967296"},
+      {"largest", "9223372036854775807", INT32_MAX, "holds 9223372036854775807"},
+      {"small", "-2147483649", INT32_MIN, "holds -2147483649"},
+      {"fraction", "3.75", 3, "holds 3.75"},
+      {"negative fraction", "-3.75", -3, "holds -3.75"},
+      {"huge real", "1e20", INT32_MAX, "reads as 2147483647"},
+      {"tiny real", "-1e20", INT32_MIN, "reads as -2147483648"},
+      {"null", "NULL", 0, "no value (NULL)"},
+      {"text", "'lots'", 0, "the text \"lots\""},
+      {"text on two lines", "'a' || char(10) || 'b'", 0, "the text \"a?b\""},
+      {"blob", "x'00ff'", 0, "binary data"},
+      {"negative", "-5", -5, ""},
+      {"min", "-2147483648", INT32_MIN, ""},
+      {"good", "77", 77, ""},
+  };
+  std::string sql =
+      "PRAGMA journal_mode=WAL; PRAGMA application_id=" + std::to_string(0x48577066) +
+      "; PRAGMA user_version=1; CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER);";
+  size_t odd = 0;
+  for (const auto& c : cases) {
+    sql += "INSERT INTO prefs VALUES('" + std::string(c.key) + "', " + c.stored + ");";
+    odd += *c.says != '\0';
+  }
+  rawExec(file_, sql);
+  const std::string original = rawQuery(file_, "SELECT group_concat(quote(value)) FROM prefs");
+
+  {
+    hw::FilePreferenceStore store(file_.string(), collect());
+    EXPECT_TRUE(store.persistent());
+    for (const auto& c : cases) EXPECT_EQ(store.getInt(c.key), c.read) << c.key;
+    store.setInt("good", 78);
+  }
+  const auto moved = movedAside();
+  ASSERT_EQ(moved.size(), 1u);
+  const fs::path copy = dir_ / moved[0];
+  EXPECT_EQ(rawQuery(copy, "SELECT group_concat(quote(value)) FROM prefs"), original)
+      << "the copy holds the values as they were";
+  EXPECT_EQ(warnings_.size(), odd);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::string named = "\"" + std::string(c.key) + "\" ";
+    std::vector<std::string> about;
+    for (const auto& w : warnings_) {
+      if (w.find(named) != std::string::npos) about.push_back(w);
+    }
+    if (*c.says == '\0') {
+      EXPECT_TRUE(about.empty()) << about.front();
+      continue;
+    }
+    ASSERT_EQ(about.size(), 1u);
+    EXPECT_NE(about[0].find(file_.string()), std::string::npos) << about[0];
+    EXPECT_NE(about[0].find(c.says), std::string::npos) << about[0];
+    EXPECT_NE(about[0].find("reads as " + std::to_string(c.read)), std::string::npos) << about[0];
+    EXPECT_NE(about[0].find("copied to " + copy.string()), std::string::npos) << about[0];
+    EXPECT_EQ(about[0].find('\n'), std::string::npos);
+  }
+
+  // The values as read were written back: the next start is quiet.
+  warnings_.clear();
+  hw::FilePreferenceStore reopened(file_.string(), collect());
+  for (const auto& c : cases) {
+    EXPECT_EQ(reopened.getInt(c.key), std::string(c.key) == "good" ? 78 : c.read) << c.key;
+  }
+  EXPECT_TRUE(warnings_.empty()) << warnings_.front();
+  EXPECT_EQ(movedAside().size(), 1u);
+}
+
+// With no room for the copy, nothing is written to the file: its values are read, and kept
+// in memory for the run.
+TEST_F(FilePrefsTest, OddValueWithNoRoomForACopyLeavesTheFileAsItIs) {
+  rawExec(file_, "PRAGMA journal_mode=WAL; PRAGMA application_id=" + std::to_string(0x48577066) +
+                     "; PRAGMA user_version=1;"
+                     "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER);"
+                     "INSERT INTO prefs VALUES('big', 4294967296), ('good', 5);"
+                     "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999)"
+                     " INSERT INTO prefs SELECT printf('padding-%04d-%064d', i, 0), i FROM n;");
+  const std::string before = readFile(file_);
+  ASSERT_GT(before.size(), 65536u);
+
+  const auto run = testsupport::runInChild([&] {
+    // Room for the file and its shared memory (32 KiB), not for a copy of any size.
+    rlimit tiny{32768, RLIM_INFINITY};
+    signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    hw::FilePreferenceStore store(file_.string(), collect());
+    EXPECT_FALSE(store.persistent());
+    EXPECT_EQ(store.getInt("big"), INT32_MAX);
+    EXPECT_EQ(store.getInt("good"), 5);
+    store.setInt("good", 6);
+    EXPECT_EQ(store.getInt("good"), 6);
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find(file_.string()), std::string::npos) << warnings_[0];
+    EXPECT_NE(warnings_[0].find("cannot be copied aside"), std::string::npos) << warnings_[0];
+    EXPECT_NE(warnings_[0].find("will not be saved"), std::string::npos) << warnings_[0];
+  });
+  EXPECT_TRUE(run.passed) << run.how << ": see the failures above";
+  EXPECT_TRUE(readFile(file_) == before) << "left as it was";
+  EXPECT_TRUE(movedAside().empty()) << "no partial copy left behind";
+}
+
 TEST_F(FilePrefsTest, MovingAsideNeverOverwritesAnEarlierBadFile) {
   const std::time_t now = std::time(nullptr);
   std::vector<fs::path> earlier;
@@ -319,66 +534,112 @@ TEST_F(FilePrefsTest, MovingAsideNeverOverwritesAnEarlierBadFile) {
 }
 
 TEST_F(FilePrefsTest, UnusableLocationKeepsValuesInMemory) {
+  using ReadOnly = std::function<void(const fs::path&)>;
+  const auto saveK = [](const fs::path& file, int32_t value) {
+    hw::FilePreferenceStore(file.string(), [](const std::string&) {}).setInt("k", value);
+  };
   const struct {
     const char* name;
-    std::function<fs::path(const fs::path& dir)> make;  // the store's path
-    bool needsNonRoot;                                  // permissions do not bind root
-    int32_t saved;                                      // readable from the start
+    std::function<fs::path(const fs::path& dir, const ReadOnly& readOnly)> make;  // the path
+    bool needsReadOnly;  // needs a place that cannot be written
+    int32_t saved;       // readable from the start
+    const char* says;    // part of the warning
   } cases[] = {
       {"directory path runs through a file",
-       [](const fs::path& d) {
+       [](const fs::path& d, const ReadOnly&) {
          writeFile(d / "blocker", "x");
          return d / "blocker" / "sub" / "heartwood.db";
        },
-       false, 0},
+       false, 0, "cannot create the directory"},
       {"read-only directory",
-       [](const fs::path& d) {
+       [](const fs::path& d, const ReadOnly& readOnly) {
          fs::create_directory(d / "ro");
-         fs::permissions(d / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+         readOnly(d / "ro");
          return d / "ro" / "heartwood.db";
        },
-       true, 0},
+       true, 0, "cannot create preference store"},
+      {"saved game in a read-only directory",
+       [&](const fs::path& d, const ReadOnly& readOnly) {
+         fs::create_directory(d / "ro");
+         saveK(d / "ro" / "heartwood.db", 6);
+         readOnly(d / "ro");
+         return d / "ro" / "heartwood.db";
+       },
+       true, 6, "its saved values are read"},
       {"bad file in a read-only directory",
-       [](const fs::path& d) {
+       [](const fs::path& d, const ReadOnly& readOnly) {
          fs::create_directory(d / "ro");
          writeFile(d / "ro" / "heartwood.db", std::string(5000, 'x'));
-         fs::permissions(d / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+         readOnly(d / "ro");
          return d / "ro" / "heartwood.db";
        },
-       true, 0},
+       true, 0, "cannot be moved aside"},
+      {"damaged file in a read-only directory",
+       [&](const fs::path& d, const ReadOnly& readOnly) {
+         fs::create_directory(d / "ro");
+         const fs::path file = d / "ro" / "heartwood.db";
+         saveK(file, 7);
+         fs::resize_file(file, fs::file_size(file) - 4096);  // loses the index page
+         readOnly(d / "ro");
+         return file;
+       },
+       true, 7, "\"k\" could still be read and are kept in memory"},
       {"read-only file",
-       [](const fs::path& d) {
-         {
-           hw::FilePreferenceStore((d / "heartwood.db").string(), [](const std::string&) {
-           }).setInt("k", 5);
-         }
-         fs::permissions(d / "heartwood.db", fs::perms::owner_read);
+       [&](const fs::path& d, const ReadOnly& readOnly) {
+         saveK(d / "heartwood.db", 5);
+         readOnly(d / "heartwood.db");
          return d / "heartwood.db";
        },
-       true, 5},
+       true, 5, "the file is read-only"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.needsNonRoot && isRoot()) continue;
-    TearDown();
-    SetUp();
-    warnings_.clear();
-    const fs::path path = c.make(dir_);
-    const std::string before = fs::exists(path) ? readFile(path) : "";
-    hw::FilePreferenceStore store(path.string(), collect());
-    EXPECT_FALSE(store.persistent());
-    EXPECT_EQ(store.getInt("k"), c.saved);
-    store.setInt("k", 12);
-    store.setInt("k", 13);
-    EXPECT_EQ(store.getInt("k"), 13);
-    ASSERT_EQ(warnings_.size(), 1u);
-    EXPECT_NE(warnings_[0].find(path.string()), std::string::npos) << warnings_[0];
-    EXPECT_NE(warnings_[0].find("will not be saved"), std::string::npos) << warnings_[0];
-    if (!before.empty()) {
-      EXPECT_EQ(readFile(path), before) << "left untouched";
+  const auto check = [&](const ReadOnly& readOnly, bool skipReadOnly) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const auto& c = cases[i];
+      if (c.needsReadOnly && skipReadOnly) continue;
+      SCOPED_TRACE(c.name);
+      warnings_.clear();
+      const fs::path dir = dir_ / ("case-" + std::to_string(i));
+      fs::create_directory(dir);
+      const fs::path path = c.make(dir, readOnly);
+      const std::string before = fs::exists(path) ? readFile(path) : "";
+      hw::FilePreferenceStore store(path.string(), collect());
+      EXPECT_FALSE(store.persistent());
+      EXPECT_EQ(store.getInt("k"), c.saved);
+      store.setInt("k", 12);
+      store.setInt("k", 13);
+      EXPECT_EQ(store.getInt("k"), 13);
+      ASSERT_EQ(warnings_.size(), 1u);
+      EXPECT_NE(warnings_[0].find(path.string()), std::string::npos) << warnings_[0];
+      EXPECT_NE(warnings_[0].find(c.says), std::string::npos) << warnings_[0];
+      EXPECT_NE(warnings_[0].find("will not be saved"), std::string::npos) << warnings_[0];
+      if (!before.empty()) {
+        EXPECT_EQ(readFile(path), before) << "left untouched";
+      }
     }
+  };
+
+  // Read-only mounts stop root too; permissions are the fallback for other users.
+  const auto mounted = testsupport::runWithOwnMounts([&] {
+    check(
+        [](const fs::path& p) {
+          std::string error;
+          ASSERT_TRUE(testsupport::mountReadOnly(p, error)) << error;
+        },
+        false);
+  });
+  if (mounted.isolated) {
+    GTEST_LOG_(INFO) << "read-only places made with bind mounts in a " << mounted.how;
+    EXPECT_TRUE(mounted.passed) << "see the failures above";
+    return;
   }
+  GTEST_LOG_(INFO) << "read-only places made with permissions (" << mounted.how << ")";
   if (isRoot()) GTEST_LOG_(INFO) << "running as root: the permission cases were skipped";
+  check(
+      [](const fs::path& p) {
+        fs::permissions(p, fs::is_directory(p) ? fs::perms::owner_read | fs::perms::owner_exec
+                                               : fs::perms::owner_read);
+      },
+      isRoot());
 }
 
 TEST_F(FilePrefsTest, DefaultWarningGoesToStderrPrefixed) {
@@ -425,6 +686,102 @@ TEST_F(FilePrefsTest, FailedWriteWarnsOnceAndIsSavedLater) {
   EXPECT_EQ(reopened.getInt("d"), 4);
   EXPECT_EQ(warnings_.size(), 1u);
   EXPECT_EQ(rawQuery(file_, "PRAGMA integrity_check"), "ok");
+}
+
+// A full disk: no store can be created on it; a store whose disk fills up keeps its values for
+// the run and saves them all with the first write once there is room; a saved game on a disk
+// that is already full is read.
+TEST_F(FilePrefsTest, FullDiskKeepsValuesForTheRun) {
+  struct Disk {
+    std::function<void()> fill, free;
+  };
+  const auto check = [this](const fs::path& dir, const Disk& disk) {
+    const fs::path file = dir / "heartwood.db";
+    {
+      SCOPED_TRACE("created on a full disk");
+      warnings_.clear();
+      disk.fill();
+      const fs::path path = dir / "new.db";
+      hw::FilePreferenceStore store(path.string(), collect());
+      EXPECT_FALSE(store.persistent());
+      store.setInt("k", 3);
+      EXPECT_EQ(store.getInt("k"), 3);
+      ASSERT_EQ(warnings_.size(), 1u);
+      EXPECT_NE(warnings_[0].find(path.string()), std::string::npos) << warnings_[0];
+      EXPECT_NE(warnings_[0].find("will not be saved"), std::string::npos) << warnings_[0];
+      disk.free();
+    }
+    {
+      SCOPED_TRACE("the disk fills up");
+      warnings_.clear();
+      hw::FilePreferenceStore store(file.string(), collect());
+      store.setInt("a", 1);
+      disk.fill();
+      for (int i = 0; i < 50; ++i) store.setInt("b", i);  // a new frame each time
+      store.setInt("c", 3);
+      EXPECT_EQ(store.getInt("a"), 1);
+      EXPECT_EQ(store.getInt("b"), 49);
+      EXPECT_EQ(store.getInt("c"), 3);
+      ASSERT_EQ(warnings_.size(), 1u);
+      EXPECT_NE(warnings_[0].find(file.string()), std::string::npos) << warnings_[0];
+      EXPECT_NE(warnings_[0].find("kept for this run"), std::string::npos) << warnings_[0];
+      disk.free();
+      store.setInt("d", 4);
+      EXPECT_EQ(warnings_.size(), 1u);
+    }
+    {
+      SCOPED_TRACE("a saved game on a full disk");
+      warnings_.clear();
+      disk.fill();
+      hw::FilePreferenceStore store(file.string(), collect());
+      EXPECT_EQ(store.getInt("a"), 1);
+      EXPECT_EQ(store.getInt("b"), 49);
+      EXPECT_EQ(store.getInt("c"), 3);
+      EXPECT_EQ(store.getInt("d"), 4);
+      store.setInt("e", 5);
+      EXPECT_EQ(store.getInt("e"), 5);
+      ASSERT_EQ(warnings_.size(), 1u);
+      EXPECT_NE(warnings_[0].find(file.string()), std::string::npos) << warnings_[0];
+      EXPECT_NE(warnings_[0].find("will not be saved"), std::string::npos) << warnings_[0];
+      disk.free();
+    }
+    EXPECT_EQ(rawQuery(file, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(rawQuery(file, "SELECT group_concat(key || '=' || value) FROM prefs"),
+              "a=1,b=49,c=3,d=4");
+  };
+
+  const fs::path disk = dir_ / "disk";
+  fs::create_directory(disk);
+  const auto mounted = testsupport::runWithOwnMounts([&] {
+    std::string error;
+    ASSERT_TRUE(testsupport::mountTmpfs(disk, 256 * 1024, error)) << error;
+    const fs::path filler = disk / "filler";
+    check(disk, {[&] {
+                   std::ofstream out(filler, std::ios::binary | std::ios::app);
+                   const std::string block(4096, 'f');
+                   while (out.write(block.data(), block.size()).flush()) {
+                   }
+                 },
+                 [&] { fs::remove(filler); }});
+  });
+  if (mounted.isolated) {
+    GTEST_LOG_(INFO) << "full disk made with a small tmpfs in a " << mounted.how;
+    EXPECT_TRUE(mounted.passed) << "see the failures above";
+    return;
+  }
+  GTEST_LOG_(INFO) << "full disk made with a file size limit (" << mounted.how << ")";
+  const auto limited = testsupport::runInChild([&] {
+    rlimit normal{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &normal), 0);
+    signal(SIGXFSZ, SIG_IGN);
+    check(disk, {[&] {
+                   rlimit tiny = normal;
+                   tiny.rlim_cur = 1;
+                   setrlimit(RLIMIT_FSIZE, &tiny);
+                 },
+                 [&] { setrlimit(RLIMIT_FSIZE, &normal); }});
+  });
+  EXPECT_TRUE(limited.passed) << "see the failures above";
 }
 
 TEST(DefaultDataDir, HonoursXdgDataHomeThenHome) {
