@@ -1,15 +1,14 @@
 // The real game without drawing: the main scene with every behaviour, the scripted play-through
 // from a fresh game to the completed stage, and a heart change that saves.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
 
+#include "bench/scratch_store.h"
 #include "engine/advert.h"
 #include "engine/engine.h"
 #include "engine/file_prefs.h"
@@ -18,8 +17,6 @@
 #include "platform/headless/runner.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr double kFrame = 1.0 / 60;
 constexpr uint32_t kSeed = 20261223;
@@ -123,22 +120,11 @@ void touchDog(benchmark::State& state, hw::Engine& engine) {
 }
 
 void BM_DogTouchSaveFileStore(benchmark::State& state) {
-  std::string dir = (fs::temp_directory_path() / "heartwood-bench-XXXXXX").string();
-  if (mkdtemp(dir.data()) == nullptr) {
-    state.SkipWithError("cannot make a temporary directory");
-    return;
-  }
-  {
-    std::string warning;
-    hw::FilePreferenceStore store((fs::path(dir) / hw::kPrefsFileName).string(),
-                                  [&](const std::string& message) { warning = message; });
+  bench::onScratchFileStore(state, [&](hw::FilePreferenceStore& store) {
     saveGameAt(store, 1, 0);
     hw::Engine engine(store);
     touchDog(state, engine);
-    if (!warning.empty()) state.SkipWithError(warning.c_str());
-  }
-  std::error_code ec;
-  fs::remove_all(dir, ec);
+  });
 }
 BENCHMARK(BM_DogTouchSaveFileStore)->UseRealTime();
 

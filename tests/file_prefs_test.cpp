@@ -22,8 +22,12 @@
 #include <vector>
 
 #include "tests/own_mounts.h"
+#include "tests/save_files.h"
 
 namespace fs = std::filesystem;
+using testsupport::rawQuery;
+using testsupport::readFile;
+using testsupport::writeFile;
 
 namespace {
 
@@ -39,15 +43,6 @@ bool looksMovedAside(const std::string& name) {
   return true;
 }
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // Runs SQL on a file with a plain connection. With `keepWal` the WAL is left as it is on close.
 void rawExec(const fs::path& path, const std::string& sql, bool keepWal = false) {
   sqlite3* db = nullptr;
@@ -58,24 +53,6 @@ void rawExec(const fs::path& path, const std::string& sql, bool keepWal = false)
   EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
   sqlite3_free(error);
   sqlite3_close(db);
-}
-
-// The first column of the first row.
-std::string rawQuery(const fs::path& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  std::string result = "<no row>";
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-      result = sqlite3_errmsg(db);
-    } else if (sqlite3_step(stmt) == SQLITE_ROW) {
-      const auto* text = sqlite3_column_text(stmt, 0);
-      result = text ? reinterpret_cast<const char*>(text) : "<null>";
-    }
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close(db);
-  return result;
 }
 
 std::string stampAt(std::time_t when) {

@@ -20,44 +20,21 @@
 #include <vector>
 
 #include "tests/own_mounts.h"
+#include "tests/save_files.h"
 
 namespace fs = std::filesystem;
+using testsupport::rawQuery;
+using testsupport::readFile;
+using testsupport::writeFile;
 
 namespace {
 
 constexpr int32_t kApplicationId = 0x48577066;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 void overwrite(const fs::path& path, uintmax_t offset, size_t bytes) {
   std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
   out.seekp(static_cast<std::streamoff>(offset));
   out << std::string(bytes, '\xa5');
-}
-
-// The first column of the first row, read straight from the file.
-std::string query(const fs::path& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  std::string result = "<no row>";
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-      result = sqlite3_errmsg(db);
-    } else if (sqlite3_step(stmt) == SQLITE_ROW) {
-      const auto* text = sqlite3_column_text(stmt, 0);
-      result = text ? reinterpret_cast<const char*>(text) : "<null>";
-    }
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close(db);
-  return result;
 }
 
 // A saved game as the game writes it, with `heart` (an SQL literal) for the hearts.
@@ -241,13 +218,13 @@ class HostileSaveTest : public ::testing::Test {
         break;
       case Aside::Copied:
         ASSERT_EQ(aside.size(), 1u);
-        EXPECT_EQ(query(aside[0], "SELECT quote(value) FROM prefs WHERE key = 'Heart'"),
+        EXPECT_EQ(rawQuery(aside[0], "SELECT quote(value) FROM prefs WHERE key = 'Heart'"),
                   c.heldHeart);
         EXPECT_NE(played.err.find(aside[0].string()), std::string::npos) << played.err;
         break;
     }
     if (c.place == Place::Plain) {
-      EXPECT_EQ(query(file, "SELECT value FROM prefs WHERE key = 'Heart'"),
+      EXPECT_EQ(rawQuery(file, "SELECT value FROM prefs WHERE key = 'Heart'"),
                 std::to_string(plus200(c.heart)));
     } else if (existed) {
       EXPECT_TRUE(readFile(file) == before) << "the file is left as it was";

@@ -3,21 +3,17 @@
 //   heartwood_stress soak [--hours H] [--seed S]
 // Each run keeps its saved game in a fresh temporary directory and removes it afterwards.
 // Exit status: 0 every promise kept, 1 one was broken (the report says which), 2 bad arguments.
-#include <stdlib.h>
-
 #include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "tests/stress/fuzz.h"
 #include "tests/stress/soak.h"
+#include "tests/temp_dir.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: heartwood_stress fuzz [--steps N] [--seed S]\n"
@@ -29,24 +25,6 @@ bool parse(std::string_view text, T& out) {
   auto [ptr, ec] = std::from_chars(text.data(), end, out);
   return ec == std::errc() && ptr == end;
 }
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "heartwood-stress-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 }  // namespace
 
@@ -83,7 +61,7 @@ int main(int argc, char** argv) {
     std::cerr << kUsage;
     return 2;
   }
-  ScratchDir dir;
+  testsupport::TempDir dir;
   if (dir.path().empty()) {
     std::cerr << "heartwood_stress: cannot make a temporary directory\n";
     return 2;
