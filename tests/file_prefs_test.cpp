@@ -23,6 +23,7 @@
 
 #include "tests/own_mounts.h"
 #include "tests/save_files.h"
+#include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;
 using testsupport::rawQuery;
@@ -66,17 +67,14 @@ std::string stampAt(std::time_t when) {
 class FilePrefsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "heartwood-prefs-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(temp_.path().empty());
+    dir_ = temp_.path();
     file_ = dir_ / "heartwood.db";
   }
-  void TearDown() override {
-    std::error_code ec;
-    for (const auto& entry : fs::recursive_directory_iterator(dir_, ec)) {
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    }
-    fs::remove_all(dir_, ec);
+
+  // Back to an empty directory, for the next case of a table.
+  void emptyDir() const {
+    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
   }
 
   hw::FilePreferenceStore::WarnFn collect() {
@@ -96,6 +94,7 @@ class FilePrefsTest : public ::testing::Test {
   }
   static bool isRoot() { return geteuid() == 0; }
 
+  testsupport::TempDir temp_;
   fs::path dir_;
   fs::path file_;
   std::vector<std::string> warnings_;
@@ -238,8 +237,7 @@ TEST_F(FilePrefsTest, BadFileIsMovedAsideAndAFreshStoreStarted) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    emptyDir();
     warnings_.clear();
     c.make(file_);
     const std::string bytes = readFile(file_);

@@ -21,6 +21,7 @@
 
 #include "tests/own_mounts.h"
 #include "tests/save_files.h"
+#include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;
 using testsupport::rawQuery;
@@ -153,16 +154,8 @@ std::string scriptFor(const Case& c) {
 class HostileSaveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "heartwood-hostile-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    for (const auto& entry : fs::recursive_directory_iterator(dir_, ec)) {
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    }
-    fs::remove_all(dir_, ec);
+    ASSERT_FALSE(temp_.path().empty());
+    dir_ = temp_.path();
   }
 
   // Prepares the case in `dir`, in the place `where` makes, plays it and checks the outcome.
@@ -231,6 +224,7 @@ class HostileSaveTest : public ::testing::Test {
     }
   }
 
+  testsupport::TempDir temp_;
   fs::path dir_;
 };
 

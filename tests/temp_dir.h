@@ -1,4 +1,5 @@
-// A fresh directory for one test, removed with everything in it afterwards.
+// A fresh directory for one test, removed with everything in it afterwards (also what a test
+// made read-only in it).
 #pragma once
 
 #include <stdlib.h>
@@ -17,8 +18,12 @@ class TempDir {
     if (mkdtemp(pattern.data())) path_ = pattern;
   }
   ~TempDir() {
+    namespace fs = std::filesystem;
+    if (path_.empty()) return;
     std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    for (const auto& entry : fs::recursive_directory_iterator(path_, ignored))
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -1,5 +1,3 @@
-#include "tests/stress/fuzz.h"
-
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -12,6 +10,7 @@
 #include "game/scenes.h"
 #include "game/stage/GameControl.h"
 #include "tests/stress/game_run.h"
+#include "tests/stress/runs.h"
 
 namespace stress {
 

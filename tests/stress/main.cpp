@@ -9,8 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/stress/fuzz.h"
-#include "tests/stress/soak.h"
+#include "tests/stress/runs.h"
 #include "tests/temp_dir.h"
 
 namespace {

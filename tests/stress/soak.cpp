@@ -1,5 +1,3 @@
-#include "tests/stress/soak.h"
-
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -15,6 +13,7 @@
 #include "game/stage/GameControl.h"
 #include "tests/stress/game_run.h"
 #include "tests/stress/heap_count.h"
+#include "tests/stress/runs.h"
 
 namespace stress {
 
