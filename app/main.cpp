@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/file_prefs.h"
@@ -115,11 +116,13 @@ Options parseArguments(int argc, char** argv) {
   return o;
 }
 
-// The saved game: in DIR/heartwood.db, or in memory.
-std::unique_ptr<hw::PreferenceStore> openStore(const std::optional<std::string>& dataDir) {
+// The saved game: in DIR/heartwood.db, or in memory. Its problems go to `warn`; by default
+// to stderr.
+std::unique_ptr<hw::PreferenceStore> openStore(const std::optional<std::string>& dataDir,
+                                               hw::FilePreferenceStore::WarnFn warn = {}) {
   if (!dataDir) return std::make_unique<hw::MemoryPreferenceStore>();
-  return std::make_unique<hw::FilePreferenceStore>(*dataDir + "/" +
-                                                   std::string(hw::kPrefsFileName));
+  return std::make_unique<hw::FilePreferenceStore>(*dataDir + "/" + std::string(hw::kPrefsFileName),
+                                                   std::move(warn));
 }
 
 int runHeadless(const Options& o) {
@@ -151,8 +154,18 @@ int runWindow(const Options& o) {
     window.screenshotSeconds = *o.after;
   }
 
+  // What goes wrong with the saved game is said on stderr as ever, and in the window too, where
+  // the player reads it: whether it happens as the store opens or later in play. The queue
+  // outlives the store, which may still have something to say as it closes.
+  hw::sdl::NoticeQueue notices;
+  window.notices = &notices;
+  auto tell = [&notices](const std::string& line) {
+    std::cerr << "heartwood: " << line << '\n';
+    notices.push(line);
+  };
   // A screenshot starts from a fresh game so that it shows the same picture every time.
-  auto store = o.screenshot && !o.dataDir ? openStore(std::nullopt) : openStore(window.dataDir);
+  auto store =
+      o.screenshot && !o.dataDir ? openStore(std::nullopt) : openStore(window.dataDir, tell);
   hw::Engine engine(*store);
   game::registerScenes(engine);
   engine.random().seed(o.seed ? *o.seed : static_cast<uint32_t>(std::random_device{}()));

@@ -117,7 +117,12 @@ DesktopBackend::Opened DesktopBackend::open(std::string& error) {
   if (options_.dataDir.empty())
     settings_ = std::make_unique<MemoryPreferenceStore>();
   else
-    settings_ = std::make_unique<FilePreferenceStore>(options_.dataDir + "/settings.db", warn_);
+    settings_ = std::make_unique<FilePreferenceStore>(options_.dataDir + "/settings.db",
+                                                      [this](const std::string& line) {
+                                                        warn_(line);
+                                                        if (options_.notices)
+                                                          options_.notices->push(line);
+                                                      });
   audio_.open();
   audio_.setMuted(settings_->getInt(kMutedKey) != 0);
   return Opened::Ok;
@@ -169,6 +174,8 @@ bool DesktopBackend::nextFrame(double& frameSeconds, std::vector<PointerEvent>& 
       elapsed = static_cast<double>(now - lastTick_) / tick;
     }
     frameSeconds = std::min(elapsed, kLongestFrame);
+    // The notice goes by the clock, not by game time.
+    notice_.advance(elapsed);
   }
   lastTick_ = now;
   return true;
@@ -186,7 +193,10 @@ void DesktopBackend::draw(const std::vector<DrawItem>& items) {
   std::vector<DrawItem> all = items;
   for (DrawItem& d : muteToggle(options_, muted(), toggleHeld_ && toggleHover_))
     all.push_back(std::move(d));
-  painter_->draw(all, letterbox());
+  const Letterbox box = letterbox();
+  painter_->draw(all, box);
+  notice_.collect(options_.notices);
+  notice_.draw(*painter_, box);
 }
 
 SDL_Surface* DesktopBackend::capture() const {
@@ -307,8 +317,19 @@ void DesktopBackend::pointer(PointerAction action, Vec2 windowPoint,
   SDL_GetRendererOutputSize(renderer_, &pw, &ph);
   const Vec2 canvas = letterbox().toCanvas(windowToPixels(windowPoint, ww, wh, pw, ph));
 
-  // A press that starts on the sound toggle belongs to it until the release, and the game
-  // never hears of it; releasing over the toggle flips it.
+  // A press on the notice closes it, and it and its release stay from the game, as do those
+  // of a press on the sound toggle. The notice lies on top, so it is asked first.
+  if (action == PointerAction::Down && notice_.hit(canvas)) {
+    notice_.dismiss();
+    noticeHeld_ = true;
+    return;
+  }
+  if (noticeHeld_) {
+    if (action == PointerAction::Up) noticeHeld_ = false;
+    return;
+  }
+  // A press that starts on the sound toggle belongs to it until the release; releasing over
+  // the toggle flips it.
   if (action == PointerAction::Down && onToggle(canvas)) {
     toggleHeld_ = toggleHover_ = true;
     return;

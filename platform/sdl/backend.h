@@ -1,5 +1,6 @@
 // The window: feeds the engine time and pointer events, draws what it hands back, plays its
-// sounds, and looks after the player's own controls (sound toggle, fullscreen, back).
+// sounds, looks after the player's own controls (sound toggle, fullscreen, back) and shows the
+// player's notices over the game.
 #pragma once
 
 #include <SDL.h>
@@ -15,6 +16,7 @@
 #include "platform/sdl/audio.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/sdl/notice.h"
 #include "platform/sdl/painter.h"
 
 namespace hw::sdl {
@@ -51,7 +53,9 @@ class DesktopBackend : public Backend {
   // --- the parts of a frame
   // Handles every waiting event, adding the game's pointer events; false once the player quit.
   bool pump(std::vector<PointerEvent>& events);
-  // Draws the game and the toggle into the window's back buffer without showing it.
+  // Draws the game, the toggle and any notice into the window's back buffer without showing
+  // it. New notices are taken from the options' queue here, so a line that arrived during the
+  // game's frame is in the picture of that frame.
   void draw(const std::vector<DrawItem>& items);
   // The back buffer as RGBA32 pixels; the caller frees it. Null if it cannot be read.
   SDL_Surface* capture() const;
@@ -63,6 +67,7 @@ class DesktopBackend : public Backend {
   SDL_Window* window() const { return window_; }
   Letterbox letterbox() const;
   const Audio& audio() const { return audio_; }
+  const NoticeBoard& notice() const { return notice_; }
 
  private:
   void handle(const SDL_Event& event, std::vector<PointerEvent>& events);
@@ -88,7 +93,9 @@ class DesktopBackend : public Backend {
   std::optional<SDL_FingerID> finger_;  // the touch that acts as the pointer
   bool toggleHeld_ = false;             // a press that began on the sound toggle...
   bool toggleHover_ = false;            // ...and is over it now
-  std::vector<DrawItem> shown_;         // the game's last draw list
+  NoticeBoard notice_;
+  bool noticeHeld_ = false;      // a press that closed the notice, until its release
+  std::vector<DrawItem> shown_;  // the game's last draw list
   Uint64 lastTick_ = 0;
   bool restart_ = true;  // the next frame starts the clock afresh
 };

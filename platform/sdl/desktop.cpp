@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/notice.h"
 #include "platform/sdl/painter.h"
 
 namespace hw::sdl {
@@ -22,8 +23,14 @@ constexpr double kScreenshotFrame = 1.0 / 60;
 int screenshot(Engine& engine, const DesktopOptions& o) {
   const Warn warn = warnOrStderr(o.warn);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // The notice goes by the steady clock played here, as a window's goes by the real one.
+  NoticeBoard notice;
+  notice.collect(o.notices);
   do {
+    const double before = engine.time();
     engine.runFrame(kScreenshotFrame);
+    notice.advance(engine.time() - before);
+    notice.collect(o.notices);
   } while (engine.time() + 1e-9 < o.screenshotSeconds);
 
   constexpr int kWidth = static_cast<int>(kCanvasWidth), kHeight = static_cast<int>(kCanvasHeight);
@@ -42,7 +49,9 @@ int screenshot(Engine& engine, const DesktopOptions& o) {
     } else {
       std::vector<DrawItem> items = engine.drawList();
       for (DrawItem& d : muteToggle(o, false, false)) items.push_back(std::move(d));
-      painter->draw(items, fitCanvas(kWidth, kHeight));
+      const Letterbox box = fitCanvas(kWidth, kHeight);
+      painter->draw(items, box);
+      notice.draw(*painter, box);
       SDL_RenderFlush(renderer);
       if (IMG_SavePNG(surface, o.screenshotPath.c_str()) != 0) {
         error = "cannot write " + o.screenshotPath + ": " + IMG_GetError();

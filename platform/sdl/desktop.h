@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/math.h"
 
@@ -21,6 +23,19 @@ inline constexpr int kExitNoDisplay = 3;
 // Where the build puts the game's font, next to the pictures it copies.
 inline constexpr std::string_view kBundledAssets = "assets";
 inline constexpr std::string_view kBundledFont = "assets/fonts/Comfortaa-Regular.ttf";
+
+// Lines for the player to read, waiting for the window to show them: whoever hears of a problem
+// pushes, the front end takes. Everything runs on the game's one thread, so there is no lock.
+class NoticeQueue {
+ public:
+  void push(std::string line) { lines_.push_back(std::move(line)); }
+  bool empty() const { return lines_.empty(); }
+  // Everything pushed since the last take, oldest first.
+  std::vector<std::string> take() { return std::exchange(lines_, {}); }
+
+ private:
+  std::vector<std::string> lines_;
+};
 
 struct DesktopOptions {
   std::string assetsDir;  // the pictures, as <sprite>.svg
@@ -40,7 +55,16 @@ struct DesktopOptions {
   float muteButtonSize = 72;
   // Hears of problems that do not stop the game, one line each. Empty: stderr.
   Warn warn;
+  // What the player must be told (progress that will not be kept, say), shown over the game
+  // for kNoticeSeconds from when the window opens or the line arrives, whichever is later; a tap
+  // on it closes it sooner. Lines pushed before runDesktop count as arriving as it opens. The
+  // front end's own settings store says its problems here too. Not owned; may be null.
+  NoticeQueue* notices = nullptr;
 };
+
+// How long a notice stays, in seconds of real time in the window (time while the window is
+// minimised or in the background does not count) and of played time in a screenshot.
+inline constexpr double kNoticeSeconds = 10;
 
 // Opens the window and plays until the player closes it. Returns 0 then, kExitNoDisplay when
 // no window can be opened, or 1 on another failure; each of those last two after one line on

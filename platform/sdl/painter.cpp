@@ -84,13 +84,23 @@ void Painter::draw(const std::vector<DrawItem>& items, const Letterbox& box) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  if (box.scale <= 0) return;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  drawOver(items, box);
+  evictUnused();
+}
+
+void Painter::clipToCanvas(const Letterbox& box) {
   // Whole pixels inside the canvas, so nothing strays into the bars.
   const int left = static_cast<int>(std::ceil(box.x));
   const int top = static_cast<int>(std::ceil(box.y));
   const SDL_Rect clip{left, top, static_cast<int>(std::floor(box.x + box.width)) - left,
                       static_cast<int>(std::floor(box.y + box.height)) - top};
   SDL_RenderSetClipRect(renderer_, &clip);
+}
+
+void Painter::drawOver(const std::vector<DrawItem>& items, const Letterbox& box) {
+  if (box.scale <= 0) return;
+  clipToCanvas(box);
   for (const DrawItem& item : items) {
     if (item.color.a <= 0) continue;
     if (item.kind == DrawItem::Kind::Image)
@@ -99,7 +109,27 @@ void Painter::draw(const std::vector<DrawItem>& items, const Letterbox& box) {
       drawText(item, box);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
-  evictUnused();
+}
+
+void Painter::fill(Vec2 centre, Vec2 size, Color color, const Letterbox& box) {
+  if (box.scale <= 0 || color.a <= 0) return;
+  clipToCanvas(box);
+  const Vec2 c = box.toPixels(centre);
+  const float w = std::abs(size.x) * box.scale, h = std::abs(size.y) * box.scale;
+  const SDL_FRect r{c.x - w / 2, c.y - h / 2, w, h};
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, channel(color.r), channel(color.g), channel(color.b),
+                         channel(color.a));
+  SDL_RenderFillRectF(renderer_, &r);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+Vec2 Painter::textSize(const std::string& s, float fontSize, float wrapWidth,
+                       const Letterbox& box) {
+  const Cached* c = text(s, fontSize, wrapWidth, box);
+  if (!c) return {0, 0};
+  return {static_cast<float>(c->width) / box.scale, static_cast<float>(c->height) / box.scale};
 }
 
 const Painter::Svg* Painter::svg(const std::string& sprite) {
@@ -197,12 +227,17 @@ void Painter::drawImage(const DrawItem& item, const Letterbox& box) {
     blit(*c, box.toPixels({item.position.x, item.position.y}), w, h, item);
 }
 
+Painter::Cached* Painter::text(const std::string& s, float fontSize, float wrapWidth,
+                               const Letterbox& box) {
+  if (!font_ || s.empty() || box.scale <= 0) return nullptr;
+  const int pixels = static_cast<int>(std::lround(fontSize * box.scale));
+  if (pixels < 1) return nullptr;
+  const int wrap = wrapWidth > 0 ? static_cast<int>(std::lround(wrapWidth * box.scale)) : 0;
+  return text(s, std::min(pixels, kMaxTexture / 4), wrap);
+}
+
 void Painter::drawText(const DrawItem& item, const Letterbox& box) {
-  if (!font_ || item.text.empty()) return;
-  const int pixels = static_cast<int>(std::lround(item.fontSize * box.scale));
-  if (pixels < 1) return;
-  const int wrap = item.size.x > 0 ? static_cast<int>(std::lround(item.size.x * box.scale)) : 0;
-  if (Cached* c = text(item.text, std::min(pixels, kMaxTexture / 4), wrap))
+  if (Cached* c = text(item.text, item.fontSize, item.size.x, box))
     blit(*c, box.toPixels({item.position.x, item.position.y}), static_cast<float>(c->width),
          static_cast<float>(c->height), item);
 }

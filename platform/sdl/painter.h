@@ -37,6 +37,13 @@ class Painter {
 
   // Clears the render target to black and draws `items` in order, clipped to the canvas.
   void draw(const std::vector<DrawItem>& items, const Letterbox& box);
+  // Draws `items` over what the target already shows, clipped to the canvas.
+  void drawOver(const std::vector<DrawItem>& items, const Letterbox& box);
+  // Blends `color` over a rectangle of the canvas, given by its centre and size in canvas units.
+  void fill(Vec2 centre, Vec2 size, Color color, const Letterbox& box);
+  // The size in canvas units of a text item as it is drawn: its text at `fontSize`, wrapped to
+  // `wrapWidth` (0 for no wrapping). Zero when it draws nothing.
+  Vec2 textSize(const std::string& text, float fontSize, float wrapWidth, const Letterbox& box);
 
   // After the renderer lost its textures (a device reset), or to free memory.
   void dropTextures();
@@ -59,6 +66,8 @@ class Painter {
   const std::string& spriteFor(const DrawItem& item);
   Cached* picture(const std::string& sprite, float width, float height);
   Cached* text(const std::string& text, int pixelSize, int wrapWidth);
+  Cached* text(const std::string& text, float fontSize, float wrapWidth, const Letterbox& box);
+  void clipToCanvas(const Letterbox& box);
   void drawImage(const DrawItem& item, const Letterbox& box);
   void drawText(const DrawItem& item, const Letterbox& box);
   void blit(Cached& c, Vec2 centre, float width, float height, const DrawItem& item);
@@ -72,8 +81,8 @@ class Painter {
   std::map<std::string, Svg> svgs_;
   std::set<std::string> missing_;
   std::map<std::string, std::string, std::less<>> looks_;  // sprite + look -> picture to draw
-  std::map<std::string, Cached> pictures_;  // by sprite and scale step
-  std::map<std::string, Cached> texts_;     // by text, size and wrap width
+  std::map<std::string, Cached> pictures_;                 // by sprite and scale step
+  std::map<std::string, Cached> texts_;                    // by text, size and wrap width
   uint64_t frame_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -400,11 +401,27 @@ class Tapper : public hw::BehaviourOf<Tapper> {
   int taps = 0;
 };
 
-// A scene of a dark background, a white block, a caption and, at canvas (200, 200), a 100 x 100
-// button that counts taps.
+// Tells the notice queue something once `at` seconds have been played, as a save that fails to
+// write in the middle of play would.
+class LateWarning : public hw::BehaviourOf<LateWarning> {
+ public:
+  static constexpr std::string_view kTypeName = "LateWarning";
+  void update() override {
+    if (queue && !told && engine().time() >= at) {
+      queue->push("cannot save: the disk is full");
+      told = true;
+    }
+  }
+  hw::sdl::NoticeQueue* queue = nullptr;
+  double at = 0;
+  bool told = false;
+};
+
+// A scene of a dark background, a white block, a caption and, at canvas (200, 200) unless
+// asked otherwise, a 100 x 100 button that counts taps.
 struct Game {
-  Game() {
-    engine.registerScene(0, [this](hw::Scene& scene) {
+  explicit Game(Vec2 buttonAt = {200, 200}) {
+    engine.registerScene(0, [this, buttonAt](hw::Scene& scene) {
       hw::SceneObject& back = scene.add("Back", {640, 360, 0});
       back.size = {1280, 720};
       back.addImage().sprite = "block";
@@ -413,7 +430,7 @@ struct Game {
       block.size = {200, 200};
       block.addImage().sprite = "block";
       scene.add("Caption", {640, 600, 0}).addLabel("Heartwood").fontSize = 48;
-      hw::SceneObject& button = scene.add("Button", {200, 200, 0});
+      hw::SceneObject& button = scene.add("Button", {buttonAt.x, buttonAt.y, 0});
       button.size = {100, 100};
       button.addImage().sprite = "corner";
       button.addSound("levelup");
@@ -458,6 +475,90 @@ TEST(Screenshot, PlaysTheGivenTimeThenWritesA1280x720Png) {
   EXPECT_NEAR(shot.at(20, 20).b, 77, 3) << "the background";
 }
 
+// Lines for a store that cannot save: too long for one line of the notice.
+const std::vector<std::string> kCannotSave = {
+    "cannot write to preference store /home/player/.local/share/heartwood/heartwood.db "
+    "(attempt to write a readonly database): its saved values are read, but progress will not "
+    "be saved this run"};
+
+// The screenshot after `seconds` of a fresh Game whose queue holds `before` as it starts;
+// `setUp` may add to the game first.
+std::unique_ptr<Pixels> screenshotAfter(
+    double seconds, const std::vector<std::string>& before,
+    const std::function<void(Game&, hw::sdl::NoticeQueue&)>& setUp = {}) {
+  TempDir dir;
+  writeTestPictures(dir.path());
+  Game game;
+  hw::sdl::NoticeQueue notices;
+  for (const std::string& line : before) notices.push(line);
+  if (setUp) setUp(game, notices);
+  hw::sdl::DesktopOptions o = optionsFor(dir);
+  o.screenshotPath = (dir.path() / "shot.png").string();
+  o.screenshotSeconds = seconds;
+  o.warn = [](const std::string&) {};
+  o.notices = &notices;
+  EXPECT_EQ(hw::sdl::runDesktop(game.engine, o), 0);
+  return std::make_unique<Pixels>(IMG_Load(o.screenshotPath.c_str()));
+}
+
+// How many pixels of `r` are near white in `shot` and not in `plain`: the notice's text.
+int newWhite(const Pixels& shot, const Pixels& plain, SDL_Rect r) {
+  int n = 0;
+  for (int y = r.y; y < r.y + r.h; ++y)
+    for (int x = r.x; x < r.x + r.w; ++x) {
+      const Rgba a = shot.at(x, y), b = plain.at(x, y);
+      if (a.r > 220 && a.g > 220 && a.b > 220 && !(b.r > 220 && b.g > 220 && b.b > 220)) ++n;
+    }
+  return n;
+}
+
+TEST(Screenshot, AWarningFromBeforeTheStartShowsAcrossTheTopForTenSeconds) {
+  auto plain = screenshotAfter(9.5, {});
+  auto shown = screenshotAfter(9.5, kCannotSave);
+  auto later = screenshotAfter(10.5, kCannotSave);
+  auto plainLater = screenshotAfter(10.5, {});
+  ASSERT_TRUE(plain->valid() && shown->valid() && later->valid() && plainLater->valid());
+
+  // A strip across the top, inside the canvas, two lines of text deep.
+  const SDL_Rect strip = shown->changedBounds(*plain);
+  ASSERT_GT(strip.w, 0) << "no notice in the picture";
+  EXPECT_LE(strip.y, 14) << "near the top";
+  EXPECT_GE(strip.x, 20);
+  EXPECT_LE(strip.x + strip.w, 1260) << "wrapped to fit the canvas";
+  EXPECT_GT(strip.w, 1000) << "as wide as the text needs";
+  EXPECT_GT(strip.h, 70) << "the long line wraps";
+  EXPECT_LT(strip.y + strip.h, 360) << "it leaves the game in view";
+  EXPECT_GT(shown->changedShareIn(*plain, strip), 0.9) << "the whole strip is laid over the game";
+  const Rgba dark = shown->at(strip.x + 4, strip.y + 4);
+  EXPECT_LT(dark.r + dark.g + dark.b, 120) << "a dark strip";
+  EXPECT_GT(newWhite(*shown, *plain, strip), 400) << "with white text";
+
+  EXPECT_EQ(later->changedBounds(*plainLater).w, 0) << "gone after its time";
+}
+
+TEST(Screenshot, AWarningThatComesDuringPlayShowsForTenSecondsFromThen) {
+  auto lateWarning = [](Game& game, hw::sdl::NoticeQueue& notices) {
+    LateWarning& late = game.engine.scene()->add("Late").addBehaviour<LateWarning>();
+    late.queue = &notices;
+    late.at = 5;
+  };
+  auto plainBefore = screenshotAfter(4.5, {});
+  auto before = screenshotAfter(4.5, {}, lateWarning);
+  EXPECT_EQ(before->changedBounds(*plainBefore).w, 0) << "nothing to say yet";
+
+  // Fourteen seconds in, a warning from the start would be gone, one from five seconds in not.
+  auto plain = screenshotAfter(14, {});
+  auto shown = screenshotAfter(14, {}, lateWarning);
+  const SDL_Rect strip = shown->changedBounds(*plain);
+  ASSERT_GT(strip.w, 0) << "no notice in the picture";
+  EXPECT_LE(strip.y, 14);
+  EXPECT_GT(newWhite(*shown, *plain, strip), 100);
+
+  auto plainAfter = screenshotAfter(15.5, {});
+  auto after = screenshotAfter(15.5, {}, lateWarning);
+  EXPECT_EQ(after->changedBounds(*plainAfter).w, 0) << "gone ten seconds after it came";
+}
+
 TEST(Screenshot, AFileThatCannotBeWrittenFails) {
   TempDir dir;
   Game game;
@@ -483,6 +584,7 @@ class Window : public ::testing::Test {
     options_.dataDir = (data_.path() / "settings").string();
     options_.onBack = [this] { ++backs_; };
     options_.warn = [](const std::string&) {};
+    options_.notices = &notices_;
     open();
   }
 
@@ -566,6 +668,7 @@ class Window : public ::testing::Test {
   }
 
   TempDir assets_, data_;
+  hw::sdl::NoticeQueue notices_;
   hw::sdl::DesktopOptions options_;
   std::unique_ptr<DesktopBackend> backend_;
   int backs_ = 0;
@@ -605,6 +708,40 @@ TEST_F(Window, AClickReachesTheButtonUnderItOnTheCanvas) {
   frame();
   EXPECT_EQ(game.tapper->taps, 1);
   game.engine.setSoundPlayer(nullptr);
+}
+
+TEST_F(Window, ATapOnTheNoticeClosesItAndNeverReachesTheGameBeneath) {
+  // A button at the top of the canvas, under where the notice shows: canvas (640, 680) is
+  // window (640, 40).
+  Game game({640, 680});
+  auto frame = [&] {
+    for (const PointerEvent& e : pump()) game.engine.pointer(e.action, e.position);
+    game.engine.runFrame(1.0 / 60);
+    backend_->draw(game.engine.drawList());
+    return std::make_unique<Pixels>(backend_->capture());
+  };
+  auto plain = frame();
+  ASSERT_TRUE(plain->valid()) << SDL_GetError();
+
+  notices_.push("cannot save: the disk is full");
+  auto shown = frame();
+  ASSERT_TRUE(shown->valid()) << SDL_GetError();
+  const SDL_Rect strip = shown->changedBounds(*plain);
+  ASSERT_GT(strip.w, 0) << "a line that comes while the window is open shows at once";
+  EXPECT_TRUE(strip.y <= 40 && strip.y + strip.h > 40) << "over the button";
+
+  click(640, 40);
+  auto closed = frame();
+  EXPECT_EQ(game.tapper->taps, 0) << "the game never heard the tap on the notice";
+  EXPECT_FALSE(backend_->notice().showing());
+  EXPECT_EQ(closed->changedBounds(*plain).w, 0) << "the notice is gone from the window";
+
+  click(640, 40);
+  frame();
+  EXPECT_EQ(game.tapper->taps, 1) << "with the notice gone the button takes the tap";
+
+  notices_.push("cannot save: the disk is still full");
+  EXPECT_GT(frame()->changedBounds(*plain).w, 0) << "a later line shows again";
 }
 
 TEST_F(Window, TheFirstFingerIsThePointerAndMouseCopiesOfTouchesAreIgnored) {

@@ -320,6 +320,35 @@ TEST(Program, TakesAScreenshotOfTheStage) {
   EXPECT_GT(png.colours().size(), 8u) << "the stage, not a blank picture";
 }
 
+TEST(Program, ADamagedSaveIsToldOnStderrAndOverTheGame) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  testsupport::TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const fs::path damaged = dir.path() / "damaged", sound = dir.path() / "sound";
+  fs::create_directories(damaged);
+  std::ofstream(damaged / "heartwood.db", std::ios::binary) << std::string(4096, '\x5a');
+  auto shoot = [&](const fs::path& data, const std::string& name) {
+    const std::string shot = (dir.path() / name).string();
+    const Outcome run = runProgram(
+        {"--seed", "5", "--screenshot", shot, "--after", "2", "--data-dir", data.string()},
+        dir.path());
+    EXPECT_EQ(run.status, 0) << run.output;
+    return std::pair{std::make_unique<Picture>(IMG_Load(shot.c_str())), run.output};
+  };
+  const auto [plain, quiet] = shoot(sound, "plain.png");
+  const auto [told, said] = shoot(damaged, "told.png");
+  ASSERT_TRUE(plain->valid() && told->valid()) << IMG_GetError();
+  EXPECT_EQ(quiet.find("heartwood: "), std::string::npos) << quiet;
+  EXPECT_NE(said.find("heartwood: preference store " + (damaged / "heartwood.db").string()),
+            std::string::npos)
+      << said;
+
+  const SDL_Rect notice = told->changedBounds(*plain);
+  ASSERT_GT(notice.w, 0) << "the picture does not show the warning";
+  EXPECT_LE(notice.y, 14) << "at the top";
+  EXPECT_LT(notice.y + notice.h, 360) << "and only there";
+}
+
 TEST(Program, AScreenshotWithoutItsTimeIsRefused) {
   testsupport::TempDir dir;
   ASSERT_FALSE(dir.path().empty());

@@ -69,17 +69,39 @@ class Pixels {
   }
   // Of the same sample, the share of pixels that differ clearly from `other`'s.
   double changedShare(const Pixels& other) const {
+    return changedShareIn(other, {0, 0, width(), height()}, 4);
+  }
+  // The same within `r`, sampling every `step`th pixel of every `step`th row.
+  double changedShareIn(const Pixels& other, SDL_Rect r, int step = 2) const {
     int changed = 0, total = 0;
-    for (int y = 0; y < height(); y += 4)
-      for (int x = 0; x < width(); x += 4) {
+    for (int y = r.y; y < r.y + r.h; y += step)
+      for (int x = r.x; x < r.x + r.w; x += step) {
         ++total;
-        const Rgba a = at(x, y), b = other.at(x, y);
-        if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24) ++changed;
+        if (differs(other, x, y)) ++changed;
       }
     return total ? static_cast<double>(changed) / total : 0;
   }
+  // The smallest rectangle holding every pixel that differs clearly from `other`'s; w = 0 when
+  // there is none. Both pictures are the same size.
+  SDL_Rect changedBounds(const Pixels& other) const {
+    int x0 = width(), y0 = height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < height(); ++y)
+      for (int x = 0; x < width(); ++x)
+        if (differs(other, x, y)) {
+          x0 = std::min(x0, x);
+          y0 = std::min(y0, y);
+          x1 = std::max(x1, x);
+          y1 = std::max(y1, y);
+        }
+    return x1 < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  }
 
  private:
+  bool differs(const Pixels& other, int x, int y) const {
+    const Rgba a = at(x, y), b = other.at(x, y);
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24;
+  }
+
   SDL_Surface* s_;
 };
 
