@@ -585,13 +585,21 @@ TEST_F(Stage, FirstStoryDoesNothingOnceALevelIsSaved) {
   EXPECT_THAT(lines(), IsEmpty());
 }
 
-TEST_F(Stage, FirstStoryAddsOneToTheLevelInMemory) {
-  startAt(4, 0);
-  data().TempClearAllData();
-  gc().StoryLv1Start();
-  EXPECT_EQ(pref("Level"), 5);
-  EXPECT_EQ(pref("Stg1LvNeedsHeart"), 500);
-  EXPECT_EQ(text("stageLvTxt"), "Lv 5");
+// After a clear that leaves the scene as it was, the first story adds one to the level in
+// memory; a completed stage stays at level 12, there being no level 13.
+TEST_F(Stage, FirstStoryAddsOneToTheLevelInMemoryUpToTheLast) {
+  struct Case {
+    int32_t before, after;
+  };
+  for (const Case c : {Case{4, 5}, Case{11, 12}, Case{12, 12}}) {
+    SCOPED_TRACE(c.before);
+    startAt(c.before, 0);
+    data().TempClearAllData();
+    gc().StoryLv1Start();
+    EXPECT_EQ(pref("Level"), c.after);
+    EXPECT_EQ(pref("Stg1LvNeedsHeart"), c.after * 100);
+    EXPECT_EQ(text("stageLvTxt"), "Lv " + std::to_string(c.after));
+  }
 }
 
 TEST_F(Stage, AnUpgradeDuringTheFirstStoryLeavesItsCloseButtonTimed) {

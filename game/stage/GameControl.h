@@ -25,6 +25,8 @@ class Tutorial;
 class GameControl : public hw::BehaviourOf<GameControl> {
  public:
   static constexpr std::string_view kTypeName = "GameControl";
+  // Level 12 completes the stage.
+  static constexpr int32_t kLastLevel = 12;
   static std::span<const hw::Operation<GameControl>> operations();
 
   // Every change of the count adds, saves with Data::SaveHeart and writes heartNumTxt.

@@ -16,7 +16,9 @@ namespace game {
 // Only a game whose saved level is still 0 begins here; the level-1 story counts no page.
 void GameControl::StoryLv1Start() {
   if (data().GetLevel() != 0) return;
-  Stg1NowLv = satAdd(Stg1NowLv, 1);
+  // Only a clear that leaves the scene running can bring a saved 0 beside a higher level in
+  // memory; the level still never goes past the last one.
+  if (Stg1NowLv < kLastLevel) Stg1NowLv = satAdd(Stg1NowLv, 1);
   data().SaveLevel(Stg1NowLv);
   showLevel();
   Stg1LvNeedsHeart = satMul(Stg1NowLv, 100);

@@ -172,14 +172,26 @@ class Fuzzer {
     run_.loadScene(scene);
   }
 
-  // The program closes and starts again; now and then on a save that has piled up hearts
-  // close to the largest count there is.
+  // The program closes and starts again; now and then on a save from late in the game, or on
+  // one that has piled up hearts close to the largest count there is.
   void restart() {
+    // Pages counted by the time each level's story has been read to its end.
+    static constexpr int32_t kPagesAt[] = {0, 0, 1, 2, 3, 4, 6, 7, 11, 12, 13, 16, 21};
     const int scene = static_cast<int>(below(2));
-    if (below(4) == 0) {
+    const uint64_t kind = below(8);
+    if (kind == 0) {
       const int32_t hearts = INT32_MAX - static_cast<int32_t>(below(3000));
       note("restart at " + std::to_string(scene) + " with " + std::to_string(hearts) + " hearts");
-      run_.tamper("Heart", hearts, scene);
+      run_.tamper({{"Heart", hearts}}, scene);
+    } else if (kind == 1) {
+      const auto level = static_cast<int32_t>(8 + below(5));
+      note("restart at " + std::to_string(scene) + " on a save at level " + std::to_string(level));
+      run_.tamper({{"afterTuto", 1},
+                   {"Level", level},
+                   {"Stg1LvNeedsHeart", level * 100},
+                   {"HideNum", kPagesAt[level]},
+                   {"Heart", static_cast<int32_t>(below(5000))}},
+                  scene);
     } else {
       note("restart at " + std::to_string(scene));
       run_.restart(scene);

@@ -82,10 +82,11 @@ void GameRun::restart(int scene) {
   open(scene);
 }
 
-void GameRun::tamper(const std::string& key, int32_t value, int scene) {
-  store_->setInt(key, value);
-  saved_[key] = value;
-  if (key == "Heart") heartsSavedByGame_ = false;
+void GameRun::tamper(std::initializer_list<std::pair<const char*, int32_t>> values, int scene) {
+  for (const auto& [key, value] : values) {
+    store_->setInt(key, value);
+    saved_[key] = value;
+  }
   restart(scene);
 }
 
@@ -146,7 +147,8 @@ void GameRun::check() {
 void GameRun::checkStage(game::GameControl& gc) {
   const int32_t level = gc.level();
   const int32_t pages = gc.pagesCounted();
-  if (level < 0 || level > 12) broken("the level is ", std::to_string(level));
+  if (level < 0 || level > game::GameControl::kLastLevel)
+    broken("the level is ", std::to_string(level));
   if (gc.Stg1LvNeedsHeart < 0) broken("the cost went negative");
   if (pages < 0) broken("the page count went negative: ", std::to_string(pages));
 

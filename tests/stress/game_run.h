@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/advert.h"
@@ -60,9 +62,9 @@ class GameRun : hw::EventSink {
 
   // Closes the game and starts it again from its file, at scene `scene`.
   void restart(int scene);
-  // Writes a value into the saved game behind the game's back (a tampered or old save),
-  // then restarts on it.
-  void tamper(const std::string& key, int32_t value, int scene);
+  // Writes values into the saved game behind the game's back (a tampered or old save), then
+  // restarts on it.
+  void tamper(std::initializer_list<std::pair<const char*, int32_t>> values, int scene);
 
   void frame(double seconds);
   void loadScene(int index);
