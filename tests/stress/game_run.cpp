@@ -144,6 +144,12 @@ void GameRun::check() {
   checkLifetimes();
 }
 
+// What the game last saved under `key`; a key it never saved reads 0, as the store does.
+int32_t GameRun::savedValue(std::string_view key) const {
+  const auto it = saved_.find(key);
+  return it == saved_.end() ? 0 : it->second;
+}
+
 void GameRun::checkStage(game::GameControl& gc) {
   const int32_t level = gc.level();
   const int32_t pages = gc.pagesCounted();
@@ -155,10 +161,6 @@ void GameRun::checkStage(game::GameControl& gc) {
   if (&gc != seenStage_) {
     // A fresh start: everything comes from the saved game, unless the step that started it
     // went on to change it.
-    const auto savedValue = [this](const char* key) {
-      const auto it = saved_.find(key);
-      return it == saved_.end() ? 0 : it->second;
-    };
     if (!restoredKeysSaved_ && (gc.heartNum != savedValue("Heart") ||
                                 level != savedValue("Level") || pages != savedValue("HideNum")))
       broken("the stage started from other values than the saved ones");
@@ -177,9 +179,9 @@ void GameRun::checkStage(game::GameControl& gc) {
   seenPages_ = pages;
   seenHearts_ = gc.heartNum;
 
-  if (heartsSavedByGame_ && saved_["Heart"] != gc.heartNum)
+  if (heartsSavedByGame_ && savedValue("Heart") != gc.heartNum)
     broken("the heart count is ", std::to_string(gc.heartNum), " but the game saved ",
-           std::to_string(saved_["Heart"]));
+           std::to_string(savedValue("Heart")));
   if (gc.heartNumTxt->label()->text() != std::to_string(gc.heartNum))
     broken("the heart label shows ", gc.heartNumTxt->label()->text(), " for ",
            std::to_string(gc.heartNum));

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -84,6 +85,7 @@ class GameRun : hw::EventSink {
   void close();
   void checkStage(game::GameControl& gc);
   void checkLifetimes();
+  int32_t savedValue(std::string_view key) const;
 
   std::filesystem::path storePath_;
   uint32_t seed_;
