@@ -133,7 +133,8 @@ int runHeadless(const Options& o) {
   }
   auto store = openStore(o.dataDir);
   hw::Engine engine(*store);
-  game::registerScenes(engine);
+  // Scripts reach every control, the developer's too.
+  game::registerScenes(engine, {.developer = true});
   if (o.seed) engine.random().seed(*o.seed);
   hw::LocalAdvert advert;
   return headless::runScript(file, *o.script, engine, advert, std::cout, std::cerr);

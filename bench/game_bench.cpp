@@ -82,7 +82,7 @@ void BM_Playthrough(benchmark::State& state) {
   for (auto _ : state) {
     hw::MemoryPreferenceStore store;
     hw::Engine engine(store);
-    game::registerScenes(engine);
+    game::registerScenes(engine, {.developer = true});  // as the runner plays scripts
     engine.random().seed(kSeed);
     hw::LocalAdvert advert;
     std::istringstream in(script);

@@ -199,7 +199,8 @@ void Engine::applyInput() {
   auto events = std::move(pointerEvents_);
   pointerEvents_.clear();
   for (auto& [action, pos] : events) {
-    pointerPos_ = pos;
+    // The first press of a frame is where the frame's tap is: later moves do not carry it.
+    if (!pointerWentDown_) pointerPos_ = pos;
     if (action == PointerAction::Down) {
       pointerWentDown_ = true;
       SceneObject* b = buttonAt(pos);
@@ -318,26 +319,55 @@ void Engine::flushDestroyed() {
 
 // --- input queries
 
-SceneObject* Engine::buttonAt(Vec2 p) const {
+namespace {
+
+bool buttonUnder(SceneObject& o, Vec2 p) {
+  if (!o.button() || !o.button()->enabled()) return false;
+  Vec3 c = o.worldPosition();
+  Vec3 s = o.worldScale();
+  float hw = std::abs(o.size.x * s.x) / 2, hh = std::abs(o.size.y * s.y) / 2;
+  return std::abs(p.x - c.x) <= hw && std::abs(p.y - c.y) <= hh;
+}
+
+bool colliderUnder(SceneObject& o, Vec2 p) {
+  BoxCollider* c = o.collider();
+  if (!c || !c->enabled()) return false;
+  Vec3 centre = o.worldPosition();
+  Vec3 half = mul(c->size, o.worldScale());
+  return std::abs(p.x - centre.x) <= std::abs(half.x) / 2 &&
+         std::abs(p.y - centre.y) <= std::abs(half.y) / 2;
+}
+
+}  // namespace
+
+SceneObject* Engine::tapTargetAt(Vec2 p) const {
   if (!scene_) return nullptr;
   SceneObject* top = nullptr;
   // Later in hierarchy order draws on top, so the last hit wins.
   scene_->root().visit([&](SceneObject& o) {
-    if (!o.button() || !o.button()->enabled() || o.destroyed() || !o.activeInHierarchy()) return;
-    Vec3 c = o.worldPosition();
-    Vec3 s = o.worldScale();
-    float hw = std::abs(o.size.x * s.x) / 2, hh = std::abs(o.size.y * s.y) / 2;
-    if (std::abs(p.x - c.x) <= hw && std::abs(p.y - c.y) <= hh) top = &o;
+    if (o.destroyed() || !o.activeInHierarchy()) return;
+    if (buttonUnder(o, p) || colliderUnder(o, p)) top = &o;
   });
   return top;
+}
+
+SceneObject* Engine::buttonAt(Vec2 p) const {
+  SceneObject* top = tapTargetAt(p);
+  return top && buttonUnder(*top, p) ? top : nullptr;
 }
 
 std::optional<RayHit> Engine::raycast(Vec2 p) const {
   if (!scene_) return std::nullopt;
   std::optional<RayHit> best;
   scene_->root().visit([&](SceneObject& o) {
+    if (o.destroyed() || !o.activeInHierarchy()) return;
+    // A button drawn over the colliders found so far covers them from the ray.
+    if (buttonUnder(o, p) && !colliderUnder(o, p)) {
+      best.reset();
+      return;
+    }
     BoxCollider* c = o.collider();
-    if (!c || !c->enabled() || o.destroyed() || !o.activeInHierarchy()) return;
+    if (!c || !c->enabled()) return;
     Vec3 centre = o.worldPosition();
     Vec3 half = mul(c->size, o.worldScale());
     half = {std::abs(half.x) / 2, std::abs(half.y) / 2, std::abs(half.z) / 2};

@@ -139,10 +139,20 @@ class Engine {
   // Clicks the button on `object` in the next frame, if it is then active and enabled.
   void queueClick(SceneObject& object);
   bool pointerWentDown() const { return pointerWentDown_; }
+  // Where the pointer went down in a frame where it did (a press that slides in the same
+  // frame still counts where it began); otherwise where it was last seen.
   Vec2 pointerPosition() const { return pointerPos_; }
-  // The top-most active, enabled button under `point`, or nullptr.
+
+  // One tap does one thing: what is drawn on top at a point takes it. Whatever takes taps (an
+  // active, enabled button or collider) covers everything drawn before it in hierarchy order,
+  // so a popup's backdrop covers the game under it and a heart drawn over a button takes the
+  // tap from the button.
+  // The top-most thing at `point` that takes taps, or nullptr.
+  SceneObject* tapTargetAt(Vec2 point) const;
+  // The top-most active, enabled button under `point`, unless a collider is drawn over it.
   SceneObject* buttonAt(Vec2 point) const;
-  // From the main camera through a canvas point, against enabled colliders; nearest wins.
+  // From the main camera through a canvas point, against enabled colliders that no button is
+  // drawn over; nearest wins.
   std::optional<RayHit> raycast(Vec2 point) const;
 
   // --- clones

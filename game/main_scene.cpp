@@ -17,6 +17,7 @@
 #include "game/frontend/Tutorial.h"
 #include "game/heart_field.h"
 #include "game/scene_kit.h"
+#include "game/scenes.h"
 #include "game/services/Data.h"
 #include "game/services/SoundManager.h"
 #include "game/stage/GameControl.h"
@@ -48,7 +49,7 @@ void fillPage(SceneObject& page, int level) {
 
 }  // namespace
 
-void buildMainScene(hw::Scene& scene) {
+void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   SceneObject& root = scene.root();
 
   // The controllers. The level-up lights are placed at this object's local position under
@@ -130,9 +131,13 @@ void buildMainScene(hw::Scene& scene) {
   gc.stageLvTxt = &text(root, "stageLvTxt", {640, 680, 0}, {220, 60}, "Lv 0", 40);
   iconButton(root, "BtnMoveScene", {64, 656, 0}, "icon_home", gc, "MoveScene");
   iconButton(root, "BtnOpenPopupRestart", {1216, 656, 0}, "icon_restart", gc, "OpenPopupRestart");
-  button(root, "BtnTempClearAllData", {1190, 550, 0}, {160, 72}, "Clear", data, "TempClearAllData");
-  button(root, "BtnHeartPlus200", {90, 440, 0}, {160, 72}, "+200", gc, "HeartPlus200");
-  button(root, "BtnTempHeartNumAdd", {90, 530, 0}, {160, 72}, "+100", gc, "TempHeartNumAdd");
+  // The cheat and reset buttons are for developers; players find them hidden.
+  const bool dev = options.developer;
+  button(root, "BtnTempClearAllData", {1190, 550, 0}, {160, 72}, "Clear", data, "TempClearAllData",
+         dev);
+  button(root, "BtnHeartPlus200", {90, 440, 0}, {160, 72}, "+200", gc, "HeartPlus200", dev);
+  button(root, "BtnTempHeartNumAdd", {90, 530, 0}, {160, 72}, "+100", gc, "TempHeartNumAdd", dev);
+  if (dev) text(root, "DeveloperMode", {640, 630, 0}, {300, 30}, "Developer mode", 20);
   iconButton(root, "BtnBookClick", {64, 64, 0}, "icon_book", gc, "BookClick");
   iconButton(root, "BtnOpenEndingImage", {176, 64, 0}, "icon_gallery", gc, "OpenEndingImage");
   // For a game whose tutorial was left before its end; later presses do nothing.

@@ -8,6 +8,8 @@ class Scene;
 
 namespace game {
 
-void buildMainScene(hw::Scene& scene);
+struct SceneOptions;
+
+void buildMainScene(hw::Scene& scene, const SceneOptions& options);
 
 }  // namespace game

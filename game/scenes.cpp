@@ -6,9 +6,9 @@
 
 namespace game {
 
-void registerScenes(hw::Engine& engine) {
+void registerScenes(hw::Engine& engine, SceneOptions options) {
   engine.registerScene(kTitleScene, buildTitleScene);
-  engine.registerScene(kMainScene, buildMainScene);
+  engine.registerScene(kMainScene, [options](hw::Scene& scene) { buildMainScene(scene, options); });
 }
 
 }  // namespace game

@@ -10,6 +10,14 @@ namespace game {
 inline constexpr int kTitleScene = 0;
 inline constexpr int kMainScene = 1;
 
-void registerScenes(hw::Engine& engine);
+// How this run builds the scenes.
+struct SceneOptions {
+  // Developer mode: the cheat and reset buttons of the stage are shown, with a marker saying
+  // so. Off for players, who find the buttons in the scene but hidden (still bound, so `call`
+  // reaches their operations); the headless runner turns it on so scripts can press them.
+  bool developer = false;
+};
+
+void registerScenes(hw::Engine& engine, SceneOptions options = {});
 
 }  // namespace game

@@ -340,6 +340,75 @@ TEST_F(EngineTest, APressAndReleaseClicksTheTopMostActiveEnabledButton) {
   EXPECT_TRUE(journal.empty() || journal.back().find("ping") == std::string::npos);
 }
 
+// What is drawn on top takes the tap: a collider over a button takes it from the button, a
+// button over a collider hides the collider from the ray, and a popup's bare backdrop covers
+// both.
+TEST_F(EngineTest, WhatIsDrawnOnTopTakesTheTap) {
+  load([](Scene& s) {
+    auto button = [&](const char* name, float x) -> SceneObject& {
+      SceneObject& o = s.add(name, {x, 100, 0});
+      o.size = {100, 100};
+      o.addButton().bind(o.addBehaviour<Probe>(), "Ping");
+      return o;
+    };
+    auto collider = [&](const char* name, float x) -> SceneObject& {
+      SceneObject& o = s.add(name, {x, 100, 0});
+      o.addCollider({100, 100, 10});
+      return o;
+    };
+    button("underHeart", 100);
+    collider("heartOver", 100);
+    collider("heartUnder", 400);
+    button("overHeart", 400);
+    collider("heartUnderOff", 700);
+    button("offOverHeart", 700).button()->setEnabled(false);
+    button("buttonUnderPopup", 1000);
+    collider("heartUnderPopup", 1000);
+    s.add("backdrop", {1000, 100, 0}).size = {200, 200};
+    s.find("backdrop")->addButton();
+  });
+  frames(1);
+  struct Case {
+    float x;
+    const char* top;       // what takes the tap
+    const char* button;    // the button it clicks, if any
+    const char* collider;  // what the ray hits, if anything
+  };
+  for (Case c : {Case{100, "heartOver", nullptr, "heartOver"},
+                 Case{400, "overHeart", "overHeart", nullptr},
+                 Case{700, "heartUnderOff", nullptr, "heartUnderOff"},
+                 Case{1000, "backdrop", "backdrop", nullptr}}) {
+    SceneObject* top = engine.tapTargetAt({c.x, 100});
+    ASSERT_TRUE(top) << c.x;
+    EXPECT_EQ(top->name(), c.top);
+    SceneObject* b = engine.buttonAt({c.x, 100});
+    EXPECT_EQ(b ? b->name() : "", c.button ? c.button : "") << c.x;
+    auto hit = engine.raycast({c.x, 100});
+    EXPECT_EQ(hit ? hit->collider->name() : "", c.collider ? c.collider : "") << c.x;
+  }
+  journal.clear();
+  engine.pointer(hw::PointerAction::Down, {100, 100});
+  engine.pointer(hw::PointerAction::Up, {100, 100});
+  frames(1);
+  EXPECT_TRUE(journal.empty() || journal.back().find("ping") == std::string::npos);
+}
+
+// A press that slides in the frame it happens counts where it went down.
+TEST_F(EngineTest, APressCountsWhereItWentDown) {
+  load([](Scene&) {});
+  frames(1);
+  engine.pointer(hw::PointerAction::Down, {100, 100});
+  engine.pointer(hw::PointerAction::Move, {300, 300});
+  frames(1);
+  EXPECT_TRUE(engine.pointerWentDown());
+  EXPECT_FLOAT_EQ(engine.pointerPosition().x, 100);
+  EXPECT_FLOAT_EQ(engine.pointerPosition().y, 100);
+  engine.pointer(hw::PointerAction::Move, {500, 400});
+  frames(1);
+  EXPECT_FALSE(engine.pointerWentDown());
+  EXPECT_FLOAT_EQ(engine.pointerPosition().x, 500);
+}
+
 // A quick tap that lands in a scene's very first frame must find the scene started.
 TEST_F(EngineTest, ATapInTheFirstFrameOfASceneReachesAStartedBehaviour) {
   load([](Scene& s) {

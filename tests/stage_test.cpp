@@ -91,7 +91,8 @@ struct Recorder : testsupport::EventLines {
 class Stage : public ::testing::Test {
  protected:
   Stage() {
-    game::registerScenes(engine);
+    // The tests press every control, the developer's too.
+    game::registerScenes(engine, {.developer = true});
     engine.addEventSink(&rec);
   }
   ~Stage() override { engine.removeEventSink(&rec); }
