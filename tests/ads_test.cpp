@@ -136,6 +136,8 @@ TEST_P(AdvertResults, OnlyAFinishedAdvertPaysFiftyAndShowsTheNoticeForASecond) {
   hw::LocalAdvert local;
   local.setResult(c.result);
   start(c.before, local);
+  auto& ads = *engine.scene()->find("RewardAds")->find<game::RewardAds>();
+  ads.GameC = nullptr;
   press("BtnClickAddHeartBtn");
   ASSERT_TRUE(local.showing());
   frame();  // the stand-in answers in the next frame
@@ -147,6 +149,9 @@ TEST_P(AdvertResults, OnlyAFinishedAdvertPaysFiftyAndShowsTheNoticeForASecond) {
     for (auto& l : paid(c.after)) expected.push_back(l);
   EXPECT_THAT(lines(), ElementsAreArray(expected));
   EXPECT_EQ(hearts(), c.after);
+  // Found on "GameManager" at the payment, and only then.
+  EXPECT_EQ(ads.GameC,
+            pays ? engine.scene()->find("GameManager")->find<game::GameControl>() : nullptr);
   EXPECT_EQ(store.getInt("Heart"), c.after);
   EXPECT_EQ(engine.scene()->find("heartNumTxt")->label()->text(),
             std::to_string(pays ? c.after : c.before));

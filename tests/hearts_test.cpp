@@ -341,6 +341,7 @@ TEST_P(TapOnAHeart, PaysTenSavesOncePopsAndFadesTheHeartAndItsMark) {
   hw::SceneObject& mark = *heart->child("Txt10plus");
   ASSERT_FALSE(mark.label()->enabled());
   rec.lines.clear();
+  spawner().GameC = nullptr;
   const double tapAt = tap(kSpot);
 
   const std::string n = std::to_string(c.after);
@@ -349,6 +350,7 @@ TEST_P(TapOnAHeart, PaysTenSavesOncePopsAndFadesTheHeartAndItsMark) {
                           "save Heart " + n, "log heart +10", "text heartNumTxt " + n,
                           "collider heart off", "label Txt10plus on", "scale heart 1.3 1.3 1"));
   EXPECT_EQ(gc().heartNum, c.after);
+  EXPECT_EQ(spawner().GameC, &gc());  // found on "GameManager" at the pickup
   EXPECT_EQ(pref("Heart"), c.after);
   EXPECT_EQ(engine.scene()->find("heartNumTxt")->label()->text(), n);
   EXPECT_EQ(mark.label()->text(), "+10");

@@ -224,6 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
         SavedGame{"Level5", {{"afterTuto", 1}, {"Level", 5}}, "0", "Lv 5", "500"},
         SavedGame{"Level9", {{"afterTuto", 1}, {"Level", 9}, {"Heart", 12}}, "12", "Lv 9", "900"},
         SavedGame{"Level12", {{"afterTuto", 1}, {"Level", 12}}, "0", "Lv 12", "1200"},
+        SavedGame{"Level13", {{"afterTuto", 1}, {"Level", 13}}, "0", "Lv 13", "1300"},
         SavedGame{"Level15", {{"afterTuto", 1}, {"Level", 15}}, "0", "Lv 15", "1500"},
         SavedGame{
             "Negative", {{"afterTuto", 1}, {"Level", -3}, {"Heart", -7}}, "-7", "Lv -3", "-300"},
@@ -281,6 +282,8 @@ TEST_F(Stage, CountedPagesPastTheLastCoverStillCount) {
 
 TEST_F(Stage, HugeCountedPagesNeitherHangNorWrap) {
   startAt(5, 0, kMax);
+  // The walk stops at its bound: one line a page for the first 1,000 pages, not 2^31 of them.
+  EXPECT_EQ(lines("log HideNum : 2147483647").size(), 1000u);
   EXPECT_FALSE(active("hidestory20"));
   EXPECT_TRUE(active("Stg1Lv5"));
   gc().Lv6SecAppear();
@@ -528,6 +531,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Bonus{"HeartPlus200",
                             {"sound soundBtntouch", "log save heart : 210", "save Heart 210",
                              "text heartNumTxt 210"},
+                            ""},
+                      // The upgrade's spend on its own button: level 9 costs 900, unchecked.
+                      Bonus{"Upgradeheartdown",
+                            {"sound soundBtntouch", "log save heart : -890", "save Heart -890",
+                             "text heartNumTxt -890"},
                             ""}),
     [](const auto& info) { return std::string(info.param.operation); });
 
@@ -587,19 +595,26 @@ TEST_F(Stage, FirstStoryDoesNothingOnceALevelIsSaved) {
 }
 
 // After a clear that leaves the scene as it was, the first story adds one to the level in
-// memory; a completed stage stays at level 12, there being no level 13.
-TEST_F(Stage, FirstStoryAddsOneToTheLevelInMemoryUpToTheLast) {
+// memory, a completed stage included: each clear and first story takes it one further.
+TEST_F(Stage, FirstStoryAddsOneToTheLevelInMemoryEvenPastTheLast) {
   struct Case {
-    int32_t before, after;
+    int32_t before;
+    int clears;
+    int32_t after;
   };
-  for (const Case c : {Case{4, 5}, Case{11, 12}, Case{12, 12}}) {
-    SCOPED_TRACE(c.before);
+  for (const Case c :
+       {Case{4, 1, 5}, Case{11, 1, 12}, Case{12, 1, 13}, Case{12, 3, 15}, Case{kMax, 1, kMax}}) {
+    SCOPED_TRACE(testing::Message() << c.before << " cleared " << c.clears << " times");
     startAt(c.before, 0);
-    data().TempClearAllData();
-    gc().StoryLv1Start();
+    for (int i = 0; i < c.clears; ++i) {
+      data().TempClearAllData();
+      gc().StoryLv1Start();
+    }
+    EXPECT_EQ(gc().level(), c.after);
     EXPECT_EQ(pref("Level"), c.after);
-    EXPECT_EQ(pref("Stg1LvNeedsHeart"), c.after * 100);
+    EXPECT_EQ(pref("Stg1LvNeedsHeart"), game::satMul(c.after, 100));
     EXPECT_EQ(text("stageLvTxt"), "Lv " + std::to_string(c.after));
+    EXPECT_EQ(text("UpgradeHeartNum"), std::to_string(game::satMul(c.after, 100)));
   }
 }
 

@@ -4,7 +4,6 @@
 
 #include "engine/engine.h"
 #include "game/services/Data.h"
-#include "game/services/saturate.h"
 #include "game/stage/GameControl.h"
 
 namespace game {
@@ -33,10 +32,9 @@ void RewardAds::ResultAds(hw::AdvertResult result) {
 void RewardAds::OpenAlertPopup() {
   hw::SceneObject* manager = engine().findActive("GameManager");
   GameC = manager ? manager->find<GameControl>() : nullptr;
-  if (!GameC) return;  // no stage controller to pay
-  GameC->heartNum = satAdd(GameC->heartNum, kHeartsPerAdvert);
-  if (Data* data = GameC->object().find<Data>()) data->SaveHeart(GameC->heartNum);
-  GameC->heartNumTxt->label()->setText(std::to_string(GameC->heartNum));
+  Data* store = GameC ? GameC->object().find<Data>() : nullptr;
+  if (!store) return;  // no stage controller, or none with a store, to pay
+  GameC->addHearts(kHeartsPerAdvert, *store, GameControl::HeartOrder::SaveThenLabel);
   engine().log("광고보상 + 50");
   AlertPopup->setActive(true);
   startRoutine(CloseAlertPopup(1));

@@ -5,7 +5,6 @@
 #include "engine/engine.h"
 #include "game/services/Data.h"
 #include "game/services/SoundManager.h"
-#include "game/services/saturate.h"
 #include "game/stage/GameControl.h"
 
 namespace game {
@@ -87,20 +86,18 @@ void SpawnManager::update() {
   pickUp(*hit->collider);
 }
 
-// The count is saved before the label is rewritten, with the "heart +10" line between them.
+// The controller pays: it saves through the Data on this object, then the "heart +10" line,
+// then the label.
 void SpawnManager::pickUp(hw::SceneObject& heart) {
   if (SoundM && SoundM->soundHearttouch) SoundM->soundHearttouch->sound()->play();
   hw::SceneObject* mark = heart.child("Txt10plus");
 
-  // Without a stage controller there is nothing to pay into; the heart still pops.
+  // Without a stage controller or a store there is nothing to pay into; the heart still pops.
   hw::SceneObject* manager = engine().findActive("GameManager");
   GameC = manager ? manager->find<GameControl>() : nullptr;
-  if (GameC) {
-    GameC->heartNum = satAdd(GameC->heartNum, kHeartsPerPickup);
-    if (Data* data = object().find<Data>()) data->SaveHeart(GameC->heartNum);
-    engine().log("heart +10");
-    GameC->heartNumTxt->label()->setText(std::to_string(GameC->heartNum));
-  }
+  if (Data* store = object().find<Data>(); GameC && store)
+    GameC->addHearts(kHeartsPerPickup, *store, GameControl::HeartOrder::SaveThenLabel,
+                     [this] { engine().log("heart +10"); });
 
   if (hw::BoxCollider* collider = heart.collider()) collider->setEnabled(false);
   if (mark && mark->label()) mark->label()->setEnabled(true);

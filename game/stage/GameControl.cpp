@@ -15,8 +15,6 @@
 namespace game {
 
 namespace {
-constexpr int32_t kHeartsPerLevel = 100;
-
 // The start step writes one "HideNum : " line per counted page. A tampered count could ask
 // for billions of them; past this many the walk stops (far beyond what a play can count).
 constexpr int32_t kMaxPagesWalked = 1000;
@@ -66,6 +64,15 @@ void GameControl::play(hw::SceneObject* cue) const {
 
 void GameControl::showHearts() const {
   heartNumTxt->label()->setText(std::to_string(heartNum));
+}
+
+void GameControl::addHearts(int64_t amount, Data& store, HeartOrder order,
+                            const std::function<void()>& afterSave) {
+  heartNum = clampToInt32(heartNum + amount);
+  if (order == HeartOrder::LabelThenSave) showHearts();
+  store.SaveHeart(heartNum);
+  if (afterSave) afterSave();
+  if (order == HeartOrder::SaveThenLabel) showHearts();
 }
 
 void GameControl::showLevel() const {
@@ -133,7 +140,9 @@ void GameControl::start() {
     if (level == 9) show(GhostTree);
     show(endings[level - 2]);
   }
-  if (Stg1NowLv < 12) return;
+  // A level past the last (after the developer's clear, or from a tampered save) rebuilds as
+  // the last.
+  if (Stg1NowLv < kLastLevel) return;
   show(Stg1Lv12);
   hide(BtnUpgrade);
   show(DoneAlarm);
@@ -247,9 +256,7 @@ void GameControl::Upgrade() {
 
 void GameControl::Upgradeheartdown() {
   play(SoundM->soundBtntouch);
-  heartNum = satSub(heartNum, satMul(Stg1NowLv, kHeartsPerLevel));
-  data().SaveHeart(heartNum);
-  showHearts();
+  addHearts(-int64_t{satMul(Stg1NowLv, kHeartsPerLevel)}, data(), HeartOrder::SaveThenLabel);
 }
 
 hw::Routine GameControl::TxtLvReached(float waitTime) {
@@ -264,38 +271,30 @@ hw::Routine GameControl::FreeIconOff(float waitTime) {
   return hideAfter(waitTime, FreeIcon);
 }
 
-// --- companion touches and heart bonuses (each has its own order of label and save)
+// --- companion touches and heart bonuses (the dog, the tree and +100 label before they save)
 
 void GameControl::DogTouch() {
   play(SoundM->soundDogtouch);
-  heartNum = satAdd(heartNum, 1);
-  showHearts();
-  data().SaveHeart(heartNum);
+  addHearts(1, data(), HeartOrder::LabelThenSave);
   show(heartplus1);
   startRoutine(Disableddogheart1(0.2f));
 }
 
 void GameControl::TreeTouch() {
   play(SoundM->soundTreetouch);
-  heartNum = satAdd(heartNum, 5);
-  showHearts();
-  data().SaveHeart(heartNum);
+  addHearts(5, data(), HeartOrder::LabelThenSave);
   show(heartplus5);
   startRoutine(Disabledtreeheart5(0.2f));
 }
 
 void GameControl::TempHeartNumAdd() {
   play(SoundM->soundBtntouch);
-  heartNum = satAdd(heartNum, 100);
-  showHearts();
-  data().SaveHeart(heartNum);
+  addHearts(100, data(), HeartOrder::LabelThenSave);
 }
 
 void GameControl::HeartPlus200() {
   play(SoundM->soundBtntouch);
-  heartNum = satAdd(heartNum, 200);
-  data().SaveHeart(heartNum);
-  showHearts();
+  addHearts(200, data(), HeartOrder::SaveThenLabel);
 }
 
 hw::Routine GameControl::Disableddogheart1(float waitTime) {

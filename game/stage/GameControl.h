@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -27,9 +28,11 @@ class GameControl : public hw::BehaviourOf<GameControl> {
   static constexpr std::string_view kTypeName = "GameControl";
   // Level 12 completes the stage.
   static constexpr int32_t kLastLevel = 12;
+  // An upgrade from level N costs N x this many hearts.
+  static constexpr int32_t kHeartsPerLevel = 100;
   static std::span<const hw::Operation<GameControl>> operations();
 
-  // Every change of the count adds, saves with Data::SaveHeart and writes heartNumTxt.
+  // Anyone may read the count; only addHearts changes it.
   int32_t heartNum = 0;
   hw::SceneObject* heartNumTxt = nullptr;
   Tutorial* Tuto = nullptr;
@@ -132,7 +135,16 @@ class GameControl : public hw::BehaviourOf<GameControl> {
  public:
   void start() override;
 
+  // The heart count.
   int32_t GetHeartNum() const { return heartNum; }
+  // The heart-counter rule, the one way the count changes: add `amount` (negative to spend;
+  // the count sticks at the 32-bit limits), save the new count through `store` and write it
+  // into heartNumTxt. Each caller keeps its own order of save and label, as the trace shows;
+  // `afterSave`, when given, runs right after the save (with SaveThenLabel, before the label).
+  enum class HeartOrder { LabelThenSave, SaveThenLabel };
+  void addHearts(int64_t amount, Data& store, HeartOrder order,
+                 const std::function<void()>& afterSave = {});
+
   // Read-only views of the private counters, for tools and tests.
   int32_t level() const { return Stg1NowLv; }
   int32_t pagesCounted() const { return hide_num; }

@@ -16,12 +16,12 @@ namespace game {
 // Only a game whose saved level is still 0 begins here; the level-1 story counts no page.
 void GameControl::StoryLv1Start() {
   if (data().GetLevel() != 0) return;
-  // Only a clear that leaves the scene running can bring a saved 0 beside a higher level in
-  // memory; the level still never goes past the last one.
-  if (Stg1NowLv < kLastLevel) Stg1NowLv = satAdd(Stg1NowLv, 1);
+  // One up from the level in memory, not "set to 1": after the developer's clear (which saves
+  // 0 and leaves the scene running) this takes a completed stage on to 13, 14, ...
+  Stg1NowLv = satAdd(Stg1NowLv, 1);
   data().SaveLevel(Stg1NowLv);
   showLevel();
-  Stg1LvNeedsHeart = satMul(Stg1NowLv, 100);
+  Stg1LvNeedsHeart = satMul(Stg1NowLv, kHeartsPerLevel);
   showCost();
   data().SaveStg1LvNeedsHeart(Stg1LvNeedsHeart);
   startRoutine(StoryDimAppear(0));

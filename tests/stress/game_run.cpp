@@ -153,8 +153,8 @@ int32_t GameRun::savedValue(std::string_view key) const {
 void GameRun::checkStage(game::GameControl& gc) {
   const int32_t level = gc.level();
   const int32_t pages = gc.pagesCounted();
-  if (level < 0 || level > game::GameControl::kLastLevel)
-    broken("the level is ", std::to_string(level));
+  // The level passes 12 after a clear and the first story, but it is never negative.
+  if (level < 0) broken("the level is ", std::to_string(level));
   if (gc.Stg1LvNeedsHeart < 0) broken("the cost went negative");
   if (pages < 0) broken("the page count went negative: ", std::to_string(pages));
 
@@ -170,6 +170,9 @@ void GameRun::checkStage(game::GameControl& gc) {
     if (pages < seenPages_)
       broken("the page count fell from ", std::to_string(seenPages_), " to ",
              std::to_string(pages));
+    // Nothing takes the level down while the stage runs: a fall is a wrap.
+    if (level < seenLevel_)
+      broken("the level fell from ", std::to_string(seenLevel_), " to ", std::to_string(level));
     // No step moves the count by anything near 2^31: a jump that big is a wrap.
     const int64_t change = int64_t{gc.heartNum} - seenHearts_;
     if (change > INT32_MAX || change < -int64_t{INT32_MAX})
@@ -177,6 +180,7 @@ void GameRun::checkStage(game::GameControl& gc) {
              std::to_string(gc.heartNum));
   }
   seenPages_ = pages;
+  seenLevel_ = level;
   seenHearts_ = gc.heartNum;
 
   if (heartsSavedByGame_ && savedValue("Heart") != gc.heartNum)
