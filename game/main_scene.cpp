@@ -76,7 +76,7 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   auto lightTemplate = [&](std::string name) {
     SceneObject& light = scene.addTemplate(std::move(name));
     light.size = {420, 420};
-    light.addImage().sprite = "light";
+    light.addImage().sprite = "light_burst";
     light.addBehaviour<EfRotate>();
     return &light;
   };
