@@ -55,6 +55,7 @@ class Scene {
   SceneObject& add(std::string name, Vec3 pos = {});
   // A stored object tree to clone from; it is not part of the scene and never runs.
   SceneObject& addTemplate(std::string name);
+  const std::vector<std::shared_ptr<SceneObject>>& templates() const { return templates_; }
 
   // The invisible parent of the top-level objects.
   SceneObject& root() const { return *root_; }

@@ -13,9 +13,9 @@
 #include "game/effects/EfRotate.h"
 #include "game/effects/SelfFading.h"
 #include "game/effects/SparklingEf.h"
-#include "game/frontend/BookReader.h"
 #include "game/frontend/Tutorial.h"
 #include "game/heart_field.h"
+#include "game/popups.h"
 #include "game/scene_kit.h"
 #include "game/scenes.h"
 #include "game/services/Data.h"
@@ -76,7 +76,7 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   auto lightTemplate = [&](std::string name) {
     SceneObject& light = scene.addTemplate(std::move(name));
     light.size = {420, 420};
-    light.addImage().sprite = "light";
+    light.addImage().sprite = "light_burst";
     light.addBehaviour<EfRotate>();
     return &light;
   };
@@ -224,63 +224,9 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   gc.StoryBtnClose =
       &button(stories, "StoryBtnClose", kNextSpot, kNextSize, "Close", gc, "Closebutton", false);
 
-  // The book: a slot for every page that can be counted, in counting order, each under a
-  // cover ("hidestory<i>") that comes off when its page is counted.
-  const char* const bookPages[] = {
-      "Stg1Lv2Story",   "Stg1Lv3Story",   "Stg1Lv4Story",  "Stg1Lv5Story",  "Stg1Lv6Story",
-      "StoryLv6Sec",    "Stg1Lv7Story",   "Stg1Lv8Story",  "StoryLv8Sec",   "StoryLv8Third",
-      "StoryLv8Fourth", "StoryLv8Fifth",  "Stg1Lv9Story",  "Stg1Lv10Story", "Stg1Lv11Story",
-      "StoryLv11Sec",   "StoryLv11Third", "Stg1Lv12Story", "StoryLv12Sec",  "StoryLv12Third",
-      "StoryLv12Fourth"};
-  SceneObject& book = modal(root, "PopupBook", "BookPanel", {960, 600}, "book");
-  gc.PopupBook = &book;
-  constexpr int kBookLevels[] = {2, 3, 4,  5,  6,  6,  7,  8,  8,  8, 8,
-                                 8, 9, 10, 11, 11, 11, 12, 12, 12, 12};
-  // A page uncovered in the book opens again in the reader, which lies over the book.
-  auto& reader = scene.add("BookReader").addBehaviour<BookReader>();
-  reader.soundBtntouch = sounds.soundBtntouch;
-  constexpr int kColumns = 7;
-  for (int i = 0; i < 21; ++i) {
-    const Vec3 spot{-390.0f + 130.0f * static_cast<float>(i % kColumns),
-                    150.0f - 150.0f * static_cast<float>(i / kColumns), 0};
-    SceneObject& slot =
-        picture(book, "BookPage" + std::to_string(i), spot, {120, 80}, true, "page_slot");
-    caption(slot, "Lv " + std::to_string(kBookLevels[i]), 22);
-    auto& read = slot.addBehaviour<BookSlot>();
-    read.reader = &reader;
-    read.page = bookPages[i];
-    read.level = kBookLevels[i];
-    slot.addButton().bind(read, "Read");
-    SceneObject& cover =
-        picture(slot, "hidestory" + std::to_string(i), {}, {120, 80}, true, "page_cover");
-    blockClicks(cover);
-    gc.hidestory.push_back(&cover);
-  }
-  iconButton(book, "BtnClosePopup", {440, 260, 0}, "icon_close", gc, "ClosePopup");
-  // The reader lies over the whole book, its own close button over the book's.
-  SceneObject& readerPopup = picture(book, "ReaderPopup", {}, {960, 600}, false, "popup");
-  blockClicks(readerPopup);
-  reader.Reader = &readerPopup;
-  reader.ReaderPicture =
-      &picture(readerPopup, "ReaderPicture", {0, 90, 0}, {560, 300}, true, "story_lv1");
-  reader.ReaderTitle = &text(readerPopup, "ReaderTitle", {0, -95, 0}, {760, 50}, "", 34);
-  reader.ReaderText = &text(readerPopup, "ReaderText", {0, -175, 0}, {760, 110}, "", 26);
-  iconButton(readerPopup, "BtnCloseReader", {420, 240, 0}, "icon_close", reader, "CloseReader");
-
-  // The ending gallery: a picture per level from 2 on, and over them all the last one.
-  SceneObject& gallery = modal(root, "EndingImage", "GalleryPanel", {1040, 640}, "popup");
-  gc.EndingImage = &gallery;
-  std::array<SceneObject**, 11> endings = {&gc.EndImg2,  &gc.EndImg3,  &gc.EndImg4, &gc.EndImg5,
-                                           &gc.EndImg6,  &gc.EndImg7,  &gc.EndImg8, &gc.EndImg9,
-                                           &gc.EndImg10, &gc.EndImg11, &gc.EndImg12};
-  for (size_t i = 0; i < endings.size(); ++i) {
-    const Vec3 spot{-345.0f + 230.0f * static_cast<float>(i % 4),
-                    170.0f - 170.0f * static_cast<float>(i / 4), 0};
-    *endings[i] = &picture(gallery, "EndImg" + std::to_string(i + 2), spot, {200, 140}, false,
-                           "ending_lv" + std::to_string(i + 2));
-  }
-  gc.EndImgAll = &picture(gallery, "EndImgAll", {}, {880, 495}, false, "ending_all");
-  iconButton(gallery, "BtnCloseEndingImage", {470, 270, 0}, "icon_close", gc, "CloseEndingImage");
+  // The book of the pages read, then the gallery of the endings reached.
+  buildBook(scene, gc, sounds);
+  buildGallery(scene, gc, sounds);
 
   // Starting the stage again.
   SceneObject& restart = modal(root, "PopupRestart", "RestartPanel", {720, 460}, "popup");

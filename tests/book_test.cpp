@@ -1,8 +1,17 @@
 // Pages read are uncovered in the book and open again in its reader; covered ones do not.
+// Every story page has its slot, the first story's too, laid out in reading order.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/engine.h"
 #include "game/content/text.h"
+#include "game/frontend/BookReader.h"
 #include "game/frontend/back.h"
 #include "game/scenes.h"
 
@@ -11,10 +20,14 @@ namespace {
 class BookTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    store.setInt("afterTuto", 1);
-    store.setInt("Level", 5);
-    store.setInt("HideNum", 3);  // the panels of levels 2, 3 and 4 were read
     game::registerScenes(engine);
+    restart(5, 3);  // the panels of levels 2, 3 and 4 were read
+  }
+  // Starts the main scene again on a saved game past the tutorial.
+  void restart(int level, int hideNum) {
+    store.setInt("afterTuto", 1);
+    store.setInt("Level", level);
+    store.setInt("HideNum", hideNum);
     engine.loadScene(game::kMainScene);
     engine.runFrame(kFrame);
   }
@@ -23,8 +36,19 @@ class BookTest : public ::testing::Test {
     EXPECT_NE(o, nullptr) << name;
     return *o;
   }
-  void tapOn(const char* name) {
-    hw::Vec3 p = get(name).worldPosition();
+  // The book's slots by the page each opens.
+  std::map<std::string, hw::SceneObject*> slots() {
+    std::map<std::string, hw::SceneObject*> found;
+    get("PopupBook").visit([&](hw::SceneObject& o) {
+      if (auto* slot = o.find<game::BookSlot>()) {
+        EXPECT_TRUE(found.emplace(slot->page, &o).second) << "two slots open " << slot->page;
+      }
+    });
+    return found;
+  }
+  void tapOn(const char* name) { tapOn(get(name)); }
+  void tapOn(const hw::SceneObject& o) {
+    hw::Vec3 p = o.worldPosition();
     engine.pointer(hw::PointerAction::Down, {p.x, p.y});
     engine.runFrame(kFrame);
     engine.pointer(hw::PointerAction::Up, {p.x, p.y});
@@ -57,6 +81,103 @@ TEST_F(BookTest, AnUncoveredPageOpensInTheReaderAndACoveredOneDoesNot) {
   tapOn("BookPage1");
   tapOn("BtnClosePopup");
   EXPECT_FALSE(get("ReaderPopup").activeInHierarchy());
+}
+
+TEST_F(BookTest, EveryStoryPageHasASlotOfItsOwn) {
+  const auto found = slots();
+  for (std::string_view page : game::content::storyPages())
+    EXPECT_TRUE(found.count(std::string(page))) << page << " has no slot";
+  EXPECT_EQ(found.size(), game::content::storyPages().size());
+  // The count still covers exactly the 21 pages after the first story.
+  for (int i = 0; i <= 21; ++i)
+    EXPECT_EQ(engine.scene()->count("hidestory" + std::to_string(i)), i < 21 ? 1 : 0) << i;
+}
+
+// Each slot lies on one side of the open book, clear of the spine, the edges and the others;
+// the pages follow one another left to right and down, the left side before the right.
+TEST_F(BookTest, SlotsLieOnTheBooksSidesInReadingOrder) {
+  const auto found = slots();
+  const hw::SceneObject& panel = get("BookPanel");
+  const hw::Vec3 centre = panel.worldPosition();
+  struct Box {
+    float left, right, bottom, top;
+  };
+  std::vector<Box> boxes;
+  for (std::string_view page : game::content::storyPages()) {
+    auto it = found.find(std::string(page));
+    ASSERT_NE(it, found.end()) << page;
+    const hw::SceneObject& slot = *it->second;
+    const hw::Vec3 at = slot.worldPosition() - centre;
+    const Box b{at.x - slot.size.x / 2, at.x + slot.size.x / 2, at.y - slot.size.y / 2,
+                at.y + slot.size.y / 2};
+    SCOPED_TRACE(std::string(page));
+    EXPECT_TRUE(b.right < 0 || b.left > 0) << "across the spine";
+    EXPECT_GE(b.left, -panel.size.x / 2);
+    EXPECT_LE(b.right, panel.size.x / 2);
+    EXPECT_GE(b.bottom, -panel.size.y / 2);
+    EXPECT_LE(b.top, panel.size.y / 2);
+    for (const Box& o : boxes)
+      EXPECT_TRUE(b.left >= o.right || b.right <= o.left || b.bottom >= o.top || b.top <= o.bottom)
+          << "overlaps an earlier slot";
+    if (!boxes.empty()) {
+      const Box& before = boxes.back();
+      const bool sameSide = (before.right < 0) == (b.right < 0);
+      const bool sameRow = std::abs(before.top - b.top) < 1;
+      if (!sameSide) {
+        EXPECT_GT(b.left, 0) << "back on the left side";
+      } else if (sameRow) {
+        EXPECT_GT(b.left, before.left) << "left of the page before it";
+      } else {
+        EXPECT_LT(b.top, before.top) << "above the page before it";
+      }
+    }
+    boxes.push_back(b);
+  }
+}
+
+// The first story is read before the count begins, so its slot opens by the level: covered on
+// a stage at 0, open from level 1 on whatever the count says.
+TEST_F(BookTest, TheFirstStorysPageOpensFromLevel1WithoutBeingCounted) {
+  struct Case {
+    int level, hideNum;
+    bool open;
+  };
+  for (Case c : {Case{0, 0, false}, Case{1, 0, true}, Case{5, 3, true}, Case{12, 21, true}}) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    restart(c.level, c.hideNum);
+    tapOn("BtnBookClick");
+    ASSERT_TRUE(get("PopupBook").activeSelf());
+    hw::SceneObject* first = slots()["Stg1Lv1Story"];
+    ASSERT_NE(first, nullptr);
+    tapOn(*first);
+    EXPECT_EQ(get("ReaderPopup").activeSelf(), c.open);
+    if (c.open) {
+      EXPECT_EQ(get("ReaderTitle").label()->text(), game::content::storyTitle("Stg1Lv1Story"));
+      EXPECT_EQ(get("ReaderPicture").image()->sprite, "story_lv1");
+      tapOn("BtnCloseReader");
+    }
+    EXPECT_EQ(store.getInt("HideNum"), c.hideNum);
+    EXPECT_EQ(get("hidestory0").activeSelf(), c.hideNum == 0);
+    game::goBack(engine);
+  }
+}
+
+TEST_F(BookTest, TheFirstStorysPageOpensAsTheFirstStoryBegins) {
+  restart(0, 0);
+  auto* gc = engine.scene()->findBehaviour("GameControl");
+  hw::SceneObject* first = slots()["Stg1Lv1Story"];
+  ASSERT_NE(first, nullptr);
+  // With the book open over the stage the level moves on underneath it.
+  tapOn("BtnBookClick");
+  tapOn(*first);
+  EXPECT_FALSE(get("ReaderPopup").activeSelf());
+  gc->invoke("StoryLv1Start");
+  engine.runFrame(kFrame);
+  tapOn(*first);
+  EXPECT_TRUE(get("ReaderPopup").activeSelf());
+  EXPECT_EQ(store.getInt("Level"), 1);
+  EXPECT_EQ(store.getInt("HideNum"), 0);
+  EXPECT_TRUE(get("hidestory0").activeSelf());
 }
 
 TEST_F(BookTest, AnOpenPopupTakesTheTapsMeantForTheGameBelowIt) {

@@ -2,6 +2,7 @@
 
 #include "engine/scene_object.h"
 #include "game/content/text.h"
+#include "game/stage/GameControl.h"
 
 namespace game {
 
@@ -30,6 +31,20 @@ std::span<const hw::Operation<BookSlot>> BookSlot::operations() {
 
 void BookSlot::Read() {
   reader->open(page, level);
+}
+
+void FirstPageCover::onEnable() {
+  follow();
+}
+
+void FirstPageCover::update() {
+  follow();
+}
+
+// Written only on a change: an open book says nothing in the trace until the level moves.
+void FirstPageCover::follow() const {
+  const bool covered = stage->level() < 1;
+  if (cover->activeSelf() != covered) cover->setActive(covered);
 }
 
 }  // namespace game

@@ -1,4 +1,8 @@
 // Reading a page again from the book: an uncovered slot opens the reader on its page.
+//
+// The slots of the pages after the first story are uncovered as the stage counts them
+// (GameControl's `hidestory`). The first story's page is read before anything is counted, so
+// its slot has a cover of its own, which FirstPageCover keeps off from level 1 on.
 #pragma once
 
 #include <span>
@@ -12,6 +16,8 @@ class SceneObject;
 }
 
 namespace game {
+
+class GameControl;
 
 class BookReader : public hw::BehaviourOf<BookReader> {
  public:
@@ -40,6 +46,22 @@ class BookSlot : public hw::BehaviourOf<BookSlot> {
   int level = 0;
 
   void Read();
+};
+
+// On the first story's slot: its cover is on while the stage is below level 1, off from then.
+// Checked as the book opens and in every frame it stays open.
+class FirstPageCover : public hw::BehaviourOf<FirstPageCover> {
+ public:
+  static constexpr std::string_view kTypeName = "FirstPageCover";
+
+  const GameControl* stage = nullptr;
+  hw::SceneObject* cover = nullptr;
+
+  void onEnable() override;
+  void update() override;
+
+ private:
+  void follow() const;
 };
 
 }  // namespace game

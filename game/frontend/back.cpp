@@ -15,11 +15,12 @@ struct Closer {
   std::string_view operation;
 };
 
-// Top-most first: the book's reader lies over the book.
+// Top-most first: the book's reader lies over the book, the ending viewer over the gallery.
 constexpr Closer kClosers[] = {
     {"InfoPopup", "Main", "ClosePopup"},
     {"ReaderPopup", "BookReader", "CloseReader"},
     {"PopupBook", "GameControl", "ClosePopup"},
+    {"ViewerPopup", "EndingViewer", "CloseViewer"},
     {"EndingImage", "GameControl", "CloseEndingImage"},
     {"PopupRestart", "GameControl", "ClosePopupRestart"},
 };

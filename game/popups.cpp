@@ -1,0 +1,144 @@
+#include "game/popups.h"
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "engine/engine.h"
+#include "game/frontend/BookReader.h"
+#include "game/frontend/EndingViewer.h"
+#include "game/scene_kit.h"
+#include "game/services/SoundManager.h"
+#include "game/stage/GameControl.h"
+
+namespace game {
+
+namespace {
+
+using hw::SceneObject;
+using hw::Vec2;
+using hw::Vec3;
+
+// --- the book's layout: eleven slots a side, three to a row, read left to right and down.
+
+constexpr Vec2 kSlot{120, 80};
+constexpr int kSlotsPerSide = 11;
+constexpr int kSlotColumns = 3;
+
+// Where the slot of the page at `reading` (0: the first story's) lies on the open book.
+Vec3 slotSpot(int reading) {
+  const int side = reading / kSlotsPerSide, onSide = reading % kSlotsPerSide;
+  const float column = static_cast<float>(onSide % kSlotColumns - 1);
+  const float row = static_cast<float>(onSide / kSlotColumns);
+  return {(side == 0 ? -220.0f : 220.0f) + 135.0f * column, 165.0f - 110.0f * row, 0};
+}
+
+// --- the gallery's layout: four frames to a row under the title, all the endings last.
+
+constexpr Vec2 kThumb{200, 140};
+constexpr int kThumbColumns = 4;
+
+Vec3 thumbSpot(int cell) {
+  return {-330.0f + 220.0f * static_cast<float>(cell % kThumbColumns),
+          125.0f - 150.0f * static_cast<float>(cell / kThumbColumns), 0};
+}
+
+}  // namespace
+
+void buildBook(hw::Scene& scene, GameControl& gc, SoundManager& sounds) {
+  // The slots of the pages counted, in counting order, each under a cover ("hidestory<i>")
+  // that comes off when its page is counted.
+  const char* const bookPages[] = {
+      "Stg1Lv2Story",   "Stg1Lv3Story",   "Stg1Lv4Story",  "Stg1Lv5Story",  "Stg1Lv6Story",
+      "StoryLv6Sec",    "Stg1Lv7Story",   "Stg1Lv8Story",  "StoryLv8Sec",   "StoryLv8Third",
+      "StoryLv8Fourth", "StoryLv8Fifth",  "Stg1Lv9Story",  "Stg1Lv10Story", "Stg1Lv11Story",
+      "StoryLv11Sec",   "StoryLv11Third", "Stg1Lv12Story", "StoryLv12Sec",  "StoryLv12Third",
+      "StoryLv12Fourth"};
+  SceneObject& book = modal(scene.root(), "PopupBook", "BookPanel", {960, 600}, "book");
+  gc.PopupBook = &book;
+  constexpr int kBookLevels[] = {2, 3, 4,  5,  6,  6,  7,  8,  8,  8, 8,
+                                 8, 9, 10, 11, 11, 11, 12, 12, 12, 12};
+  // A page uncovered in the book opens again in the reader, which lies over the book.
+  auto& reader = scene.add("BookReader").addBehaviour<BookReader>();
+  reader.soundBtntouch = sounds.soundBtntouch;
+  auto slot = [&](std::string name, Vec3 spot, const char* page, int level) -> SceneObject& {
+    SceneObject& s = picture(book, std::move(name), spot, kSlot, true, "page_slot");
+    caption(s, "Lv " + std::to_string(level), 22);
+    auto& read = s.addBehaviour<BookSlot>();
+    read.reader = &reader;
+    read.page = page;
+    read.level = level;
+    s.addButton().bind(read, "Read");
+    return s;
+  };
+  auto cover = [](SceneObject& s, std::string name) -> SceneObject& {
+    SceneObject& c = picture(s, std::move(name), {}, kSlot, true, "page_cover");
+    blockClicks(c);
+    return c;
+  };
+  for (int i = 0; i < 21; ++i) {
+    SceneObject& s =
+        slot("BookPage" + std::to_string(i), slotSpot(i + 1), bookPages[i], kBookLevels[i]);
+    gc.hidestory.push_back(&cover(s, "hidestory" + std::to_string(i)));
+  }
+  // The first story's page comes first in the book; the count never covers or uncovers it.
+  SceneObject& first = slot("BookPageLv1", slotSpot(0), "Stg1Lv1Story", 1);
+  auto& firstCover = first.addBehaviour<FirstPageCover>();
+  firstCover.stage = &gc;
+  firstCover.cover = &cover(first, "BookCoverLv1");
+
+  iconButton(book, "BtnClosePopup", {440, 260, 0}, "icon_close", gc, "ClosePopup");
+  // The reader lies over the whole book, its own close button over the book's.
+  SceneObject& readerPopup = picture(book, "ReaderPopup", {}, {960, 600}, false, "popup");
+  blockClicks(readerPopup);
+  reader.Reader = &readerPopup;
+  reader.ReaderPicture =
+      &picture(readerPopup, "ReaderPicture", {0, 90, 0}, {560, 300}, true, "story_lv1");
+  reader.ReaderTitle = &text(readerPopup, "ReaderTitle", {0, -95, 0}, {760, 50}, "", 34);
+  reader.ReaderText = &text(readerPopup, "ReaderText", {0, -175, 0}, {760, 110}, "", 26);
+  iconButton(readerPopup, "BtnCloseReader", {420, 240, 0}, "icon_close", reader, "CloseReader");
+}
+
+void buildGallery(hw::Scene& scene, GameControl& gc, SoundManager& sounds) {
+  SceneObject& gallery = modal(scene.root(), "EndingImage", "GalleryPanel", {1040, 640}, "popup");
+  gc.EndingImage = &gallery;
+  auto& viewer = scene.add("EndingViewer").addBehaviour<EndingViewer>();
+  viewer.soundBtntouch = sounds.soundBtntouch;
+  text(gallery, "GalleryTitle", {0, 245, 0}, {600, 50}, "Endings", 36);
+
+  // Every frame first, so each lies under its picture and shows while the picture is hidden.
+  constexpr int kEndings = 11;
+  const Vec2 allSize = fitInside({640, 360}, kThumb);
+  for (int i = 0; i < kEndings; ++i)
+    picture(gallery, "EndFrame" + std::to_string(i + 2), thumbSpot(i), kThumb, true,
+            "ending_frame");
+  picture(gallery, "EndFrameAll", thumbSpot(kEndings), allSize, true, "ending_frame_all");
+
+  auto thumbnail = [&](SceneObject& o) -> SceneObject& {
+    auto& open = o.addBehaviour<EndingThumb>();
+    open.viewer = &viewer;
+    o.addButton().bind(open, "Open");
+    return o;
+  };
+  std::array<SceneObject**, kEndings> endings = {
+      &gc.EndImg2, &gc.EndImg3, &gc.EndImg4,  &gc.EndImg5,  &gc.EndImg6, &gc.EndImg7,
+      &gc.EndImg8, &gc.EndImg9, &gc.EndImg10, &gc.EndImg11, &gc.EndImg12};
+  for (int i = 0; i < kEndings; ++i)
+    *endings[static_cast<size_t>(i)] =
+        &thumbnail(picture(gallery, "EndImg" + std::to_string(i + 2), thumbSpot(i), kThumb, false,
+                           "ending_lv" + std::to_string(i + 2)));
+  gc.EndImgAll =
+      &thumbnail(picture(gallery, "EndImgAll", thumbSpot(kEndings), allSize, false, "ending_all"));
+  iconButton(gallery, "BtnCloseEndingImage", {470, 270, 0}, "icon_close", gc, "CloseEndingImage");
+
+  // The viewer lies over the whole gallery, its own close button over the gallery's.
+  SceneObject& viewerPopup = picture(gallery, "ViewerPopup", {}, {1040, 640}, false, "popup");
+  blockClicks(viewerPopup);
+  viewer.Viewer = &viewerPopup;
+  viewer.room = {880, 500};
+  viewer.ViewerPicture =
+      &picture(viewerPopup, "ViewerPicture", {0, -15, 0}, viewer.room, true, "ending_all");
+  iconButton(viewerPopup, "BtnCloseViewer", {470, 270, 0}, "icon_close", viewer, "CloseViewer");
+}
+
+}  // namespace game
