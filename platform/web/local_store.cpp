@@ -12,7 +12,8 @@ namespace hw::web {
 namespace {
 
 // Reading and writing may throw in the browser (a SecurityError when storage is off, a
-// QuotaExceededError when full); each call says whether it worked.
+// QuotaExceededError when full); each call says whether it worked. A refusal's detail goes to
+// Module.storageError, for the page to put in the console.
 EM_JS(int, js_store_usable, (), {
   try {
     var probe = "heartwood.__probe";
@@ -20,6 +21,7 @@ EM_JS(int, js_store_usable, (), {
     localStorage.removeItem(probe);
     return 1;
   } catch (e) {
+    Module["storageError"] = String(e);
     return 0;
   }
 });
@@ -31,7 +33,7 @@ EM_JS(int, js_store_read, (const char* key, char* out, int size), {
     value = localStorage.getItem(UTF8ToString(key));
   } catch (e) {
   }
-  if (value === null) return -1;
+  if (value == null) return -1;  // also when it could not be read
   return stringToUTF8(value, out, size);
 });
 
@@ -40,6 +42,7 @@ EM_JS(int, js_store_write, (const char* key, const char* value), {
     localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
     return 1;
   } catch (e) {
+    Module["storageError"] = String(e);
     return 0;
   }
 });
@@ -58,13 +61,14 @@ int32_t parseStored(std::string_view text) {
   char* end = nullptr;
   const long long v = std::strtoll(s.c_str(), &end, 10);
   if (end != s.c_str() + s.size() || v < std::numeric_limits<int32_t>::min() ||
-      v > std::numeric_limits<int32_t>::max()) return 0;
+      v > std::numeric_limits<int32_t>::max())
+    return 0;
   return static_cast<int32_t>(v);
 }
 
-LocalStore::LocalStore(std::function<void()> lost)
-    : lost_(std::move(lost)), persistent_(js_store_usable() != 0) {
-  if (!persistent_ && lost_) lost_();
+LocalStore::LocalStore(std::function<void(bool)> saving)
+    : saving_(std::move(saving)), refused_(js_store_usable() == 0), told_(!refused_) {
+  if (refused_ && saving_) saving_(false);
 }
 
 int32_t LocalStore::getInt(std::string_view key) const {
@@ -76,14 +80,35 @@ int32_t LocalStore::getInt(std::string_view key) const {
 }
 
 void LocalStore::setInt(std::string_view key, int32_t value) {
-  written_[std::string(key)] = value;
-  if (!persistent_) return;
-  if (!js_store_write(fullKey(key).c_str(), std::to_string(value).c_str())) markLost();
+  auto it = written_.find(key);
+  if (it != written_.end() && it->second == value && !unsaved_.contains(key)) return;
+  if (it == written_.end()) {
+    it = written_.emplace(std::string(key), value).first;
+  } else {
+    it->second = value;
+  }
+  unsaved_.insert(it->first);
+  save();
 }
 
-void LocalStore::markLost() {
-  persistent_ = false;
-  if (lost_) lost_();
+// Every unsaved value is tried, not only up to the first refusal: a full storage may still
+// take a value no longer than the one it replaces.
+void LocalStore::save() {
+  for (auto it = unsaved_.begin(); it != unsaved_.end();) {
+    if (js_store_write(fullKey(*it).c_str(), std::to_string(written_.find(*it)->second).c_str())) {
+      refused_ = false;
+      it = unsaved_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  settle();
+}
+
+void LocalStore::settle() {
+  if (saving() == told_) return;
+  told_ = saving();
+  if (saving_) saving_(told_);
 }
 
 }  // namespace hw::web

@@ -1,11 +1,23 @@
 // The saved game in the browser's localStorage, one entry a key, under "heartwood.<key>" so it
-// shares the origin with anything else. When the browser will not keep it (private mode,
-// storage turned off or full) the game plays on from memory and the page is told once.
+// shares the origin with anything else.
+//
+// What it promises:
+//   - every value reads back as the game last set it, for the whole visit, whatever the
+//     browser did with the write;
+//   - a write the browser refuses (storage full, off, or private mode) keeps the value in
+//     memory and leaves it unsaved; every later write, and every save(), tries every unsaved
+//     value again, so once the browser takes writes again all of them reach storage, not only
+//     the one being written;
+//   - `saving` hears each time the store starts or stops losing progress: false at once when
+//     the browser takes no writes at the start, or at the first refusal; true when every
+//     unsaved value has been written again. The last refusal's detail is in
+//     Module.storageError for the page's console.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -17,21 +29,25 @@ inline constexpr std::string_view kKeyPrefix = "heartwood.";
 
 class LocalStore : public PreferenceStore {
  public:
-  // `lost` hears, once, that what the game stores from now on will not outlive the page: at
-  // once when the browser offers no storage, else at the first write it refuses.
-  explicit LocalStore(std::function<void()> lost);
+  explicit LocalStore(std::function<void(bool saving)> saving);
 
-  bool persistent() const { return persistent_; }
+  // False while some value set in this visit is not in storage.
+  bool saving() const { return unsaved_.empty() && !refused_; }
   int32_t getInt(std::string_view key) const override;
   void setInt(std::string_view key, int32_t value) override;
+  // Tries every unsaved value again; nothing to do when all are saved.
+  void save();
 
  private:
-  void markLost();
+  void settle();
 
-  std::function<void()> lost_;
-  bool persistent_;
-  // Every value written in this page, so a failed write still reads back.
+  std::function<void(bool)> saving_;
+  // The browser refused the probe at the start and no write has worked since.
+  bool refused_;
+  bool told_;  // what `saving_` last heard
+  // Every value set in this visit, so a refused write still reads back.
   std::map<std::string, int32_t, std::less<>> written_;
+  std::set<std::string, std::less<>> unsaved_;
 };
 
 // A stored entry's text as a number: 0 unless it is a whole number that fits.

@@ -2,14 +2,17 @@
 // speakers; this side owns the game and answers the few calls below. Every call runs on the
 // page's one thread, between two of its animation frames.
 //
-//   hw_start(seed)          builds the game, scene 0 first; 1 if progress will be kept
+//   hw_start(seed, dev)     builds the game, scene 0 first, in developer mode when dev is 1;
+//                           1 if progress is being kept
 //   hw_frame(seconds)       runs one frame and returns what to draw (see wire.h)
 //   hw_pointer(action,x,y)  0 down, 1 up, 2 move, at a canvas point; applied in the next frame
 //   hw_clip(name, rate)     makes a sound clip; its samples are then at hw_clip_samples()
 //   hw_objects(name)        where the objects of that name are, for the page's test query
 //   hw_text(name)           "=" and the label of the first object of that name, or ""
+//   hw_covered(x, y)        1 if something of the game takes taps at that canvas point
+//   hw_save()               tries again every value the browser has refused so far
 //
-// The page hears from the game through Module.onSound(clip) and Module.onStorageLost().
+// The page hears from the game through Module.onSound(clip) and Module.onSaving(saving).
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
@@ -31,8 +34,8 @@ EM_JS(void, js_play, (const char* clip), {
   if (Module["onSound"]) Module["onSound"](UTF8ToString(clip));
 });
 
-EM_JS(void, js_storage_lost, (), {
-  if (Module["onStorageLost"]) Module["onStorageLost"]();
+EM_JS(void, js_saving, (int saving), {
+  if (Module["onSaving"]) Module["onSaving"](saving > 0, Module["storageError"] || "");
 });
 
 class PageSound : public hw::SoundPlayer {
@@ -41,14 +44,14 @@ class PageSound : public hw::SoundPlayer {
 };
 
 struct Game {
-  hw::web::LocalStore store{[] { js_storage_lost(); }};
+  hw::web::LocalStore store{[](bool saving) { js_saving(saving ? 1 : 0); }};
   hw::Engine engine{store};
   game::OverlayAdvert adverts{engine};
   PageSound sound;
 
-  explicit Game(uint32_t seed) {
+  Game(uint32_t seed, bool developer) {
     engine.random().seed(seed);
-    game::registerScenes(engine);
+    game::registerScenes(engine, {.developer = developer});
     engine.setAdvertService(&adverts);
     engine.setSoundPlayer(&sound);
     engine.loadScene(game::kTitleScene);
@@ -63,9 +66,9 @@ std::vector<float> clipSamples;
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int hw_start(uint32_t seed) {
-  if (!theGame) theGame = std::make_unique<Game>(seed);
-  return theGame->store.persistent() ? 1 : 0;
+EMSCRIPTEN_KEEPALIVE int hw_start(uint32_t seed, int developer) {
+  if (!theGame) theGame = std::make_unique<Game>(seed, developer == 1);
+  return theGame->store.saving() ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* hw_frame(double seconds) {
@@ -89,7 +92,9 @@ EMSCRIPTEN_KEEPALIVE int hw_clip(const char* name, int sampleRate) {
   return static_cast<int>(clipSamples.size());
 }
 
-EMSCRIPTEN_KEEPALIVE const float* hw_clip_samples() { return clipSamples.data(); }
+EMSCRIPTEN_KEEPALIVE const float* hw_clip_samples() {
+  return clipSamples.data();
+}
 
 EMSCRIPTEN_KEEPALIVE const char* hw_objects(const char* name) {
   reply.clear();
@@ -104,6 +109,16 @@ EMSCRIPTEN_KEEPALIVE const char* hw_text(const char* name) {
   hw::SceneObject* o = scene ? scene->find(name) : nullptr;
   if (o && o->label()) reply = "=" + o->label()->text();
   return reply.c_str();
+}
+
+// Asked by the page every frame for the sound toggle's place, so it stays cheap: one walk of
+// the scene, no strings.
+EMSCRIPTEN_KEEPALIVE int hw_covered(float x, float y) {
+  return theGame && theGame->engine.tapTargetAt({x, y}) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void hw_save() {
+  if (theGame) theGame->store.save();
 }
 
 }  // extern "C"

@@ -1,6 +1,10 @@
 // Puts the web build's site together in one folder of static files, then weighs it: every
 // file gzipped on its own at gzip's default level, as a server would send it. Fails when the
-// whole is over the budget.
+// whole is over the budget. The figures are printed and written to site-size.json next to the
+// site, which is where the README sends whoever wants them:
+//   {total, beforeTitle, budget, version, files: [{name, raw, gzipped}]}
+// `beforeTitle` is what a first visit downloads before the title shows (the icons are fetched
+// only to install the game).
 //
 //   node make_site.mjs --out DIR --shell DIR --assets DIR --module game.js --font TTF
 //        --font-license FILE --woff2 PROGRAM --rsvg PROGRAM --budget BYTES
@@ -62,6 +66,8 @@ fs.copyFileSync(args['font-license'], path.join(out, 'fonts', 'Comfortaa-LICENSE
 // The page and its script, told how big the downloads are for the loading bar.
 const sizeOf = name => fs.statSync(path.join(out, name)).size;
 const downloads = Object.fromEntries(['game.wasm', 'art.json', 'fonts/comfortaa.woff2'].map(n => [n, sizeOf(n)]));
+// What the page fetches before the title shows, after index.html itself.
+const downloadedAtStart = ['app.js', 'game.js', ...Object.keys(downloads)];
 put('index.html', shell('index.html'));
 put('manifest.webmanifest', JSON.stringify(JSON.parse(shell('manifest.webmanifest'))));
 put('app.js', shell('app.js').replace('/*SIZES*/{}', JSON.stringify(downloads)));
@@ -86,11 +92,15 @@ const rows = files(out).sort().map(name => {
   return {name, raw: bytes.length, gzipped: zlib.gzipSync(bytes, {level: 6}).length};
 });
 const total = rows.reduce((sum, r) => sum + r.gzipped, 0);
+const beforeTitle = rows.filter(r => ['index.html', ...downloadedAtStart].includes(r.name))
+    .reduce((sum, r) => sum + r.gzipped, 0);
 const budget = Number(args.budget);
 const kb = n => (n / 1000).toFixed(1).padStart(7) + ' KB';
 for (const r of rows) console.log(`  ${r.name.padEnd(32)} ${kb(r.raw)} ${kb(r.gzipped)} gzipped`);
-console.log(`Heartwood web: ${kb(total).trim()} gzipped in all (budget ${kb(budget).trim()}), version ${version}`);
-fs.writeFileSync(path.join(out, '..', 'site-size.json'), JSON.stringify({total, budget, version, files: rows}, null, 1));
+console.log(`Heartwood web: ${kb(total).trim()} gzipped in all (budget ${kb(budget).trim()}), ` +
+    `${kb(beforeTitle).trim()} before the title shows, version ${version}`);
+fs.writeFileSync(path.join(out, '..', 'site-size.json'),
+    JSON.stringify({total, beforeTitle, budget, version, files: rows}, null, 1));
 if (!(total <= budget)) {
   console.error(`make_site: the site is ${total - budget} bytes over its budget`);
   fs.rmSync(path.join(out, 'index.html'));  // so the next build tries again

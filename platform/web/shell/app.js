@@ -8,6 +8,7 @@
   const LONGEST_FRAME = 0.1;  // seconds; a longer stall is not played as game time
   const MUTE_KEY = 'heartwood-page.muted';  // the page's own setting, apart from the saved game
   const MUTE_CENTRE = [960, 672], MUTE_SIZE = 72;  // the sound toggle, in canvas units
+  const RETRY_SAVE = 5000;  // ms between tries of the saved game while the browser refuses it
   const RS = '\x1e', US = '\x1f';  // record and field ends in the game's replies
   // The downloads' sizes, written in by the build, for the loading bar.
   const SIZES = /*SIZES*/{};
@@ -255,6 +256,15 @@
     muteButton.setAttribute('aria-label', muted ? 'Sound off' : 'Sound on');
   }
 
+  // Whatever of the game takes taps where the toggle sits (a popup's backdrop, say) is on top
+  // of it: the toggle looks dimmed and lets the tap through to the game.
+  let muteCovered = false;
+  function coverMute(covered) {
+    if (covered === muteCovered) return;
+    muteCovered = covered;
+    muteButton.disabled = covered;
+  }
+
   muteButton.addEventListener('click', () => {
     muted = !muted;
     try {
@@ -308,6 +318,7 @@
     const seconds = last === null ? 0 : Math.min(Math.max((now - last) / 1000, 0), LONGEST_FRAME);
     last = now;
     const reply = api.frame(seconds);
+    coverMute(api.covered(MUTE_CENTRE[0], MUTE_CENTRE[1]) === 1);
     playPending();
     draw(reply);
   }
@@ -329,12 +340,34 @@
     return crypto.getRandomValues(new Uint32Array(1))[0];
   }
 
-  function cannotSave() {
-    const notice = document.getElementById('notice');
+  // --- the saved game: what the player is told when the browser will not keep it
+
+  const notice = document.getElementById('notice');
+  let noticeTimer = 0, retryTimer = 0;
+  notice.addEventListener('click', () => { notice.hidden = true; });
+  function tell(words, ms) {
+    notice.textContent = words;
     notice.hidden = false;
-    notice.addEventListener('click', () => { notice.hidden = true; });
-    setTimeout(() => { notice.hidden = true; }, 10000);
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(() => { notice.hidden = true; }, ms);
   }
+
+  // The game tries again with every save; between saves the page asks it now and then, and
+  // before the page goes away, so freed space is used even when the player does nothing.
+  function saving(ok, detail) {
+    clearInterval(retryTimer);
+    retryTimer = 0;
+    if (ok) {
+      console.info('heartwood: the browser stores the saved game again; everything is saved');
+      tell('Your progress is being saved again.', 4000);
+      return;
+    }
+    console.warn('heartwood: the browser refuses to store the saved game (' + (detail || 'no storage') +
+        '); the game keeps it in memory and tries again with every save');
+    tell('Your progress may not last: this browser is not saving it right now.', 10000);
+    retryTimer = setInterval(() => api && api.save(), RETRY_SAVE);
+  }
+  const saveNow = () => { if (api && retryTimer) api.save(); };
 
   // Only when the address asks for it (?test=1): where things are, for the browser tests.
   // It reads; nothing in it changes the game.
@@ -359,25 +392,32 @@
     heap = await createHeartwood({
       wasmBinary: wasm,
       onSound: name => pending.push(name),
-      onStorageLost: cannotSave,
+      onSaving: saving,
     });
     const call = (name, result, args) => heap.cwrap(name, result, args);
     api = {
-      start: call('hw_start', 'number', ['number']),
+      start: call('hw_start', 'number', ['number', 'number']),
       frame: call('hw_frame', 'string', ['number']),
       pointer: call('hw_pointer', null, ['number', 'number', 'number']),
       clip: call('hw_clip', 'number', ['string', 'number']),
       clipSamples: call('hw_clip_samples', 'number', []),
       objects: call('hw_objects', 'string', ['string']),
       text: call('hw_text', 'string', ['string']),
+      covered: call('hw_covered', 'number', ['number', 'number']),
+      save: call('hw_save', null, []),
     };
-    api.start(seed());
+    // ?dev=1: the stage's cheat and reset buttons, for whoever works on the game.
+    api.start(seed(), params.get('dev') === '1' ? 1 : 0);
     if (params.get('test') === '1') offerTestQuery();
     showMute();
     muteButton.style.display = 'block';
     loading.hidden = true;
     loading.style.display = 'none';
-    document.addEventListener('visibilitychange', run);
+    document.addEventListener('visibilitychange', () => {
+      if (document.hidden) saveNow();
+      run();
+    });
+    window.addEventListener('pagehide', saveNow);
     run();
     if ('serviceWorker' in navigator)
       navigator.serviceWorker.register('sw.js').catch(e => console.warn('heartwood: cannot work offline', e));

@@ -105,6 +105,28 @@ async function playToMainScene(page) {
   assert.equal((await objects(page, 'BtnPlay')).length, 0, 'the title scene is gone');
 }
 
+// A fresh game opens with the tutorial; its last page starts the first story, left open.
+async function throughTutorial(page) {
+  for (let i = 1; i <= 4; i++) {
+    await active(page, 'Tutorial' + i);
+    await tap(page, 'TutorialBtn' + i);
+  }
+  await waitUntil('the tutorial to close', async () => !(await objects(page, 'TutorialAll'))[0].active);
+  await waitUntil('level 1', async () => await text(page, 'stageLvTxt') === 'Lv 1');
+  await active(page, 'Stories');
+}
+
+async function closeStory(page) {
+  await tap(page, 'StoryBtnClose');
+  await waitUntil('the story to close', async () => !(await objects(page, 'Stories'))[0].active);
+}
+
+// Taps a button and waits for a label to read `expected` (say the hearts it adds).
+async function tapUntil(page, button, label, expected) {
+  await tap(page, button);
+  await waitUntil(`${label} to read ${expected}`, async () => await text(page, label) === expected, 3000);
+}
+
 test('a first visit: title, play, tutorial, a heart, and the progress after a reload and offline', async () => {
   const {context, page} = await browser();
   await open(page);
@@ -116,16 +138,9 @@ test('a first visit: title, play, tutorial, a heart, and the progress after a re
   assert.ok((await query(page, 'sounds')).includes('btntouch'), 'the tap on play was heard');
   assert.equal(await text(page, 'heartNumTxt'), '0');
 
-  // A fresh game opens with the tutorial; its last page starts the first story.
-  for (let i = 1; i <= 4; i++) {
-    await active(page, 'Tutorial' + i);
-    await tap(page, 'TutorialBtn' + i);
-  }
-  await waitUntil('the tutorial to close', async () => !(await objects(page, 'TutorialAll'))[0].active);
-  await waitUntil('level 1', async () => await text(page, 'stageLvTxt') === 'Lv 1');
+  await throughTutorial(page);
   assert.equal(await stored(page, 'heartwood.afterTuto'), '1');
-  await tap(page, 'StoryBtnClose');
-  await waitUntil('the story to close', async () => !(await objects(page, 'Stories'))[0].active);
+  await closeStory(page);
 
   // A heart that has just come, so it is still there to be tapped.
   const before = Number(await text(page, 'heartNumTxt'));
@@ -270,4 +285,172 @@ test('the whole site is at most 500 KB gzipped', () => {
   const total = files.reduce((sum, f) => sum + zlib.gzipSync(fs.readFileSync(f), {level: 6}).length, 0);
   console.log(`the site: ${(total / 1000).toFixed(1)} KB gzipped`);
   assert.ok(total <= BUDGET, `${total} bytes gzipped is over ${BUDGET}`);
+});
+
+test('the cheat and reset buttons are there only in developer mode (?dev=1)', async () => {
+  const cases = [
+    {address: '?test=1&seed=7', shown: false},
+    {address: '?test=1&seed=7&dev=0', shown: false},
+    {address: '?test=1&seed=7&dev=1', shown: true},
+  ];
+  for (const {address, shown} of cases) {
+    const {page} = await browser();
+    await open(page, address);
+    await playToMainScene(page);
+    for (const name of ['BtnTempHeartNumAdd', 'BtnHeartPlus200', 'BtnTempClearAllData']) {
+      const found = await objects(page, name);
+      assert.equal(found.length, 1, `${name} is in the scene (${address})`);
+      assert.equal(found[0].active, shown, `${name} with ${address}`);
+    }
+  }
+});
+
+// Storage that refuses writes while the test says so: window.refuse is null (take every
+// write), '*' (refuse all, as a full storage does) or one key. Every write the game tries is
+// kept in window.tried, the last value for each key, which is what the game last set (the
+// page's own probe of storage, heartwood.__probe, is left out).
+async function refusingStorage(context) {
+  await context.addInitScript(() => {
+    const setItem = Storage.prototype.setItem;
+    window.refuse = null;
+    window.tried = {};
+    Storage.prototype.setItem = function(key, value) {
+      if (key.startsWith('heartwood.') && !key.startsWith('heartwood.__')) window.tried[key] = String(value);
+      if (window.refuse === '*' || window.refuse === key)
+        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      return setItem.call(this, key, value);
+    };
+  });
+}
+
+const savedGame = page => page.evaluate(() => Object.fromEntries(Object.keys(localStorage)
+    .filter(k => k.startsWith('heartwood.')).map(k => [k, localStorage.getItem(k)])));
+
+test('writes the browser refused are saved once it takes writes again', async () => {
+  const cases = [
+    {what: 'a full storage, then more play', refuse: '*', playOn: true},
+    {what: 'only the level of an upgrade refused, then more play', refuse: 'heartwood.Level', playOn: true},
+    {what: 'a full storage that frees before the page is left', refuse: '*', playOn: false},
+  ];
+  for (const {what, refuse, playOn} of cases) {
+    const {context, page} = await browser();
+    await refusingStorage(context);
+    const logged = [];
+    page.on('console', m => logged.push(m.text()));
+    await open(page, '?test=1&seed=7&dev=1');
+    await playToMainScene(page);
+    await throughTutorial(page);
+    await closeStory(page);
+    const hearts = Number(await text(page, 'heartNumTxt'));
+
+    await page.evaluate(r => { window.refuse = r; }, refuse);
+    await tapUntil(page, 'BtnTempHeartNumAdd', 'heartNumTxt', String(hearts + 100));
+    await tapUntil(page, 'BtnUpgrade', 'stageLvTxt', 'Lv 2');
+    await closeStory(page);
+    assert.equal(await page.isVisible('#notice'), true, `${what}: the player is told`);
+    assert.match(await page.textContent('#notice'), /progress may not last/i, what);
+    assert.ok(logged.some(line => line.includes('QuotaExceededError')), `${what}: the detail is in the console`);
+
+    await page.evaluate(() => { window.refuse = null; });
+    if (playOn) {
+      await tapUntil(page, 'BtnTempHeartNumAdd', 'heartNumTxt', String(hearts + 100));
+      await waitUntil('the notice to stop warning', async () => !await page.isVisible('#notice') ||
+          !/may not last/i.test(await page.textContent('#notice')), 3000);
+      const tried = await page.evaluate(() => window.tried);
+      assert.deepEqual(await savedGame(page), tried, `${what}: every value is saved as last set`);
+    }
+    const shown = {hearts: await text(page, 'heartNumTxt'), level: await text(page, 'stageLvTxt')};
+    const tried = await page.evaluate(() => window.tried);
+
+    await page.reload();
+    await page.waitForFunction(() => window.heartwoodTest);
+    assert.deepEqual(await savedGame(page), tried, `${what}: after a reload`);
+    await playToMainScene(page);
+    assert.deepEqual({hearts: await text(page, 'heartNumTxt'), level: await text(page, 'stageLvTxt')}, shown,
+        `${what}: the game comes back as it was left`);
+    assert.deepEqual(page.errors, []);
+  }
+});
+
+// The notice speaks to a player; error names and storage words are for the console.
+test('the notice about saving is short and plain, and goes once saving works again', async () => {
+  const {context, page} = await browser();
+  await refusingStorage(context);
+  await open(page, '?test=1&seed=7&dev=1');
+  await playToMainScene(page);
+  await throughTutorial(page);
+  await closeStory(page);
+  await page.evaluate(() => { window.refuse = '*'; });
+  await tapUntil(page, 'BtnTempHeartNumAdd', 'heartNumTxt', String(Number(await text(page, 'heartNumTxt')) + 100));
+  await waitUntil('the notice', () => page.isVisible('#notice'));
+  const words = await page.textContent('#notice');
+  assert.ok(words.length <= 90, `short: "${words}"`);
+  assert.doesNotMatch(words, /error|quota|exceeded|storage|local|cache|[0-9]|\(/i, 'no jargon');
+  assert.match(words, /progress/i);
+
+  await page.evaluate(() => { window.refuse = null; });
+  await tapUntil(page, 'BtnTempHeartNumAdd', 'heartNumTxt', String(Number(await text(page, 'heartNumTxt')) + 100));
+  await waitUntil('the notice to change', async () => await page.textContent('#notice') !== words, 3000);
+  if (await page.isVisible('#notice')) assert.match(await page.textContent('#notice'), /saved/i);
+});
+
+// Popups whose backdrop covers the whole canvas, so they cover the toggle wherever the game's
+// layout puts things.
+test('the sound toggle is dimmed and lets taps through while a popup covers it', async () => {
+  const {page} = await browser();
+  await open(page);
+  await playToMainScene(page);
+  await throughTutorial(page);
+  await closeStory(page);
+  const toggle = () => page.evaluate(() => {
+    const b = document.getElementById('mute');
+    const r = b.getBoundingClientRect();
+    const x = r.left + r.width / 2, y = r.top + r.height / 2;
+    return {x, y, disabled: b.disabled, filter: getComputedStyle(b).filter,
+      onTop: document.elementFromPoint(x, y) === b, pressed: b.getAttribute('aria-pressed')};
+  });
+  const live = async what => {
+    const t = await waitUntil(`the toggle to be live (${what})`, async () => {
+      const t = await toggle();
+      return !t.disabled && t;
+    }, 3000);
+    assert.equal(t.filter, 'none', `${what}: bright`);
+    assert.equal(t.onTop, true, `${what}: it takes the tap`);
+    return t;
+  };
+  await live('no popup');
+
+  for (const [opener, popup, closer] of [['BtnBookClick', 'PopupBook', 'BtnClosePopup'],
+    ['BtnOpenEndingImage', 'EndingImage', 'BtnCloseEndingImage']]) {
+    await tap(page, opener);
+    await active(page, popup);
+    const t = await waitUntil(`the toggle to be covered by ${popup}`, async () => {
+      const t = await toggle();
+      return t.disabled && t;
+    }, 3000);
+    assert.match(t.filter, /brightness/, `${popup}: it looks dimmed`);
+    assert.equal(t.onTop, false, `${popup}: the game takes the tap`);
+    await page.touchscreen.tap(t.x, t.y);
+    assert.equal((await toggle()).pressed, t.pressed, `${popup}: a tap there does not toggle the sound`);
+
+    if ((await objects(page, popup))[0].active) await tap(page, closer);
+    await waitUntil(`${popup} to close`, async () => !(await objects(page, popup))[0].active);
+    const back = await live(`${popup} closed`);
+    await page.touchscreen.tap(back.x, back.y);
+    assert.notEqual((await toggle()).pressed, back.pressed, `${popup} closed: it toggles again`);
+  }
+});
+
+test('the size figures are the build\'s own, and the README quotes none', () => {
+  const figures = JSON.parse(fs.readFileSync(path.join(SITE, '..', 'site-size.json'), 'utf8'));
+  const gzipped = name => zlib.gzipSync(fs.readFileSync(path.join(SITE, name)), {level: 6}).length;
+  for (const f of figures.files) assert.equal(f.gzipped, gzipped(f.name), f.name);
+  assert.equal(figures.total, figures.files.reduce((sum, f) => sum + f.gzipped, 0));
+  const start = ['index.html', 'app.js', 'game.js', 'game.wasm', 'art.json', 'fonts/comfortaa.woff2'];
+  assert.equal(figures.beforeTitle, start.reduce((sum, name) => sum + gzipped(name), 0));
+
+  const readme = fs.readFileSync(new URL('../../../README.md', import.meta.url), 'utf8');
+  const web = readme.slice(readme.indexOf('\n## Web'));
+  const quoted = [...web.matchAll(/([0-9][0-9.,]*)\s*(KB|kB|MB|bytes)/g)].map(m => m[0]);
+  assert.deepEqual(quoted.filter(q => q !== '500 KB'), [], 'only the budget is written by hand');
 });
