@@ -1,5 +1,5 @@
 // The file-backed preference store: durability, recovery from bad files, fallbacks.
-#include "engine/file_prefs.h"
+#include "platform/common/file_prefs.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/data_dir.h"
 #include "tests/own_mounts.h"
 #include "tests/save_files.h"
 #include "tests/temp_dir.h"
@@ -78,7 +79,10 @@ class FilePrefsTest : public ::testing::Test {
   }
 
   hw::FilePreferenceStore::WarnFn collect() {
-    return [this](const std::string& message) { warnings_.push_back(message); };
+    return [this](const hw::StoreWarning& warning) {
+      warnings_.push_back(warning.detail);
+      told_.push_back(warning);
+    };
   }
   // Names in the directory under which a bad store was moved aside (not its companions).
   std::vector<std::string> movedAside() const {
@@ -97,7 +101,8 @@ class FilePrefsTest : public ::testing::Test {
   testsupport::TempDir temp_;
   fs::path dir_;
   fs::path file_;
-  std::vector<std::string> warnings_;
+  std::vector<std::string> warnings_;  // the detail lines
+  std::vector<hw::StoreWarning> told_;
 };
 
 TEST_F(FilePrefsTest, MissingKeyReadsZeroAndDirectoriesAreCreated) {
@@ -139,7 +144,7 @@ TEST_F(FilePrefsTest, ValuesRoundTripAcrossReopen) {
 }
 
 // A child writes keys in a loop and reports each index once setInt has returned; it is killed
-// with SIGKILL at various moments. Every reported value must be there, in a sound file.
+// with SIGKILL at various moments. Every reported value must be there, in a healthy file.
 TEST_F(FilePrefsTest, KilledWriterLosesNothingCommitted) {
   const int killAfter[] = {0, 1, 13, 120, 400};  // reports read before the kill
   for (int round = 0; round < static_cast<int>(std::size(killAfter)); ++round) {
@@ -153,7 +158,7 @@ TEST_F(FilePrefsTest, KilledWriterLosesNothingCommitted) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       close(fds[0]);
-      hw::FilePreferenceStore store(file_.string(), [](const std::string&) {});
+      hw::FilePreferenceStore store(file_.string(), [](const hw::StoreWarning&) {});
       for (int i = 0; i < 1'000'000; ++i) {
         store.setInt(key(i), i * 7 - 3);
         store.setInt("last", i);
@@ -226,7 +231,7 @@ TEST_F(FilePrefsTest, BadFileIsMovedAsideAndAFreshStoreStarted) {
       {"fails quick_check",
        [](const fs::path& f) {
          {
-           hw::FilePreferenceStore store(f.string(), [](const std::string&) {});
+           hw::FilePreferenceStore store(f.string(), [](const hw::StoreWarning&) {});
            for (int i = 0; i < 300; ++i) store.setInt("key-number-" + std::to_string(i), i);
          }
          std::fstream out(f, std::ios::in | std::ios::out | std::ios::binary);
@@ -381,7 +386,7 @@ TEST_F(FilePrefsTest, DamagedFileGivesUpWhatCanStillBeRead) {
   }
 }
 
-// A sound file with values that are not 32-bit whole numbers keeps its good values; each odd
+// A healthy file with values that are not 32-bit whole numbers keeps its good values; each odd
 // one reads as said, once, and the file as it was is copied aside before anything is written.
 TEST_F(FilePrefsTest, OddValuesAreReadAsWarnedAndTheFileCopiedAside) {
   const struct {
@@ -511,7 +516,7 @@ TEST_F(FilePrefsTest, MovingAsideNeverOverwritesAnEarlierBadFile) {
 TEST_F(FilePrefsTest, UnusableLocationKeepsValuesInMemory) {
   using ReadOnly = std::function<void(const fs::path&)>;
   const auto saveK = [](const fs::path& file, int32_t value) {
-    hw::FilePreferenceStore(file.string(), [](const std::string&) {}).setInt("k", value);
+    hw::FilePreferenceStore(file.string(), [](const hw::StoreWarning&) {}).setInt("k", value);
   };
   const struct {
     const char* name;
