@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -630,6 +631,140 @@ TEST_F(FilePrefsTest, DefaultWarningGoesToStderrPrefixed) {
   const std::string printed = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(printed.starts_with("heartwood: ")) << printed;
   EXPECT_NE(printed.find(path.string()), std::string::npos) << printed;
+}
+
+// Every problem is told twice: the detail above, and a line for the player that is the one for
+// its situation and for what the file holds. Each odd value has a detail line of its own, but
+// the player hears of them once.
+TEST_F(FilePrefsTest, EachProblemTellsThePlayerWhatItCosts) {
+  using Trouble = hw::StoreTrouble;
+  const auto ours = [](const fs::path& f, const std::string& rows) {
+    rawExec(f, "PRAGMA journal_mode=WAL; PRAGMA application_id=" + std::to_string(0x48577066) +
+                   "; PRAGMA user_version=1;"
+                   "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER);" +
+                   rows);
+  };
+  const auto fileSizeLimit = [](rlim_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, RLIM_INFINITY};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  };
+  const struct {
+    const char* name;
+    std::function<fs::path(const fs::path& dir)> make;            // the store's path
+    std::function<void(const std::function<void()>& open)> play;  // empty: just opens it
+    Trouble trouble;
+    size_t lines = 1;  // detail lines
+  } cases[] = {
+      {"garbage bytes",
+       [](const fs::path& d) {
+         writeFile(d / "heartwood.db", std::string(5000, 'x'));
+         return d / "heartwood.db";
+       },
+       {},
+       Trouble::Replaced},
+      {"truncated, values still read",
+       [&](const fs::path& d) {
+         ours(d / "heartwood.db", "INSERT INTO prefs VALUES('muted', 1), ('Heart', 40);");
+         fs::resize_file(d / "heartwood.db", fs::file_size(d / "heartwood.db") - 4096);
+         return d / "heartwood.db";
+       },
+       {},
+       Trouble::Repaired},
+      {"two odd values",
+       [&](const fs::path& d) {
+         ours(d / "heartwood.db", "INSERT INTO prefs VALUES('muted', 'yes'), ('Heart', 1e20);");
+         return d / "heartwood.db";
+       },
+       {},
+       Trouble::OddValues,
+       2},
+      {"odd value, no room for a copy",
+       [&](const fs::path& d) {
+         ours(d / "heartwood.db",
+              "INSERT INTO prefs VALUES('muted', NULL);"
+              "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999)"
+              " INSERT INTO prefs SELECT printf('padding-%04d-%064d', i, 0), i FROM n;");
+         return d / "heartwood.db";
+       },
+       [&](const auto& open) {
+         fileSizeLimit(32768);
+         open();
+       },
+       Trouble::OddValuesUnsaved},
+      {"directory path runs through a file",
+       [](const fs::path& d) {
+         writeFile(d / "blocker", "x");
+         return d / "blocker" / "heartwood.db";
+       },
+       {},
+       Trouble::CannotSave},
+  };
+  for (const hw::StoreHolds holds : {hw::StoreHolds::Progress, hw::StoreHolds::SoundSetting}) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const auto& c = cases[i];
+      SCOPED_TRACE(std::string(c.name) + (holds == hw::StoreHolds::Progress ? "" : ", settings"));
+      const fs::path dir =
+          dir_ / ("case-" + std::to_string(static_cast<int>(holds)) + "-" + std::to_string(i));
+      fs::create_directory(dir);
+      const fs::path path = c.make(dir);
+      const auto run = testsupport::runInChild([&] {
+        const auto open = [&] { hw::FilePreferenceStore store(path.string(), collect(), holds); };
+        c.play ? c.play(open) : open();
+        ASSERT_EQ(told_.size(), c.lines);
+        EXPECT_EQ(told_[0].player, hw::playerLine(holds, c.trouble)) << told_[0].detail;
+        for (size_t n = 1; n < told_.size(); ++n) {
+          EXPECT_EQ(told_[n].player, "") << "told once: " << told_[n].detail;
+        }
+        for (const auto& told : told_) {
+          EXPECT_NE(told.detail.find(path.string()), std::string::npos) << told.detail;
+          if (holds == hw::StoreHolds::SoundSetting) {
+            EXPECT_EQ(told.detail.find("progress"), std::string::npos) << told.detail;
+          }
+        }
+      });
+      EXPECT_TRUE(run.passed) << run.how << ": see the failures above";
+    }
+  }
+
+  SCOPED_TRACE("a write that fails");
+  const auto run = testsupport::runInChild([&] {
+    hw::FilePreferenceStore store(file_.string(), collect(), hw::StoreHolds::SoundSetting);
+    fileSizeLimit(1);
+    store.setInt("muted", 1);
+    ASSERT_EQ(told_.size(), 1u);
+    EXPECT_EQ(told_[0].player, hw::playerLine(hw::StoreHolds::SoundSetting, Trouble::SaveFailing));
+  });
+  EXPECT_TRUE(run.passed) << run.how << ": see the failures above";
+}
+
+// What the player reads in the window: a short line for each situation, with no path, no
+// number (an error code, say) and nothing of the store's workings; for the sound setting's
+// file never a word of progress or of the saved game.
+TEST(StoreWords, PlayerLinesArePlainAndSpeakOfWhatTheFileHolds) {
+  for (const hw::StoreHolds holds : {hw::StoreHolds::Progress, hw::StoreHolds::SoundSetting}) {
+    std::vector<std::string_view> seen;
+    for (const hw::StoreTrouble trouble : hw::kStoreTroubles) {
+      const std::string line(hw::playerLine(holds, trouble));
+      SCOPED_TRACE(line);
+      ASSERT_FALSE(line.empty());
+      EXPECT_LE(line.size(), 140u) << "two lines of the notice at most";
+      EXPECT_EQ(line.find('/'), std::string::npos);
+      EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) { return std::isdigit(c); }));
+      for (const char* workings : {"preference store", "SQLite", "database", ".db", "error"}) {
+        EXPECT_EQ(line.find(workings), std::string::npos) << workings;
+      }
+      if (holds == hw::StoreHolds::SoundSetting) {
+        EXPECT_NE(line.find("sound setting"), std::string::npos);
+        EXPECT_EQ(line.find("progress"), std::string::npos);
+        EXPECT_EQ(line.find("saved game"), std::string::npos);
+      } else {
+        EXPECT_EQ(line.find("sound"), std::string::npos);
+      }
+      EXPECT_EQ(std::find(seen.begin(), seen.end(), line), seen.end()) << "said of two troubles";
+      seen.push_back(hw::playerLine(holds, trouble));
+    }
+  }
 }
 
 // A full disk, made with a file size limit: the write fails, says so once, the value stays
