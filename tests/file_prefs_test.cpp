@@ -747,13 +747,8 @@ TEST(StoreWords, PlayerLinesArePlainAndSpeakOfWhatTheFileHolds) {
     for (const hw::StoreTrouble trouble : hw::kStoreTroubles) {
       const std::string line(hw::playerLine(holds, trouble));
       SCOPED_TRACE(line);
-      ASSERT_FALSE(line.empty());
       EXPECT_LE(line.size(), 140u) << "two lines of the notice at most";
-      EXPECT_EQ(line.find('/'), std::string::npos);
-      EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) { return std::isdigit(c); }));
-      for (const char* workings : {"preference store", "SQLite", "database", ".db", "error"}) {
-        EXPECT_EQ(line.find(workings), std::string::npos) << workings;
-      }
+      EXPECT_EQ(testsupport::notPlain(line), "");
       if (holds == hw::StoreHolds::SoundSetting) {
         EXPECT_NE(line.find("sound setting"), std::string::npos);
         EXPECT_EQ(line.find("progress"), std::string::npos);

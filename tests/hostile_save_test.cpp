@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -27,6 +26,7 @@
 #include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;
+using testsupport::notPlain;
 using testsupport::rawQuery;
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -91,21 +91,6 @@ Played play(const fs::path& script, const fs::path& dataDir, rlim_t fileSizeLimi
     played.status = WEXITSTATUS(status);
   }
   return played;
-}
-
-// Why a line for the player's window is not plain enough, or "" when it is.
-std::string notPlain(const std::string& line) {
-  if (line.empty()) return "it says nothing";
-  if (line.find('/') != std::string::npos || line.find(".db") != std::string::npos) {
-    return "it names a file";
-  }
-  if (std::any_of(line.begin(), line.end(), [](char c) { return std::isdigit(c & 0xff); })) {
-    return "it has digits";
-  }
-  for (const char* workings : {"preference store", "SQLite", "database", "error", "errno"}) {
-    if (line.find(workings) != std::string::npos) return std::string("it says ") + workings;
-  }
-  return "";
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -301,7 +286,6 @@ class HostileSaveTest : public ::testing::Test {
 
     for (const hw::StoreWarning* told : {&progress[0], &sound[0]}) {
       EXPECT_EQ(notPlain(told->player), "") << told->player;
-      EXPECT_EQ(told->player.find('\n'), std::string::npos) << told->player;
     }
     // Only the sound setting is at stake there, in either line.
     EXPECT_EQ(sound[0].player.find("progress"), std::string::npos) << sound[0].player;
