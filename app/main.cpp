@@ -11,11 +11,12 @@
 #include <utility>
 
 #include "engine/engine.h"
-#include "engine/file_prefs.h"
 #include "engine/prefs.h"
 #include "game/ads/OverlayAdvert.h"
 #include "game/frontend/back.h"
 #include "game/scenes.h"
+#include "platform/common/data_dir.h"
+#include "platform/common/file_prefs.h"
 #include "platform/headless/runner.h"
 #include "platform/sdl/desktop.h"
 
@@ -155,14 +156,15 @@ int runWindow(const Options& o) {
     window.screenshotSeconds = *o.after;
   }
 
-  // What goes wrong with the saved game is said on stderr as ever, and in the window too, where
-  // the player reads it: whether it happens as the store opens or later in play. The queue
-  // outlives the store, which may still have something to say as it closes.
+  // What goes wrong with the saved game is said in full on stderr as ever, and in a few plain
+  // words in the window, where the player reads it: whether it happens as the store opens or
+  // later in play. The queue outlives the store, which may still have something to say as it
+  // closes.
   hw::sdl::NoticeQueue notices;
   window.notices = &notices;
-  auto tell = [&notices](const std::string& line) {
-    std::cerr << "heartwood: " << line << '\n';
-    notices.push(line);
+  auto tell = [&notices](const hw::StoreWarning& warning) {
+    std::cerr << "heartwood: " << warning.detail << '\n';
+    if (!warning.player.empty()) notices.push(warning.player);
   };
   // A screenshot starts from a fresh game so that it shows the same picture every time.
   auto store =

@@ -11,9 +11,9 @@
 #include "bench/scratch_store.h"
 #include "engine/advert.h"
 #include "engine/engine.h"
-#include "engine/file_prefs.h"
 #include "engine/prefs.h"
 #include "game/scenes.h"
+#include "platform/common/file_prefs.h"
 #include "platform/headless/runner.h"
 
 namespace {

@@ -9,7 +9,8 @@
 #include <string>
 #include <system_error>
 
-#include "engine/file_prefs.h"
+#include "platform/common/data_dir.h"
+#include "platform/common/file_prefs.h"
 
 namespace bench {
 
@@ -26,7 +27,7 @@ void onScratchFileStore(benchmark::State& state, Body&& body) {
   {
     std::string warning;
     hw::FilePreferenceStore store((fs::path(dir) / hw::kPrefsFileName).string(),
-                                  [&](const std::string& message) { warning = message; });
+                                  [&](const hw::StoreWarning& told) { warning = told.detail; });
     body(store);
     if (!warning.empty()) state.SkipWithError(warning.c_str());
   }

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "bench/scratch_store.h"
-#include "engine/file_prefs.h"
 #include "engine/prefs.h"
+#include "platform/common/file_prefs.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The file-backed preference store: durability, recovery from bad files, fallbacks.
-#include "engine/file_prefs.h"
+#include "platform/common/file_prefs.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/data_dir.h"
 #include "tests/own_mounts.h"
 #include "tests/save_files.h"
 #include "tests/temp_dir.h"
@@ -78,7 +80,10 @@ class FilePrefsTest : public ::testing::Test {
   }
 
   hw::FilePreferenceStore::WarnFn collect() {
-    return [this](const std::string& message) { warnings_.push_back(message); };
+    return [this](const hw::StoreWarning& warning) {
+      warnings_.push_back(warning.detail);
+      told_.push_back(warning);
+    };
   }
   // Names in the directory under which a bad store was moved aside (not its companions).
   std::vector<std::string> movedAside() const {
@@ -97,7 +102,8 @@ class FilePrefsTest : public ::testing::Test {
   testsupport::TempDir temp_;
   fs::path dir_;
   fs::path file_;
-  std::vector<std::string> warnings_;
+  std::vector<std::string> warnings_;  // the detail lines
+  std::vector<hw::StoreWarning> told_;
 };
 
 TEST_F(FilePrefsTest, MissingKeyReadsZeroAndDirectoriesAreCreated) {
@@ -139,7 +145,7 @@ TEST_F(FilePrefsTest, ValuesRoundTripAcrossReopen) {
 }
 
 // A child writes keys in a loop and reports each index once setInt has returned; it is killed
-// with SIGKILL at various moments. Every reported value must be there, in a sound file.
+// with SIGKILL at various moments. Every reported value must be there, in a healthy file.
 TEST_F(FilePrefsTest, KilledWriterLosesNothingCommitted) {
   const int killAfter[] = {0, 1, 13, 120, 400};  // reports read before the kill
   for (int round = 0; round < static_cast<int>(std::size(killAfter)); ++round) {
@@ -153,7 +159,7 @@ TEST_F(FilePrefsTest, KilledWriterLosesNothingCommitted) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       close(fds[0]);
-      hw::FilePreferenceStore store(file_.string(), [](const std::string&) {});
+      hw::FilePreferenceStore store(file_.string(), [](const hw::StoreWarning&) {});
       for (int i = 0; i < 1'000'000; ++i) {
         store.setInt(key(i), i * 7 - 3);
         store.setInt("last", i);
@@ -226,7 +232,7 @@ TEST_F(FilePrefsTest, BadFileIsMovedAsideAndAFreshStoreStarted) {
       {"fails quick_check",
        [](const fs::path& f) {
          {
-           hw::FilePreferenceStore store(f.string(), [](const std::string&) {});
+           hw::FilePreferenceStore store(f.string(), [](const hw::StoreWarning&) {});
            for (int i = 0; i < 300; ++i) store.setInt("key-number-" + std::to_string(i), i);
          }
          std::fstream out(f, std::ios::in | std::ios::out | std::ios::binary);
@@ -381,7 +387,7 @@ TEST_F(FilePrefsTest, DamagedFileGivesUpWhatCanStillBeRead) {
   }
 }
 
-// A sound file with values that are not 32-bit whole numbers keeps its good values; each odd
+// A healthy file with values that are not 32-bit whole numbers keeps its good values; each odd
 // one reads as said, once, and the file as it was is copied aside before anything is written.
 TEST_F(FilePrefsTest, OddValuesAreReadAsWarnedAndTheFileCopiedAside) {
   const struct {
@@ -511,7 +517,7 @@ TEST_F(FilePrefsTest, MovingAsideNeverOverwritesAnEarlierBadFile) {
 TEST_F(FilePrefsTest, UnusableLocationKeepsValuesInMemory) {
   using ReadOnly = std::function<void(const fs::path&)>;
   const auto saveK = [](const fs::path& file, int32_t value) {
-    hw::FilePreferenceStore(file.string(), [](const std::string&) {}).setInt("k", value);
+    hw::FilePreferenceStore(file.string(), [](const hw::StoreWarning&) {}).setInt("k", value);
   };
   const struct {
     const char* name;
@@ -625,6 +631,135 @@ TEST_F(FilePrefsTest, DefaultWarningGoesToStderrPrefixed) {
   const std::string printed = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(printed.starts_with("heartwood: ")) << printed;
   EXPECT_NE(printed.find(path.string()), std::string::npos) << printed;
+}
+
+// Every problem is told twice: the detail above, and a line for the player that is the one for
+// its situation and for what the file holds. Each odd value has a detail line of its own, but
+// the player hears of them once.
+TEST_F(FilePrefsTest, EachProblemTellsThePlayerWhatItCosts) {
+  using Trouble = hw::StoreTrouble;
+  const auto ours = [](const fs::path& f, const std::string& rows) {
+    rawExec(f, "PRAGMA journal_mode=WAL; PRAGMA application_id=" + std::to_string(0x48577066) +
+                   "; PRAGMA user_version=1;"
+                   "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER);" +
+                   rows);
+  };
+  const auto fileSizeLimit = [](rlim_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, RLIM_INFINITY};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  };
+  const struct {
+    const char* name;
+    std::function<fs::path(const fs::path& dir)> make;            // the store's path
+    std::function<void(const std::function<void()>& open)> play;  // empty: just opens it
+    Trouble trouble;
+    size_t lines = 1;  // detail lines
+  } cases[] = {
+      {"garbage bytes",
+       [](const fs::path& d) {
+         writeFile(d / "heartwood.db", std::string(5000, 'x'));
+         return d / "heartwood.db";
+       },
+       {},
+       Trouble::Replaced},
+      {"truncated, values still read",
+       [&](const fs::path& d) {
+         ours(d / "heartwood.db", "INSERT INTO prefs VALUES('muted', 1), ('Heart', 40);");
+         fs::resize_file(d / "heartwood.db", fs::file_size(d / "heartwood.db") - 4096);
+         return d / "heartwood.db";
+       },
+       {},
+       Trouble::Repaired},
+      {"two odd values",
+       [&](const fs::path& d) {
+         ours(d / "heartwood.db", "INSERT INTO prefs VALUES('muted', 'yes'), ('Heart', 1e20);");
+         return d / "heartwood.db";
+       },
+       {},
+       Trouble::OddValues,
+       2},
+      {"odd value, no room for a copy",
+       [&](const fs::path& d) {
+         ours(d / "heartwood.db",
+              "INSERT INTO prefs VALUES('muted', NULL);"
+              "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999)"
+              " INSERT INTO prefs SELECT printf('padding-%04d-%064d', i, 0), i FROM n;");
+         return d / "heartwood.db";
+       },
+       [&](const auto& open) {
+         fileSizeLimit(32768);
+         open();
+       },
+       Trouble::OddValuesUnsaved},
+      {"directory path runs through a file",
+       [](const fs::path& d) {
+         writeFile(d / "blocker", "x");
+         return d / "blocker" / "heartwood.db";
+       },
+       {},
+       Trouble::CannotSave},
+  };
+  for (const hw::StoreHolds holds : {hw::StoreHolds::Progress, hw::StoreHolds::SoundSetting}) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const auto& c = cases[i];
+      SCOPED_TRACE(std::string(c.name) + (holds == hw::StoreHolds::Progress ? "" : ", settings"));
+      const fs::path dir =
+          dir_ / ("case-" + std::to_string(static_cast<int>(holds)) + "-" + std::to_string(i));
+      fs::create_directory(dir);
+      const fs::path path = c.make(dir);
+      const auto run = testsupport::runInChild([&] {
+        const auto open = [&] { hw::FilePreferenceStore store(path.string(), collect(), holds); };
+        c.play ? c.play(open) : open();
+        ASSERT_EQ(told_.size(), c.lines);
+        EXPECT_EQ(told_[0].player, hw::playerLine(holds, c.trouble)) << told_[0].detail;
+        for (size_t n = 1; n < told_.size(); ++n) {
+          EXPECT_EQ(told_[n].player, "") << "told once: " << told_[n].detail;
+        }
+        for (const auto& told : told_) {
+          EXPECT_NE(told.detail.find(path.string()), std::string::npos) << told.detail;
+          if (holds == hw::StoreHolds::SoundSetting) {
+            EXPECT_EQ(told.detail.find("progress"), std::string::npos) << told.detail;
+          }
+        }
+      });
+      EXPECT_TRUE(run.passed) << run.how << ": see the failures above";
+    }
+  }
+
+  SCOPED_TRACE("a write that fails");
+  const auto run = testsupport::runInChild([&] {
+    hw::FilePreferenceStore store(file_.string(), collect(), hw::StoreHolds::SoundSetting);
+    fileSizeLimit(1);
+    store.setInt("muted", 1);
+    ASSERT_EQ(told_.size(), 1u);
+    EXPECT_EQ(told_[0].player, hw::playerLine(hw::StoreHolds::SoundSetting, Trouble::SaveFailing));
+  });
+  EXPECT_TRUE(run.passed) << run.how << ": see the failures above";
+}
+
+// What the player reads in the window: a short line for each situation, with no path, no
+// number (an error code, say) and nothing of the store's workings; for the sound setting's
+// file never a word of progress or of the saved game.
+TEST(StoreWords, PlayerLinesArePlainAndSpeakOfWhatTheFileHolds) {
+  for (const hw::StoreHolds holds : {hw::StoreHolds::Progress, hw::StoreHolds::SoundSetting}) {
+    std::vector<std::string_view> seen;
+    for (const hw::StoreTrouble trouble : hw::kStoreTroubles) {
+      const std::string line(hw::playerLine(holds, trouble));
+      SCOPED_TRACE(line);
+      EXPECT_LE(line.size(), 140u) << "two lines of the notice at most";
+      EXPECT_EQ(testsupport::notPlain(line), "");
+      if (holds == hw::StoreHolds::SoundSetting) {
+        EXPECT_NE(line.find("sound setting"), std::string::npos);
+        EXPECT_EQ(line.find("progress"), std::string::npos);
+        EXPECT_EQ(line.find("saved game"), std::string::npos);
+      } else {
+        EXPECT_EQ(line.find("sound"), std::string::npos);
+      }
+      EXPECT_EQ(std::find(seen.begin(), seen.end(), line), seen.end()) << "said of two troubles";
+      seen.push_back(hw::playerLine(holds, trouble));
+    }
+  }
 }
 
 // A full disk, made with a file size limit: the write fails, says so once, the value stays

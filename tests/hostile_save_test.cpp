@@ -1,6 +1,7 @@
 // The game against a hostile or broken saved game, and against places it cannot write: each
 // time it plays on, says once what is wrong and what happens next, keeps what could be read,
-// and keeps a bad file aside.
+// and keeps a bad file aside. What the window tells the player of the same trouble, for the
+// saved game and for the sound setting kept beside it, is plain: no path, no error code.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,11 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/file_prefs.h"
 #include "tests/own_mounts.h"
 #include "tests/save_files.h"
 #include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;
+using testsupport::notPlain;
 using testsupport::rawQuery;
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -222,6 +225,73 @@ class HostileSaveTest : public ::testing::Test {
     } else if (existed) {
       EXPECT_TRUE(readFile(file) == before) << "the file is left as it was";
     }
+    tellCase(c, dir, where);
+  }
+
+  // The same trouble made again in a place beside, met by the two stores the window opens
+  // there: the saved game's and the front end's own, which holds only the sound setting.
+  void tellCase(const Case& c, const fs::path& dir, const Where& where) {
+    const fs::path place = dir / (c.place == Place::UnderAFile ? "blocker/window" : "window");
+    const fs::path game = place / "heartwood.db", settings = place / "settings.db";
+    if (c.place != Place::UnderAFile) fs::create_directory(place);
+    if (where.mount) where.mount(place);
+    if (c.prepare) {
+      c.prepare(game);
+      c.prepare(settings);
+    }
+    if (where.readOnly) where.readOnly(place);
+    if (where.fill) where.fill(place);
+
+    std::vector<hw::StoreWarning> progress, sound;
+    const auto open = [&] {
+      hw::FilePreferenceStore saved(game.string(),
+                                    [&](const hw::StoreWarning& w) { progress.push_back(w); });
+      hw::FilePreferenceStore kept(
+          settings.string(), [&](const hw::StoreWarning& w) { sound.push_back(w); },
+          hw::StoreHolds::SoundSetting);
+    };
+    if (where.fileSizeLimit == 0) {
+      open();
+    } else {
+      const auto limited = testsupport::runInChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{where.fileSizeLimit, where.fileSizeLimit};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        open();
+        checkTold(c, progress, sound, game, settings);
+      });
+      EXPECT_TRUE(limited.passed) << "see the failures above";
+    }
+    if (where.free) where.free(place);
+    if (where.fileSizeLimit == 0) checkTold(c, progress, sound, game, settings);
+  }
+
+  static void checkTold(const Case& c, const std::vector<hw::StoreWarning>& progress,
+                        const std::vector<hw::StoreWarning>& sound, const fs::path& game,
+                        const fs::path& settings) {
+    if (c.says.empty()) {
+      EXPECT_TRUE(progress.empty()) << progress.front().detail;
+      EXPECT_TRUE(sound.empty()) << sound.front().detail;
+      return;
+    }
+    ASSERT_EQ(progress.size(), 1u);
+    ASSERT_EQ(sound.size(), 1u);
+    // The detail is what stderr says, as useful as ever.
+    EXPECT_NE(progress[0].detail.find(game.string()), std::string::npos) << progress[0].detail;
+    for (const auto& part : c.says) {
+      EXPECT_NE(progress[0].detail.find(part), std::string::npos)
+          << "no \"" << part << "\" in " << progress[0].detail;
+    }
+    EXPECT_NE(sound[0].detail.find(settings.string()), std::string::npos) << sound[0].detail;
+
+    for (const hw::StoreWarning* told : {&progress[0], &sound[0]}) {
+      EXPECT_EQ(notPlain(told->player), "") << told->player;
+    }
+    // Only the sound setting is at stake there, in either line.
+    EXPECT_EQ(sound[0].player.find("progress"), std::string::npos) << sound[0].player;
+    EXPECT_EQ(sound[0].player.find("saved game"), std::string::npos) << sound[0].player;
+    EXPECT_NE(sound[0].player.find("sound setting"), std::string::npos) << sound[0].player;
+    EXPECT_EQ(sound[0].detail.find("progress"), std::string::npos) << sound[0].detail;
   }
 
   testsupport::TempDir temp_;

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -104,7 +105,14 @@ inline ChildRun runChild(bool ownMounts, const std::function<void()>& body) {
     ::close(fds[1]);
     if (!ready) ::_exit(2);
     const int before = failedParts();
-    body();
+    // An exception must not leave the child: it would go on to run the rest of the tests.
+    try {
+      body();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the child stopped with " << e.what();
+    } catch (...) {
+      ADD_FAILURE() << "the child stopped with an exception";
+    }
     std::fflush(nullptr);
     ::_exit(failedParts() == before ? 0 : 1);
   }

@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,6 +38,24 @@ inline std::string rawQuery(const std::filesystem::path& path, const std::string
   }
   sqlite3_close(db);
   return result;
+}
+
+// Why a line for the player's window is not plain enough, or "" when it is: it must say
+// something, and name no file, hold no number (an error code, say) and tell nothing of how
+// the game keeps its files.
+inline std::string notPlain(const std::string& line) {
+  if (line.empty()) return "it says nothing";
+  if (line.find('/') != std::string::npos || line.find(".db") != std::string::npos) {
+    return "it names a file";
+  }
+  if (std::any_of(line.begin(), line.end(), [](char c) { return std::isdigit(c & 0xff); })) {
+    return "it has digits";
+  }
+  if (line.find('\n') != std::string::npos) return "it is more than one line";
+  for (const char* workings : {"preference store", "SQLite", "database", "error", "errno"}) {
+    if (line.find(workings) != std::string::npos) return std::string("it says ") + workings;
+  }
+  return "";
 }
 
 }  // namespace testsupport

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "engine/file_prefs.h"
+#include "platform/common/file_prefs.h"
 
 namespace hw::sdl {
 
@@ -117,12 +117,13 @@ DesktopBackend::Opened DesktopBackend::open(std::string& error) {
   if (options_.dataDir.empty())
     settings_ = std::make_unique<MemoryPreferenceStore>();
   else
-    settings_ = std::make_unique<FilePreferenceStore>(options_.dataDir + "/settings.db",
-                                                      [this](const std::string& line) {
-                                                        warn_(line);
-                                                        if (options_.notices)
-                                                          options_.notices->push(line);
-                                                      });
+    settings_ = std::make_unique<FilePreferenceStore>(
+        options_.dataDir + "/settings.db",
+        [this](const StoreWarning& warning) {
+          warn_(warning.detail);
+          if (options_.notices && !warning.player.empty()) options_.notices->push(warning.player);
+        },
+        StoreHolds::SoundSetting);
   audio_.open();
   audio_.setMuted(settings_->getInt(kMutedKey) != 0);
   return Opened::Ok;

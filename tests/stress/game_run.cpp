@@ -7,6 +7,7 @@
 
 #include "game/scenes.h"
 #include "game/stage/GameControl.h"
+#include "platform/common/data_dir.h"
 
 namespace stress {
 
@@ -49,7 +50,8 @@ GameRun::~GameRun() {
 
 void GameRun::open(int scene) {
   store_ = std::make_unique<hw::FilePreferenceStore>(
-      storePath_.string(), [this](const std::string& warning) { warnings_.push_back(warning); });
+      storePath_.string(),
+      [this](const hw::StoreWarning& told) { warnings_.push_back(told.detail); });
   for (const auto& [key, value] : saved_) {
     if (store_->getInt(key) != value)
       broken("after a restart \"", key, "\" reads ", std::to_string(store_->getInt(key)),

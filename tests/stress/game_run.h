@@ -17,7 +17,7 @@
 
 #include "engine/advert.h"
 #include "engine/engine.h"
-#include "engine/file_prefs.h"
+#include "platform/common/file_prefs.h"
 
 namespace game {
 class GameControl;

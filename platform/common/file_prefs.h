@@ -13,7 +13,7 @@
 //     path. Before the move, every row of prefs that can still be read is taken out of a file
 //     carrying our application id (up to the first read error), and those values go into the
 //     fresh store;
-//   - a sound file with values that are not 32-bit whole numbers is kept with all its good
+//   - a healthy file with values that are not 32-bit whole numbers is kept with all its good
 //     values. Such a value reads as 0 when it is NULL, text or a blob (as if it were missing),
 //     and is truncated toward zero and clamped to INT32_MIN..INT32_MAX when it is a number.
 //     First a copy of the file as it was is made under the same "<file>.bad-..." name, then
@@ -23,44 +23,36 @@
 //     run, starting from the saved values when the file can still be read;
 //   - a write that fails keeps the value in memory, and it is written again with the next
 //     write that succeeds.
-// Each problem is said once, in one line naming the file and what happens next, through the
-// warning callback (each odd value has a line of its own). A missing key and a negative value
-// are normal and say nothing.
+// Each problem is said once through the warning callback (each odd value has a line of its
+// own), told twice: a detail line naming the file, the error and what happens next, and a
+// short line for the player that speaks of what the file holds (see store_words.h). A missing
+// key and a negative value are normal and say nothing.
 //
 // Not thread-safe: use a store from one thread at a time.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "engine/prefs.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include "platform/common/sqlite_db.h"
+#include "platform/common/store_words.h"
+#include "platform/common/stored_value.h"
 
 namespace hw {
 
-// The store's file name inside the data directory.
-inline constexpr std::string_view kPrefsFileName = "heartwood.db";
-
-// $XDG_DATA_HOME/heartwood if XDG_DATA_HOME is set and absolute, else
-// $HOME/.local/share/heartwood if HOME is set and not empty, else ".".
-std::string defaultDataDir();
-// defaultDataDir() joined with kPrefsFileName.
-std::string defaultPrefsPath();
-
 class FilePreferenceStore : public PreferenceStore {
  public:
-  using WarnFn = std::function<void(const std::string&)>;
+  using WarnFn = std::function<void(const StoreWarning&)>;
 
   // Opens or creates the store at `path`, creating its directory if needed. `warn` hears of
-  // every problem, one line each; empty means print to stderr prefixed "heartwood: ".
-  explicit FilePreferenceStore(std::string path, WarnFn warn = {});
+  // every problem; empty means print the detail line to stderr prefixed "heartwood: ".
+  // `holds` says what the file keeps for the player, for the words of the player's line.
+  explicit FilePreferenceStore(std::string path, WarnFn warn = {},
+                               StoreHolds holds = StoreHolds::Progress);
   ~FilePreferenceStore() override;
   FilePreferenceStore(const FilePreferenceStore&) = delete;
   FilePreferenceStore& operator=(const FilePreferenceStore&) = delete;
@@ -73,15 +65,6 @@ class FilePreferenceStore : public PreferenceStore {
   bool persistent() const { return db_ != nullptr; }
 
  private:
-  struct DbCloser {
-    void operator()(sqlite3* db) const;
-  };
-  struct StmtFinalizer {
-    void operator()(sqlite3_stmt* stmt) const;
-  };
-  using Db = std::unique_ptr<sqlite3, DbCloser>;
-  using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
-  using Values = std::map<std::string, int32_t, std::less<>>;
   struct Attempt;
   struct Loaded;
 
@@ -92,11 +75,7 @@ class FilePreferenceStore : public PreferenceStore {
   Attempt prepare(bool empty);
   void recover(const std::string& reason);
   void keepOddValues(const Loaded& loaded);
-  void warnOddValues(const Loaded& loaded, const std::string& after);
-  Values salvage();
-  std::string freeAsideName() const;
-  bool keepCopy(std::string& copy, std::string& error);
-  bool moveAside(std::string& movedTo, std::string& error) const;
+  void warnOddValues(const Loaded& loaded, StoreWords::OddFate fate, const std::string& where);
   void closeDb();
   bool step(sqlite3_stmt* stmt);
   bool writeKey(const std::string& key, int32_t value);
@@ -104,13 +83,14 @@ class FilePreferenceStore : public PreferenceStore {
 
   std::string path_;
   WarnFn warn_;
-  Values values_;                               // every value, saved or not
+  StoreWords words_;
+  StoredValues values_;                         // every value, saved or not
   std::set<std::string, std::less<>> unsaved_;  // keys not yet written
   bool failing_ = false;                        // a write failed and has not recovered
   std::string lastError_;                       // of the last failed statement
-  Db db_;
+  sqlite::Db db_;
   // Declared after the connection, so they are finalized before it closes.
-  Stmt upsert_, begin_, commit_, rollback_;
+  sqlite::Stmt upsert_, begin_, commit_, rollback_;
 };
 
 }  // namespace hw

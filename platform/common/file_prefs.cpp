@@ -1,0 +1,419 @@
+#include "platform/common/file_prefs.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "platform/common/store_recovery.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace hw {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Why nothing can be written in `dir`, or "" when something can (as far as access() tells).
+std::string unwritable(const fs::path& dir) {
+#ifdef _WIN32
+  (void)dir;
+  return "";
+#else
+  if (::access(dir.empty() ? "." : dir.c_str(), W_OK) == 0) return "";
+  return std::generic_category().message(errno);
+#endif
+}
+
+}  // namespace
+
+struct FilePreferenceStore::Attempt {
+  enum Kind {
+    Ok,
+    Bad,          // not a database, damaged, or not ours: the file itself is the trouble
+    Busy,         // locked by someone else: left alone
+    ReadOnly,     // readable, and read, but not writable
+    Unavailable,  // the place will not have it (cannot open, disk full, read-only directory)
+  } kind = Ok;
+  std::string reason;
+
+  static Attempt failed(int rc, std::string reason) {
+    if (sqlite::isDamage(rc)) return {Bad, std::move(reason)};
+    if (sqlite::isBusy(rc)) return {Busy, std::move(reason)};
+    return {Unavailable, std::move(reason)};
+  }
+};
+
+// What a healthy file holds: every value as the game reads it, and the keys whose stored value
+// is not a 32-bit whole number, with how each was read.
+struct FilePreferenceStore::Loaded {
+  StoredValues values;
+  std::vector<std::pair<std::string, StoredValue>> odd;
+  bool empty = false;  // no table yet: a new file
+};
+
+FilePreferenceStore::FilePreferenceStore(std::string path, WarnFn warn, StoreHolds holds)
+    : path_(std::move(path)), warn_(std::move(warn)), words_(path_, holds) {
+  if (!warn_) {
+    warn_ = [](const StoreWarning& warning) {
+      std::fprintf(stderr, "heartwood: %s\n", warning.detail.c_str());
+    };
+  }
+
+  const fs::path dir = fs::path(path_).parent_path();
+  std::error_code ec;
+  if (!dir.empty() && !fs::is_directory(dir, ec)) {
+    fs::create_directories(dir, ec);
+    if (ec) {
+      warn_(words_.noDirectory(dir.string(), ec.message()));
+      return;
+    }
+  }
+
+  const bool existed = present(path_);
+  Loaded loaded;
+  Attempt attempt = open(loaded);
+  if (attempt.kind == Attempt::Unavailable) {
+    if (const std::string why = unwritable(dir); !why.empty()) {
+      attempt.reason = "its directory cannot be written: " + why;
+    }
+  }
+  if (attempt.kind == Attempt::Unavailable && existed) {
+    // It may still be readable without the locks and shared memory it cannot have here.
+    Loaded readable;
+    const Attempt read = openReadOnly(readable);
+    if (read.kind == Attempt::Ok) {
+      loaded = std::move(readable);
+      attempt.kind = Attempt::ReadOnly;
+    } else if (read.kind == Attempt::Bad) {
+      attempt = read;
+    }
+  }
+  switch (attempt.kind) {
+    case Attempt::Ok:
+      values_ = std::move(loaded.values);
+      if (!loaded.odd.empty()) keepOddValues(loaded);
+      return;
+    case Attempt::ReadOnly:
+      values_ = std::move(loaded.values);
+      warn_(words_.readOnly(attempt.reason));
+      warnOddValues(loaded, StoreWords::OddFate::Unwritten, "");
+      return;
+    case Attempt::Busy:
+      warn_(words_.locked(attempt.reason));
+      return;
+    case Attempt::Unavailable:
+    case Attempt::Bad:
+      break;
+  }
+  if (!existed || attempt.kind == Attempt::Unavailable) {
+    warn_(words_.unopened(existed, attempt.reason));
+    return;
+  }
+  recover(attempt.reason);
+}
+
+FilePreferenceStore::~FilePreferenceStore() {
+  closeDb();
+}
+
+void FilePreferenceStore::closeDb() {
+  upsert_.reset();
+  begin_.reset();
+  commit_.reset();
+  rollback_.reset();
+  db_.reset();
+}
+
+// Opens `name` with `flags`; nothing is read yet.
+FilePreferenceStore::Attempt FilePreferenceStore::connect(const std::string& name, int flags) {
+  closeDb();
+  std::string error;
+  const int rc = sqlite::open(name, flags, db_, error);
+  return rc == SQLITE_OK ? Attempt{} : Attempt::failed(rc, std::move(error));
+}
+
+// Opens the store for good: on Ok the connection stays open, ready to write.
+FilePreferenceStore::Attempt FilePreferenceStore::open(Loaded& loaded) {
+  Attempt attempt = connect(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (attempt.kind == Attempt::Ok) attempt = validate(loaded);
+  if (attempt.kind == Attempt::Ok && sqlite3_db_readonly(db_.get(), "main") == 1) {
+    attempt = {Attempt::ReadOnly, "the file is read-only"};
+  }
+  if (attempt.kind == Attempt::Ok) attempt = prepare(loaded.empty);
+  if (attempt.kind != Attempt::Ok) {
+    closeDb();
+    return attempt;
+  }
+  sqlite::allowWrites(db_.get());
+  return attempt;
+}
+
+// Reads the file as it lies on disk, taking no locks and making no companions (which a
+// read-only directory or a full disk refuses); the connection is closed again.
+FilePreferenceStore::Attempt FilePreferenceStore::openReadOnly(Loaded& loaded) {
+  Attempt attempt = connect(sqlite::immutableUri(path_), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+  if (attempt.kind == Attempt::Ok) attempt = validate(loaded);
+  closeDb();
+  return attempt;
+}
+
+// Reads only: a file that turns out not to be ours is left as it was.
+FilePreferenceStore::Attempt FilePreferenceStore::validate(Loaded& loaded) {
+  using sqlite::columnText;
+  sqlite3* db = db_.get();
+  std::string error;
+
+  std::string check;
+  int rc = sqlite::query(db, "PRAGMA quick_check", error, [&](sqlite3_stmt* stmt) {
+    check = columnText(stmt, 0);
+    if (check.starts_with("*** ")) {
+      // A heading; the first finding follows it, on its next line or in the next row.
+      const size_t end = check.find('\n');
+      check.erase(0, end == std::string::npos ? check.size() : end + 1);
+    }
+    check.erase(std::min(check.find('\n'), check.size()));  // the first finding only
+    return check.empty();
+  });
+  if (rc != SQLITE_OK) return Attempt::failed(rc, error);
+  if (check != "ok") return {Attempt::Bad, "fails the integrity check: " + check};
+
+  const std::string foreign = "not a Heartwood preference store: ";
+  bool others = false;
+  bool empty = true;
+  rc = sqlite::query(db, "SELECT type, name FROM sqlite_master", error, [&](sqlite3_stmt* stmt) {
+    empty = false;
+    const std::string type = columnText(stmt, 0);
+    const std::string name = columnText(stmt, 1);
+    const bool ours =
+        (type == "table" && name == kPrefsTable) ||
+        (type == "index" && name == std::string("sqlite_autoindex_") + kPrefsTable + "_1");
+    others = others || !ours;
+    return true;
+  });
+  if (rc != SQLITE_OK) return Attempt::failed(rc, error);
+  if (others) return {Attempt::Bad, foreign + "it holds other tables"};
+
+  int64_t applicationId = 0;
+  int64_t version = 0;
+  if ((rc = sqlite::readInt(db, "PRAGMA application_id", applicationId, error)) != SQLITE_OK ||
+      (rc = sqlite::readInt(db, "PRAGMA user_version", version, error)) != SQLITE_OK) {
+    return Attempt::failed(rc, error);
+  }
+  if (empty) {
+    if (applicationId != 0 && applicationId != kPrefsApplicationId) {
+      return {Attempt::Bad, foreign + "another program's application id"};
+    }
+    loaded.empty = true;
+    return {};
+  }
+  if (applicationId != kPrefsApplicationId || version != kPrefsSchemaVersion) {
+    return {Attempt::Bad, foreign + "wrong application id or schema version"};
+  }
+
+  struct Column {
+    const char* name;
+    const char* type;
+    int pk;
+  };
+  static constexpr Column kColumns[] = {{"key", "TEXT", 1}, {"value", "INTEGER", 0}};
+  size_t columns = 0;
+  bool layout = true;
+  rc = sqlite::query(db, "PRAGMA table_info(prefs)", error, [&](sqlite3_stmt* stmt) {
+    if (columns < std::size(kColumns)) {
+      const Column& want = kColumns[columns];
+      layout = layout && columnText(stmt, 1) == want.name && columnText(stmt, 2) == want.type &&
+               sqlite3_column_int(stmt, 5) == want.pk;
+    }
+    ++columns;
+    return true;
+  });
+  if (rc != SQLITE_OK) return Attempt::failed(rc, error);
+  if (!layout || columns != std::size(kColumns)) {
+    return {Attempt::Bad, foreign + "its table has other columns"};
+  }
+
+  rc = sqlite::query(db, kSelectPrefs, error, [&](sqlite3_stmt* stmt) {
+    std::string key = columnText(stmt, 0);
+    StoredValue read = readStoredValue(stmt, 1);
+    loaded.values.insert_or_assign(key, read.value);
+    if (read.odd()) loaded.odd.emplace_back(std::move(key), std::move(read));
+    return true;
+  });
+  if (rc != SQLITE_OK) return Attempt::failed(rc, error);
+  return {};
+}
+
+// Sets the file up for writing: WAL, full sync, the table if it is new, the statements.
+FilePreferenceStore::Attempt FilePreferenceStore::prepare(bool empty) {
+  sqlite3* db = db_.get();
+  std::string error;
+  std::string mode;
+  int rc = sqlite::query(db, "PRAGMA journal_mode=WAL", error, [&](sqlite3_stmt* stmt) {
+    mode = sqlite::columnText(stmt, 0);
+    return false;
+  });
+  if (rc != SQLITE_OK) return Attempt::failed(rc, error);
+  if (mode != "wal") return {Attempt::Bad, "cannot use WAL journal mode, got \"" + mode + "\""};
+  if ((rc = sqlite::exec(db, "PRAGMA synchronous=FULL", error)) != SQLITE_OK) {
+    return Attempt::failed(rc, error);
+  }
+  if (empty) {
+    const std::string init =
+        "BEGIN IMMEDIATE;"
+        "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER);"
+        "PRAGMA application_id=" +
+        std::to_string(kPrefsApplicationId) +
+        ";"
+        "PRAGMA user_version=" +
+        std::to_string(kPrefsSchemaVersion) +
+        ";"
+        "COMMIT;";
+    char* message = nullptr;
+    rc = sqlite3_exec(db, init.c_str(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+      error = message ? message : sqlite::errorText(db);
+      sqlite3_free(message);
+      if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      return Attempt::failed(rc, error);
+    }
+  }
+
+  const std::pair<sqlite::Stmt*, const char*> statements[] = {
+      {&upsert_,
+       "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+       "ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
+      {&begin_, "BEGIN IMMEDIATE"},
+      {&commit_, "COMMIT"},
+      {&rollback_, "ROLLBACK"},
+  };
+  for (const auto& [stmt, sql] : statements) {
+    sqlite3_stmt* raw = nullptr;
+    rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    stmt->reset(raw);
+    if (rc != SQLITE_OK) return Attempt::failed(rc, sqlite::errorText(db));
+  }
+  return {};
+}
+
+// A bad file: what can still be read is taken out, the file is moved aside and a fresh store
+// started with those values.
+void FilePreferenceStore::recover(const std::string& reason) {
+  closeDb();
+  values_ = salvage(path_);
+  std::string movedTo;
+  std::string moveError;
+  if (!moveAside(path_, movedTo, moveError)) {
+    warn_(words_.notMoved(reason, moveError, values_));
+    return;
+  }
+  Loaded fresh;
+  const Attempt attempt = open(fresh);
+  if (attempt.kind != Attempt::Ok) {
+    warn_(words_.noFreshFile(reason, movedTo, attempt.reason, values_));
+    return;
+  }
+  warn_(words_.freshFile(reason, movedTo, values_));
+  for (const auto& entry : values_) unsaved_.insert(entry.first);
+  if (!unsaved_.empty()) save();
+}
+
+// A healthy file with odd values: copied aside as it is, then the values as read written back,
+// so the next start reads a clean file. With no copy nothing is written.
+void FilePreferenceStore::keepOddValues(const Loaded& loaded) {
+  std::string copy;
+  std::string error;
+  if (keepCopy(db_.get(), path_, copy, error)) {
+    warnOddValues(loaded, StoreWords::OddFate::Copied, copy);
+    for (const auto& [key, odd] : loaded.odd) unsaved_.insert(key);
+    save();
+  } else {
+    closeDb();
+    warnOddValues(loaded, StoreWords::OddFate::NotCopied, error);
+  }
+}
+
+void FilePreferenceStore::warnOddValues(const Loaded& loaded, StoreWords::OddFate fate,
+                                        const std::string& where) {
+  bool first = true;
+  for (const auto& [key, read] : loaded.odd) {
+    warn_(words_.oddValue(key, read, fate, where, first));
+    first = false;
+  }
+}
+
+int32_t FilePreferenceStore::getInt(std::string_view key) const {
+  const auto it = values_.find(key);
+  return it == values_.end() ? 0 : it->second;
+}
+
+void FilePreferenceStore::setInt(std::string_view key, int32_t value) {
+  auto it = values_.find(key);
+  if (it != values_.end() && it->second == value && !unsaved_.contains(key)) return;
+  if (it == values_.end()) {
+    it = values_.emplace(std::string(key), value).first;
+  } else {
+    it->second = value;
+  }
+  if (!db_) return;
+  unsaved_.insert(it->first);
+  save();
+}
+
+bool FilePreferenceStore::step(sqlite3_stmt* stmt) {
+  const int rc = sqlite3_step(stmt);
+  const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
+  if (!ok) lastError_ = sqlite::errorText(db_.get());
+  sqlite3_reset(stmt);
+  return ok;
+}
+
+bool FilePreferenceStore::writeKey(const std::string& key, int32_t value) {
+  sqlite3_stmt* stmt = upsert_.get();
+  sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+  sqlite3_bind_int(stmt, 2, value);
+  const bool ok = step(stmt);
+  sqlite3_clear_bindings(stmt);
+  return ok;
+}
+
+// Commits every value not yet written: one alone, or several in one transaction.
+void FilePreferenceStore::save() {
+  bool ok;
+  if (unsaved_.size() == 1) {
+    const std::string& key = *unsaved_.begin();
+    ok = writeKey(key, values_.find(key)->second);
+  } else {
+    ok = step(begin_.get());
+    for (auto it = unsaved_.begin(); ok && it != unsaved_.end(); ++it) {
+      ok = writeKey(*it, values_.find(*it)->second);
+    }
+    ok = ok && step(commit_.get());
+    if (!ok && sqlite3_get_autocommit(db_.get()) == 0) {
+      const std::string error = lastError_;
+      step(rollback_.get());
+      lastError_ = error;
+    }
+  }
+  if (ok) {
+    unsaved_.clear();
+    failing_ = false;
+    return;
+  }
+  if (!failing_) {
+    failing_ = true;
+    warn_(words_.cannotSave(lastError_));
+  }
+}
+
+}  // namespace hw
