@@ -56,15 +56,19 @@ struct Fade {
   // otherwise the fade counts from 0 (rising) or 1 (falling), writing only while it is there.
   bool missingEnds = false;
 
-  constexpr Fade at(float alphaPerSecond) const { return with(&Fade::perSecond, alphaPerSecond); }
-  constexpr Fade after(double seconds) const { return with(&Fade::delay, seconds); }
-  constexpr Fade startingAt(float alpha) const { return with(&Fade::start, alpha); }
-
- private:
-  template <class Field, class Value>
-  constexpr Fade with(Field Fade::*field, Value value) const {
+  constexpr Fade at(float alphaPerSecond) const {
     Fade f = *this;
-    f.*field = value;
+    f.perSecond = alphaPerSecond;
+    return f;
+  }
+  constexpr Fade after(double seconds) const {
+    Fade f = *this;
+    f.delay = seconds;
+    return f;
+  }
+  constexpr Fade startingAt(float alpha) const {
+    Fade f = *this;
+    f.start = alpha;
     return f;
   }
 };
