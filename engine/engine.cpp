@@ -7,7 +7,6 @@
 namespace hw {
 
 namespace {
-constexpr double kTimeTolerance = 1e-6;
 // The main camera sits in front of the canvas looking down +z; the ray cast starts there.
 constexpr float kCameraZ = -1000;
 

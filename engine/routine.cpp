@@ -33,11 +33,6 @@ void WaitFrame::await_suspend(Routine::Handle h) const {
 
 // --- the scheduler
 
-namespace {
-// Game time is summed from frame times; this lets 0.2 s at 50 frames a second be 10 frames.
-constexpr double kTimeTolerance = 1e-6;
-}  // namespace
-
 Scheduler::~Scheduler() {
   for (auto& s : slots_) s.handle.destroy();
 }

@@ -53,8 +53,12 @@ class Routine {
   Handle handle_;
 };
 
+// Game time is summed from frame times, so two times within this of each other are the same
+// moment: 0.2 s at 50 frames a second is 10 frames.
+inline constexpr double kTimeTolerance = 1e-6;
+
 // co_await waitSeconds(s): resumes in the first later frame whose game time is at least the
-// time of the wait's start plus s (to within a microsecond).
+// time of the wait's start plus s (to within kTimeTolerance).
 struct WaitSeconds {
   double seconds;
   bool await_ready() const noexcept { return false; }

@@ -35,20 +35,10 @@ struct Recorder : testsupport::EventLines {
     static const std::set<std::string> ours = {"AlertPopup", "AdvertOverlay", "AdvertCountdown",
                                                "heartNumTxt"};
     using K = hw::EventKind;
-    std::string what;
-    if (e.kind == K::Log) {
-      what = "log " + e.text;
-    } else if (e.kind == K::Save) {
-      what = "save " + e.text + " " + std::to_string(e.number);
-    } else if (e.kind == K::Advert) {
-      what = "advert " + e.name + " " + e.text;
-    } else if (e.kind == K::Sound) {
-      what = "sound " + e.name;
-    } else if (ours.count(e.name)) {
-      if (e.kind == K::Active) what = (e.flag ? "show " : "hide ") + e.name;
-      if (e.kind == K::Text) what = "text " + e.name + " " + e.text;
-    }
-    if (!what.empty()) lines.push_back({e.time, what});
+    const bool always =
+        e.kind == K::Log || e.kind == K::Save || e.kind == K::Advert || e.kind == K::Sound;
+    const bool shown = e.kind == K::Active || e.kind == K::Text;
+    if (always || (shown && ours.count(e.name))) keep(e);
   }
 };
 
@@ -161,7 +151,7 @@ TEST_P(AdvertResults, OnlyAFinishedAdvertPaysFiftyAndShowsTheNoticeForASecond) {
   EXPECT_FALSE(active("AlertPopup"));
   if (pays) {
     ASSERT_EQ(timesOf("hide AlertPopup").size(), 1u);
-    EXPECT_NEAR(timesOf("hide AlertPopup").front(), answered + 1, dt + 1e-6);
+    EXPECT_NEAR(timesOf("hide AlertPopup").front(), answered + 1, dt + hw::kTimeTolerance);
   } else {
     EXPECT_THAT(timesOf("hide AlertPopup"), IsEmpty());
   }
@@ -199,7 +189,7 @@ TEST_F(Advert, ASecondPaymentWithinTheSecondDoesNotKeepTheNoticeUp) {
   frame();
   EXPECT_EQ(hearts(), 100);
   runUntil(first + 2);
-  EXPECT_NEAR(timesOf("hide AlertPopup").front(), first + 1, dt + 1e-6);
+  EXPECT_NEAR(timesOf("hide AlertPopup").front(), first + 1, dt + hw::kTimeTolerance);
   EXPECT_EQ(timesOf("hide AlertPopup").size(), 2u);
 }
 
@@ -234,7 +224,7 @@ TEST_P(OverlayPlays, EndsAsFinishedSkippedOrFailed) {
 
   const std::string end = "advert rewardedVideo " + std::string(toString(c.result));
   ASSERT_EQ(timesOf(end).size(), 1u);
-  EXPECT_NEAR(timesOf(end).front(), pressed + c.endsAfter, dt + 1e-6);
+  EXPECT_NEAR(timesOf(end).front(), pressed + c.endsAfter, dt + hw::kTimeTolerance);
   EXPECT_FALSE(active("AdvertOverlay"));
   EXPECT_FALSE(overlay.showing());
   const bool pays = c.result == AdvertResult::Finished;

@@ -7,16 +7,24 @@
 #include <vector>
 
 #include "engine/events.h"
+#include "engine/routine.h"
+#include "platform/headless/trace.h"
 
 namespace testsupport {
 
-// A sink that keeps lines; each test's recorder decides which events become which words.
+// A sink that keeps lines; each test's recorder decides which events it keeps.
 struct EventLines : hw::EventSink {
   struct Line {
     double time;
     std::string what;
   };
   std::vector<Line> lines;
+
+  // Keeps the event in the runner's trace words, its texts as the game wrote them:
+  // "show NAME", "text NAME VALUE", "log LINE", "save KEY N", ...
+  void keep(const hw::Event& e) {
+    lines.push_back({e.time, headless::eventLine(e, headless::Texts::AsWritten)});
+  }
 
   // Game times of every line that reads exactly `what`.
   std::vector<double> timesOf(const std::string& what) const {
@@ -32,7 +40,9 @@ struct EventLines : hw::EventSink {
 MATCHER_P2(TimesNear, expected, frameTime, "") {
   if (arg.size() != expected.size()) return false;
   for (size_t i = 0; i < arg.size(); ++i)
-    if (arg[i] < expected[i] - 1e-6 || arg[i] > expected[i] + frameTime + 1e-6) return false;
+    if (arg[i] < expected[i] - hw::kTimeTolerance ||
+        arg[i] > expected[i] + frameTime + hw::kTimeTolerance)
+      return false;
   return true;
 }
 

@@ -56,49 +56,31 @@ struct Recorder : testsupport::EventLines {
                                                "soundHearttouch"};
     using K = hw::EventKind;
     const bool mine = ours.count(e.name) > 0;
-    std::string what;
     switch (e.kind) {
       case K::Log:
-        what = "log " + e.text;
-        break;
       case K::Save:
-        what = "save " + e.text + " " + std::to_string(e.number);
-        break;
       case K::Clone:
-        what = "clone " + e.name;
-        break;
       case K::Destroy:
-        what = "destroy " + e.name;
-        break;
+        return keep(e);
       case K::Text:
-        if (mine) what = "text " + e.name + " " + e.text;
-        break;
       case K::Sound:
-        if (mine) what = "sound " + e.name;
-        break;
       case K::Image:
       case K::Label:
       case K::Collider:
-        if (mine)
-          what = std::string(e.kind == K::Image   ? "image "
-                             : e.kind == K::Label ? "label "
-                                                  : "collider ") +
-                 e.name + (e.flag ? " on" : " off");
-        break;
-      case K::Color:
-        if (mine) {
-          const bool white = e.values[0] == 1 && e.values[1] == 1 && e.values[2] == 1;
-          what = std::string(e.text == "label" ? "labelalpha " : "alpha ") + e.name + " " +
-                 (white ? num(e.values[3]) : "tinted");
-        }
-        break;
-      case K::Scale:
-        if (mine)
-          what = "scale " + e.name + " " + num(e.values[0]) + " " + num(e.values[1]) + " " +
-                 num(e.values[2]);
-        break;
+        if (mine) keep(e);
+        return;
       default:
         break;
+    }
+    // Alphas and scales in full, and a tint named as such, unlike the runner's three decimals.
+    std::string what;
+    if (mine && e.kind == K::Color) {
+      const bool white = e.values[0] == 1 && e.values[1] == 1 && e.values[2] == 1;
+      what = std::string(e.text == "label" ? "labelalpha " : "alpha ") + e.name + " " +
+             (white ? num(e.values[3]) : "tinted");
+    } else if (mine && e.kind == K::Scale) {
+      what = "scale " + e.name + " " + num(e.values[0]) + " " + num(e.values[1]) + " " +
+             num(e.values[2]);
     }
     if (!what.empty()) lines.push_back({e.time, what});
   }
@@ -287,8 +269,8 @@ TEST_P(HeartLife, ShowsFullFadesFromTwoSecondsGoesOffAndIsRemoved) {
   // The second heart starts fading at 3 s; up to then every write is the first heart's.
   EXPECT_THAT(about("heart", 0, 2.99), ElementsAreArray(c.fade));
   EXPECT_THAT(timesOf("alpha heart 1"), TimesNear(std::vector<double>{c.fadeFrom, 3}, dt));
-  EXPECT_NEAR(timesOf("image heart off").front(), c.offAt, 1e-6);
-  EXPECT_NEAR(timesOf("destroy heart").front(), c.destroyAt, 1e-6);
+  EXPECT_NEAR(timesOf("image heart off").front(), c.offAt, hw::kTimeTolerance);
+  EXPECT_NEAR(timesOf("destroy heart").front(), c.destroyAt, hw::kTimeTolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -311,8 +293,8 @@ TEST_F(HeartField, AtSixtyFramesTheImageIsOffAtAboutTwoAndAHalfSeconds) {
   start();
   runUntil(4.5);
   const double off = timesOf("image heart off").front();
-  EXPECT_GE(off, 2.5 - 1e-6);
-  EXPECT_LE(off, 2.5 + 2 * dt + 1e-6);
+  EXPECT_GE(off, 2.5 - hw::kTimeTolerance);
+  EXPECT_LE(off, 2.5 + 2 * dt + hw::kTimeTolerance);
   // The alphas of the first fade fall by 2 x frame time a frame and never go below 0.
   const auto alphas = valuesOf("alpha heart ", 2, off);
   ASSERT_GE(alphas.size(), 30u);
@@ -366,13 +348,15 @@ TEST_P(TapOnAHeart, PaysTenSavesOncePopsAndFadesTheHeartAndItsMark) {
     ASSERT_EQ(writes.size(), fall.size());
     for (size_t i = 0; i < fall.size(); ++i) {
       EXPECT_NEAR(writes[i].second, fall[i], 1e-5) << i;
-      EXPECT_NEAR(writes[i].first, writes[0].first + dt * static_cast<double>(i), 1e-6) << i;
+      EXPECT_NEAR(writes[i].first, writes[0].first + dt * static_cast<double>(i),
+                  hw::kTimeTolerance)
+          << i;
     }
     EXPECT_THAT(std::vector<double>{writes[0].first},
                 TimesNear(std::vector<double>{tapAt + 0.2}, dt));
   }
   EXPECT_NEAR(timesOf("image heart off").front(),
-              valuesOf("alpha heart ", tapAt, 1.9).back().first + dt, 1e-6);
+              valuesOf("alpha heart ", tapAt, 1.9).back().first + dt, hw::kTimeTolerance);
   // The mark stays on, nearly clear, until the heart goes at 4.1 s after its spawn.
   EXPECT_TRUE(mark.label()->enabled());
   EXPECT_NEAR(mark.label()->color().a, 0.04, 1e-5);

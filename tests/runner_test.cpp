@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "platform/headless/trace.h"
 
 namespace {
 
@@ -188,6 +190,69 @@ TEST_F(RunnerTest, TraceModes) {
             "0.000 color Fade 0.000 0.500 1.000 1.000\n"
             "0.000 labelcolor Caption 1.000 0.000 0.000 0.500\n"
             "0.000 text Score \"2\"\n");
+}
+
+// The trace's words for every kind of event, as the test recorders share them: only texts and
+// log lines differ between the quoted form and the form as written.
+TEST(EventLine, EveryKindInTheTracesWordsWithTextsQuotedOrAsWritten) {
+  using K = hw::EventKind;
+  struct Case {
+    K kind;
+    std::string name, text;
+    long long number;
+    bool flag;
+    std::string quoted, asWritten;
+  };
+  const Case cases[] = {
+      {K::Scene, "", "", 1, false, "scene 1", "scene 1"},
+      {K::Active, "Panel", "", 0, true, "show Panel", "show Panel"},
+      {K::Active, "Panel", "", 0, false, "hide Panel", "hide Panel"},
+      {K::Text, "Score", "a \"b\"\nc", 0, false, "text Score \"a \\\"b\\\"\\nc\"",
+       "text Score a \"b\"\nc"},
+      {K::Button, "Go", "", 0, true, "enable Go", "enable Go"},
+      {K::Button, "Go", "", 0, false, "disable Go", "disable Go"},
+      {K::Image, "heart", "", 0, false, "image heart off", "image heart off"},
+      {K::Label, "Txt10plus", "", 0, true, "label Txt10plus on", "label Txt10plus on"},
+      {K::Collider, "heart", "", 0, false, "collider heart off", "collider heart off"},
+      {K::Sound, "soundBtntouch", "", 0, false, "sound soundBtntouch", "sound soundBtntouch"},
+      {K::Log, "", "HideNum : 3", 0, false, "log \"HideNum : 3\"", "log HideNum : 3"},
+      {K::Save, "", "Heart", -5, false, "save Heart -5", "save Heart -5"},
+      {K::Clone, "heart", "", 0, false, "clone heart", "clone heart"},
+      {K::Destroy, "heart", "", 0, false, "destroy heart", "destroy heart"},
+      {K::Advert, "rewardedVideo", "skipped", 0, false, "advert rewardedVideo skipped",
+       "advert rewardedVideo skipped"},
+  };
+  for (const Case& c : cases) {
+    hw::Event e(c.kind);
+    e.name = c.name;
+    e.text = c.text;
+    e.number = c.number;
+    e.flag = c.flag;
+    EXPECT_EQ(headless::eventLine(e), c.quoted);
+    EXPECT_EQ(headless::eventLine(e, headless::Texts::AsWritten), c.asWritten);
+  }
+
+  // Placement and colour writes, with three decimals whatever sink asks for them.
+  struct Detail {
+    K kind;
+    std::string text;
+    std::string line;
+  };
+  const Detail details[] = {
+      {K::Color, "", "color Fade 0.250 0.000 1.000 0.500"},
+      {K::Color, "label", "labelcolor Fade 0.250 0.000 1.000 0.500"},
+      {K::Position, "", "position Fade 0.250 0.000 1.000"},
+      {K::Rotation, "", "rotation Fade 0.250 0.000 1.000 0.500"},
+      {K::Scale, "", "scale Fade 0.250 0.000 1.000"},
+  };
+  for (const Detail& d : details) {
+    hw::Event e(d.kind);
+    e.name = "Fade";
+    e.text = d.text;
+    const float values[] = {0.25f, -0.0001f, 1, 0.5f};
+    std::copy(std::begin(values), std::end(values), e.values);
+    EXPECT_EQ(headless::eventLine(e), d.line);
+  }
 }
 
 TEST_F(RunnerTest, FailedExpectationsAreReportedAndTheRunGoesOn) {

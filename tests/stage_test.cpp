@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,41 +41,15 @@ using ::testing::IsEmpty;
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 
-// Events in the runner's words: "show NAME", "text NAME VALUE", "log LINE", "save KEY N", ...
-std::string describe(const hw::Event& e) {
-  using K = hw::EventKind;
-  switch (e.kind) {
-    case K::Scene:
-      return "scene " + std::to_string(e.number);
-    case K::Active:
-      return (e.flag ? "show " : "hide ") + e.name;
-    case K::Text:
-      return "text " + e.name + " " + e.text;
-    case K::Button:
-      return (e.flag ? "enable " : "disable ") + e.name;
-    case K::Sound:
-      return "sound " + e.name;
-    case K::Log:
-      return "log " + e.text;
-    case K::Save:
-      return "save " + e.text + " " + std::to_string(e.number);
-    case K::Clone:
-      return "clone " + e.name;
-    case K::Destroy:
-      return "destroy " + e.name;
-    default:
-      return {};
-  }
-}
-
-// The heart field and the companions' own cycles have their own tests; leave their events out.
+// The stage's own events: the heart field and the companions' own cycles have their own tests,
+// and placement and colour writes are left out.
 bool fromStage(const hw::Event& e) {
   using K = hw::EventKind;
-  if (e.kind == K::Image || e.kind == K::Label || e.kind == K::Collider || e.kind == K::Advert)
-    return false;
+  static const std::set<K> kinds = {K::Scene, K::Active, K::Text,  K::Button, K::Sound,
+                                    K::Log,   K::Save,   K::Clone, K::Destroy};
+  if (!kinds.count(e.kind)) return false;
   if (e.name == "heart" || e.name == "Txt10plus" || e.name == "Image") return false;
-  if (e.kind == K::Button && (e.name == "Dog" || e.name == "GhostTree")) return false;
-  return !describe(e).empty();
+  return !(e.kind == K::Button && (e.name == "Dog" || e.name == "GhostTree"));
 }
 
 struct Recorder : testsupport::EventLines {
@@ -83,7 +58,7 @@ struct Recorder : testsupport::EventLines {
 
   void onEvent(const hw::Event& e) override {
     if (e.kind == hw::EventKind::Color && e.text.empty()) alphas.push_back({e.name, e.values[3]});
-    if (fromStage(e)) lines.push_back({e.time, describe(e)});
+    if (fromStage(e)) keep(e);
   }
   bool wantsDetail() const override { return detail; }
 };
@@ -648,7 +623,7 @@ TEST_P(MultiPageStory, EachPageBringsItsButtonAndIsCounted) {
   double wanted = 2;
   for (size_t i = 0; i < c.nextButtons.size(); ++i) {
     ASSERT_TRUE(waitUntilShown(c.nextButtons[i]));
-    EXPECT_NEAR(engine.time() - shownAt, wanted, dt + 1e-6) << c.nextButtons[i];
+    EXPECT_NEAR(engine.time() - shownAt, wanted, dt + hw::kTimeTolerance) << c.nextButtons[i];
     EXPECT_FALSE(active("StoryBtnClose"));
     clear();
     ASSERT_TRUE(press(c.nextButtons[i]));
@@ -664,7 +639,7 @@ TEST_P(MultiPageStory, EachPageBringsItsButtonAndIsCounted) {
     wanted = 1;
   }
   ASSERT_TRUE(waitUntilShown("StoryBtnClose"));
-  EXPECT_NEAR(engine.time() - shownAt, c.closeAfterLastTurn, dt + 1e-6);
+  EXPECT_NEAR(engine.time() - shownAt, c.closeAfterLastTurn, dt + hw::kTimeTolerance);
   for (auto& page : c.pages) EXPECT_TRUE(active(page)) << page;
   EXPECT_EQ(pref("HideNum"), c.hideNum + 1 + static_cast<int32_t>(c.pages.size()));
 

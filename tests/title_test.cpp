@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "game/frontend/Main.h"
 #include "game/title_scene.h"
+#include "platform/headless/trace.h"
 
 namespace {
 
@@ -17,9 +18,9 @@ using hw::SceneObject;
 class TitleLog : public hw::EventSink {
  public:
   void onEvent(const hw::Event& e) override {
-    if (e.kind == hw::EventKind::Sound) lines.push_back("sound " + e.name);
-    if (e.kind == hw::EventKind::Active) lines.push_back((e.flag ? "show " : "hide ") + e.name);
-    if (e.kind == hw::EventKind::Scene) lines.push_back("scene " + std::to_string(e.number));
+    using K = hw::EventKind;
+    if (e.kind == K::Sound || e.kind == K::Active || e.kind == K::Scene)
+      lines.push_back(headless::eventLine(e));
   }
   std::vector<std::string> lines;
 };

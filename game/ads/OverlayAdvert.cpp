@@ -9,11 +9,6 @@
 
 namespace game {
 
-namespace {
-// Game time is summed from frame times; a countdown is over within a microsecond of its end.
-constexpr double kTimeTolerance = 1e-6;
-}  // namespace
-
 // --- the service
 
 OverlayAdvert::~OverlayAdvert() {
@@ -102,8 +97,8 @@ hw::Routine AdvertOverlay::Countdown(double seconds) {
   if (hw::SceneObject* c = object().child("AdvertCountdown")) counter = c->weak();
   const double end = engine().time() + seconds;
   int shown = -1;
-  for (double left = seconds; left > kTimeTolerance; left = end - engine().time()) {
-    const int whole = static_cast<int>(std::ceil(left - kTimeTolerance));
+  for (double left = seconds; left > hw::kTimeTolerance; left = end - engine().time()) {
+    const int whole = static_cast<int>(std::ceil(left - hw::kTimeTolerance));
     if (auto c = counter.lock(); whole != shown && c && c->label()) {
       c->label()->setText(std::to_string(whole));
       shown = whole;

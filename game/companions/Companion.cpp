@@ -35,7 +35,8 @@ template <class T>
 hw::Routine Companion<T>::FadeOut(ImageRef img, double waittime) {
   ImageRef companion = companionImage();
   Move();
-  return fadeWhite(this->engine(), img, {waittime, T::kLook.risePerSecond}, [this, companion] {
+  const Fade rise = kWhiteFade.at(T::kLook.risePerSecond).after(waittime);
+  return fade(this->engine(), img, rise, [this, companion] {
     if (hw::Button* button = this->object().button()) button->setEnabled(true);
     if (hw::Image* image = companion.get()) {
       image->setEnabled(true);
@@ -48,7 +49,8 @@ hw::Routine Companion<T>::FadeOut(ImageRef img, double waittime) {
 template <class T>
 hw::Routine Companion<T>::FadeIn(ImageRef img, double waittime) {
   ImageRef early = T::kLook.findImageLast ? ImageRef() : companionImage();
-  return fadeWhite(this->engine(), img, {waittime, -T::kLook.fallPerSecond}, [this, early] {
+  const Fade fall = kWhiteFade.at(-T::kLook.fallPerSecond).after(waittime);
+  return fade(this->engine(), img, fall, [this, early] {
     ImageRef companion = T::kLook.findImageLast ? companionImage() : early;
     if (hw::Button* button = this->object().button()) button->setEnabled(false);
     if (hw::Image* image = companion.get()) image->setEnabled(false);

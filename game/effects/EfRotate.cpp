@@ -21,8 +21,8 @@ void EfRotate::update() {
 
 // A light without an image still turns and grows for a second before it goes.
 hw::Routine EfRotate::FadeImage(float waitTime) {
-  return fadeWhite(engine(), ImageRef(&object()), {waitTime, -1},
-                   [this] { engine().destroy(object()); });
+  return fade(engine(), ImageRef(&object()), kWhiteFade.at(-1).after(waitTime),
+              [this] { engine().destroy(object()); });
 }
 
 }  // namespace game

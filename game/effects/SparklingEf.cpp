@@ -14,13 +14,13 @@ void SparklingEf::start() {
 
 // Each half starts from the alpha the other one left, so the blink never jumps.
 hw::Routine SparklingEf::FadeImage() {
-  return fadeWhite(engine(), ImageRef(&object()), {std::nullopt, -1},
-                   [this] { startRoutine(FadeOutImage()); });
+  return fade(engine(), ImageRef(&object()), kWhiteFade.at(-1),
+              [this] { startRoutine(FadeOutImage()); });
 }
 
 hw::Routine SparklingEf::FadeOutImage() {
-  return fadeWhite(engine(), ImageRef(&object()), {std::nullopt, 0.5f},
-                   [this] { startRoutine(FadeImage()); });
+  return fade(engine(), ImageRef(&object()), kWhiteFade.at(0.5f),
+              [this] { startRoutine(FadeImage()); });
 }
 
 }  // namespace game

@@ -4,53 +4,74 @@
 
 namespace game {
 
-ImageRef::ImageRef(hw::SceneObject* holder) {
-  if (holder) holder_ = holder->weak();
+namespace {
+
+hw::Image* widgetOf(hw::SceneObject& o, hw::Image*) {
+  return o.image();
+}
+hw::TextLabel* widgetOf(hw::SceneObject& o, hw::TextLabel*) {
+  return o.label();
 }
 
-hw::Image* ImageRef::get() const {
-  auto holder = holder_.lock();
-  return holder && !holder->destroyed() ? holder->image() : nullptr;
-}
-
-hw::Routine fadeWhite(hw::Engine& engine, ImageRef img, WhiteFade fade,
-                      std::function<void()> then) {
-  const bool rising = fade.perSecond > 0;
-  if (fade.delay) co_await hw::waitSeconds(*fade.delay);
-  const hw::Image* first = img.get();
-  float a = first ? first->color().a : (rising ? 0.0f : 1.0f);
-  // Written as comparisons that a NaN fails, so a broken alpha ends the fade.
-  while (rising ? a <= 1 : a >= 0) {
-    if (hw::Image* image = img.get()) image->setColor({1, 1, 1, a});
+template <class Widget>
+hw::Routine run(hw::Engine& engine, WidgetRef<Widget> target, Fade shape,
+                std::function<void()> then) {
+  using Order = Fade::Order;
+  using Tint = Fade::Tint;
+  const bool rising = shape.perSecond > 0;
+  if (shape.delay) co_await hw::waitSeconds(*shape.delay);
+  const Widget* first = target.get();
+  if (!first && shape.missingEnds) co_return;
+  const hw::Color caught = first ? first->color() : hw::Color{1, 1, 1, 1};
+  float a = shape.start ? *shape.start : first ? first->color().a : (rising ? 0.0f : 1.0f);
+  auto goesOn = [&] {
+    if (rising) return shape.writesBound ? a <= 1 : a < 1;
+    return shape.writesBound ? a >= 0 : a > 0;
+  };
+  auto step = [&] { a += shape.perSecond * static_cast<float>(engine.frameTime()); };
+  while (goesOn()) {
+    if (shape.order == Order::StepThenWrite) step();
+    if (Widget* w = target.get()) {
+      const hw::Color c = shape.tint == Tint::White    ? hw::Color{1, 1, 1, a}
+                          : shape.tint == Tint::Caught ? caught
+                                                       : w->color();
+      w->setColor({c.r, c.g, c.b, a});
+    }
     co_await hw::nextFrame();
-    a += fade.perSecond * static_cast<float>(engine.frameTime());
+    if (shape.order == Order::WriteThenStep) step();
   }
   if (then) then();
 }
 
-namespace {
-
-template <class Widget>
-hw::Routine fadeWidget(hw::Engine& engine, Widget* widget, OwnColourFade fade) {
-  if (!widget) co_return;
-  const bool rising = fade.perSecond > 0;
-  hw::Color c = widget->color();
-  c.a = fade.from;
-  while (rising ? c.a < 1 : c.a > 0) {
-    c.a += fade.perSecond * static_cast<float>(engine.frameTime());
-    widget->setColor(c);
-    co_await hw::nextFrame();
-  }
-}
-
 }  // namespace
 
-hw::Routine fadeOwnColour(hw::Engine& engine, hw::Image* image, OwnColourFade fade) {
-  return fadeWidget(engine, image, fade);
+template <class Widget>
+WidgetRef<Widget>::WidgetRef(hw::SceneObject* holder) {
+  if (holder) holder_ = holder->weak();
 }
 
-hw::Routine fadeOwnColour(hw::Engine& engine, hw::TextLabel* label, OwnColourFade fade) {
-  return fadeWidget(engine, label, fade);
+template <class Widget>
+Widget* WidgetRef<Widget>::get() const {
+  auto holder = holder_.lock();
+  return holder && !holder->destroyed() ? widgetOf(*holder, static_cast<Widget*>(nullptr))
+                                        : nullptr;
+}
+
+template class WidgetRef<hw::Image>;
+template class WidgetRef<hw::TextLabel>;
+
+hw::Routine fade(hw::Engine& engine, ImageRef image, Fade shape, std::function<void()> then) {
+  return run(engine, std::move(image), shape, std::move(then));
+}
+
+hw::Routine fade(hw::Engine& engine, LabelRef label, Fade shape, std::function<void()> then) {
+  return run(engine, std::move(label), shape, std::move(then));
+}
+
+std::function<void()> switchOff(ImageRef image) {
+  return [image] {
+    if (hw::Image* i = image.get()) i->setEnabled(false);
+  };
 }
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "game/effects/fade.h"
 #include "game/services/Data.h"
 #include "game/services/SoundManager.h"
 #include "game/stage/GameControl.h"
@@ -20,32 +21,6 @@ constexpr int32_t kHeartsPerPickup = 10;
 std::shared_ptr<hw::SceneObject> live(const std::weak_ptr<hw::SceneObject>& target) {
   auto o = target.lock();
   return o && !o->destroyed() ? o : nullptr;
-}
-
-// Paints the widget white at a falling alpha, from its own alpha down past 0 at 2 a second:
-// write, wait one frame, step. A target gone by the time its alpha is read, or by the end, is
-// left alone; while it is gone the count runs down without writing.
-template <class Widget>
-hw::Routine fadeOut(hw::Engine& engine, std::weak_ptr<hw::SceneObject> target, float wait,
-                    Widget* (hw::SceneObject::*widgetOf)() const, bool switchOff) {
-  co_await hw::waitSeconds(wait);
-  float a = 0;
-  {
-    auto o = live(target);
-    Widget* w = o ? (o.get()->*widgetOf)() : nullptr;
-    if (!w) co_return;
-    a = w->color().a;
-  }
-  // A comparison that a NaN fails, so a broken alpha ends the fade.
-  while (a >= 0) {
-    if (auto o = live(target))
-      if (Widget* w = (o.get()->*widgetOf)()) w->setColor({1, 1, 1, a});
-    co_await hw::nextFrame();
-    a -= static_cast<float>(2 * engine.frameTime());
-  }
-  if (!switchOff) co_return;
-  if (auto o = live(target))
-    if (Widget* w = (o.get()->*widgetOf)()) w->setEnabled(false);
 }
 
 }  // namespace
@@ -107,11 +82,12 @@ void SpawnManager::pickUp(hw::SceneObject& heart) {
 }
 
 hw::Routine SpawnManager::FadeImage(std::weak_ptr<hw::SceneObject> FadeTarget, float waitTime1) {
-  return fadeOut(engine(), std::move(FadeTarget), waitTime1, &hw::SceneObject::image, true);
+  ImageRef image(std::move(FadeTarget));
+  return fade(engine(), image, kHeartFade.after(waitTime1), switchOff(image));
 }
 
 hw::Routine SpawnManager::FadeTxt(std::weak_ptr<hw::SceneObject> FadeTarget, float waitTime1) {
-  return fadeOut(engine(), std::move(FadeTarget), waitTime1, &hw::SceneObject::label, false);
+  return fade(engine(), LabelRef(std::move(FadeTarget)), kHeartFade.after(waitTime1));
 }
 
 hw::Routine SpawnManager::DestroyH(std::weak_ptr<hw::SceneObject> heart, float waitTime) {

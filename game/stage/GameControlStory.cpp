@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "game/effects/fade.h"
 #include "game/services/Data.h"
 #include "game/services/SoundManager.h"
 #include "game/services/saturate.h"
@@ -178,18 +179,7 @@ void GameControl::Closebutton() {
 
 // Raises an image's alpha by two units a second from where it is, up to 1.
 hw::Routine GameControl::FadeOutImg(std::weak_ptr<hw::SceneObject> img, float waittime1) {
-  co_await hw::waitSeconds(waittime1);
-  float a = 0;
-  if (auto o = img.lock(); o && o->image()) a = o->image()->color().a;
-  while (a <= 1) {
-    if (auto o = img.lock(); o && !o->destroyed() && o->image()) {
-      hw::Color c = o->image()->color();
-      c.a = a;
-      o->image()->setColor(c);
-    }
-    co_await hw::nextFrame();
-    a += 2 * static_cast<float>(engine().frameTime());
-  }
+  return fade(engine(), ImageRef(std::move(img)), kStageAppear.after(waittime1));
 }
 
 }  // namespace game

@@ -16,7 +16,6 @@ struct Stop {
   std::string message;
 };
 
-constexpr double kTimeTolerance = 1e-6;
 constexpr double kValueTolerance = 0.001;
 
 bool near(double a, double b) {
@@ -102,7 +101,7 @@ class Runner {
   void wait(const Command& c) {
     double until = engine_.time() + c.values[0];
     int still = 0;
-    while (engine_.time() < until - kTimeTolerance) {
+    while (engine_.time() < until - hw::kTimeTolerance) {
       double before = engine_.time();
       frame();
       // The very first frame stays at t = 0; after that every frame moves the clock.
@@ -140,8 +139,9 @@ class Runner {
     if (!b->hasOperation(c.text)) throw Stop{c.line, c.name + " has no operation " + c.text};
     // Its fields are filled in by its start step; before that an operation has nothing to act on.
     if (!b->started())
-      throw Stop{c.line, c.name + " has not started yet (its object is hidden, or its scene has "
-                         "just loaded and needs a frame first)"};
+      throw Stop{c.line, c.name +
+                             " has not started yet (its object is hidden, or its scene has "
+                             "just loaded and needs a frame first)"};
     b->invoke(c.text);
   }
 

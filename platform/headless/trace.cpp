@@ -45,56 +45,56 @@ std::string numbers(const hw::Event& e, int n) {
 
 }  // namespace
 
+std::string eventLine(const hw::Event& e, Texts texts) {
+  using K = hw::EventKind;
+  auto text = [texts](const std::string& t) { return texts == Texts::Quoted ? quote(t) : t; };
+  switch (e.kind) {
+    case K::Scene:
+      return "scene " + std::to_string(e.number);
+    case K::Active:
+      return (e.flag ? "show " : "hide ") + e.name;
+    case K::Text:
+      return "text " + e.name + " " + text(e.text);
+    case K::Button:
+      return (e.flag ? "enable " : "disable ") + e.name;
+    case K::Image:
+      return "image " + e.name + onOff(e.flag);
+    case K::Label:
+      return "label " + e.name + onOff(e.flag);
+    case K::Collider:
+      return "collider " + e.name + onOff(e.flag);
+    case K::Sound:
+      return "sound " + e.name;
+    case K::Log:
+      return "log " + text(e.text);
+    case K::Save:
+      return "save " + e.text + " " + std::to_string(e.number);
+    case K::Clone:
+      return "clone " + e.name;
+    case K::Destroy:
+      return "destroy " + e.name;
+    case K::Advert:
+      return "advert " + e.name + " " + e.text;
+    case K::Color:
+      return (e.text == "label" ? "labelcolor " : "color ") + e.name + numbers(e, 4);
+    case K::Position:
+      return "position " + e.name + numbers(e, 3);
+    case K::Rotation:
+      return "rotation " + e.name + numbers(e, 4);
+    case K::Scale:
+      return "scale " + e.name + numbers(e, 3);
+  }
+  return {};
+}
+
 void TraceSink::onEvent(const hw::Event& e) {
   if (mode_ == TraceMode::Off) return;
   using K = hw::EventKind;
-  switch (e.kind) {
-    case K::Scene:
-      return write(e.time, "scene " + std::to_string(e.number));
-    case K::Active:
-      return write(e.time, (e.flag ? "show " : "hide ") + e.name);
-    case K::Text:
-      return write(e.time, "text " + e.name + " " + quote(e.text));
-    case K::Button:
-      return write(e.time, (e.flag ? "enable " : "disable ") + e.name);
-    case K::Image:
-      return write(e.time, "image " + e.name + onOff(e.flag));
-    case K::Label:
-      return write(e.time, "label " + e.name + onOff(e.flag));
-    case K::Collider:
-      return write(e.time, "collider " + e.name + onOff(e.flag));
-    case K::Sound:
-      return write(e.time, "sound " + e.name);
-    case K::Log:
-      return write(e.time, "log " + quote(e.text));
-    case K::Save:
-      return write(e.time, "save " + e.text + " " + std::to_string(e.number));
-    case K::Clone:
-      return write(e.time, "clone " + e.name);
-    case K::Destroy:
-      return write(e.time, "destroy " + e.name);
-    case K::Advert:
-      return write(e.time, "advert " + e.name + " " + e.text);
-    case K::Color:
-    case K::Position:
-    case K::Rotation:
-    case K::Scale:
-      break;
-  }
+  const bool detail =
+      e.kind == K::Color || e.kind == K::Position || e.kind == K::Rotation || e.kind == K::Scale;
   // Placement and colour writes: only when asked for, as the engine also only sends them then.
-  if (mode_ != TraceMode::All) return;
-  switch (e.kind) {
-    case K::Color:
-      return write(e.time, (e.text == "label" ? "labelcolor " : "color ") + e.name + numbers(e, 4));
-    case K::Position:
-      return write(e.time, "position " + e.name + numbers(e, 3));
-    case K::Rotation:
-      return write(e.time, "rotation " + e.name + numbers(e, 4));
-    case K::Scale:
-      return write(e.time, "scale " + e.name + numbers(e, 3));
-    default:
-      return;
-  }
+  if (detail && mode_ != TraceMode::All) return;
+  write(e.time, eventLine(e));
 }
 
 void TraceSink::note(double time, std::string_view line) {

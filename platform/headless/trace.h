@@ -16,6 +16,15 @@ std::string quote(std::string_view s);
 // A number with three decimals; never "-0.000".
 std::string fixed3(double v);
 
+// How a line gives a text or a log line: quoted and escaped as the trace prints it, or as the
+// game wrote it (so a test can match a text with a line break in it as it stands in the code).
+enum class Texts { Quoted, AsWritten };
+
+// One engine event in the trace's words, without its time: "show NAME", "text NAME \"TEXT\"",
+// "color NAME R G B A", ... Whether placement and colour writes are wanted is the sink's
+// choice; this gives their lines all the same.
+std::string eventLine(const hw::Event& event, Texts texts = Texts::Quoted);
+
 class TraceSink : public hw::EventSink {
  public:
   explicit TraceSink(std::ostream& out) : out_(out) {}

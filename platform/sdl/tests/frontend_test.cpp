@@ -461,7 +461,7 @@ TEST(Screenshot, PlaysTheGivenTimeThenWritesA1280x720Png) {
   o.screenshotSeconds = 2;
   o.warn = [](const std::string&) {};  // the toggle's pictures are not in the test set
   ASSERT_EQ(hw::sdl::runDesktop(game.engine, o), 0);
-  EXPECT_NEAR(game.engine.time(), 2.0, 1e-6);
+  EXPECT_NEAR(game.engine.time(), 2.0, hw::kTimeTolerance);
   EXPECT_EQ(game.engine.frameCount(), 121u) << "at 60 frames a second";
 
   SDL_Surface* png = IMG_Load(o.screenshotPath.c_str());
