@@ -252,6 +252,8 @@ void DesktopBackend::handle(const SDL_Event& e, std::vector<PointerEvent>& event
       exposed_ = true;
       break;
     case SDL_WINDOWEVENT:
+      // Only this window's focus and state pause the game (a message box of ours is another).
+      if (e.window.windowID != SDL_GetWindowID(window_)) break;
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           focused_ = false;
@@ -279,12 +281,13 @@ void DesktopBackend::handle(const SDL_Event& e, std::vector<PointerEvent>& event
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+      if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID &&
+          e.button.windowID == SDL_GetWindowID(window_))
         pointer(e.type == SDL_MOUSEBUTTONDOWN ? PointerAction::Down : PointerAction::Up,
                 {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, events);
       break;
     case SDL_MOUSEMOTION:
-      if (e.motion.which != SDL_TOUCH_MOUSEID)
+      if (e.motion.which != SDL_TOUCH_MOUSEID && e.motion.windowID == SDL_GetWindowID(window_))
         pointer(PointerAction::Move,
                 {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}, events);
       break;

@@ -13,8 +13,8 @@ namespace {
 // A quarter of the game's window: the message is laid out on the game's canvas and shown at
 // half its size.
 constexpr int kWidth = 640, kHeight = 360;
-constexpr float kTextSize = 46;
-constexpr float kTextWidth = 1040;
+constexpr float kTextSize = 40;
+constexpr float kTextWidth = 1080;
 constexpr Color kInk{0.4f, 0.333f, 0.267f, 1};
 constexpr Uint32 kWaitMs = 250;
 
