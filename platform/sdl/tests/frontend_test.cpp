@@ -21,6 +21,7 @@
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/message.h"
 #include "platform/sdl/mixer.h"
+#include "platform/sdl/notice.h"
 #include "platform/sdl/painter.h"
 #include "platform/sdl/tests/pixels.h"
 #include "platform/sdl/tests/window.h"
@@ -559,6 +560,77 @@ TEST(Screenshot, AWarningThatComesDuringPlayShowsForTenSecondsFromThen) {
   auto plainAfter = screenshotAfter(15.5, {});
   auto after = screenshotAfter(15.5, {}, lateWarning);
   EXPECT_EQ(after->changedBounds(*plainAfter).w, 0) << "gone ten seconds after it came";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notice: what fits in its two lines
+
+// A stand-in for the font: ten characters (not bytes) to a line, each paragraph on new lines.
+int tenToALine(const std::string& s) {
+  int lines = 0, chars = 0;
+  for (size_t i = 0; i <= s.size(); ++i) {
+    if (i == s.size() || s[i] == '\n') {
+      lines += chars == 0 ? 1 : (chars + 9) / 10;
+      chars = 0;
+    } else if ((static_cast<unsigned char>(s[i]) & 0xc0) != 0x80) {
+      ++chars;
+    }
+  }
+  return lines;
+}
+
+TEST(Notice, FitsTheNewestLinesWholeOrCutsTheNewestAtAWord) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::string shown;
+  };
+  const Case kCases[] = {
+      {"one short line", {"Not saved"}, "Not saved"},
+      {"two short lines", {"Not saved", "Disk full"}, "Not saved\nDisk full"},
+      {"the newest two of three", {"First", "Second", "Third"}, "Second\nThird"},
+      {"the newest fills both lines", {"Old", "Eighteen chars now"}, "Eighteen chars now"},
+      {"cut after the last word that fits",
+       {"Old", "Your progress will not be kept"},
+       "Your progress will\xe2\x80\xa6"},
+      {"a word longer than the strip",
+       {"Unsaveableprogressforever"},
+       "Unsaveableprogressf\xe2\x80\xa6"},
+      {"never inside a character",
+       {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+        "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+        "\xc3\xa9\xc3\xa9"},
+       "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+       "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xe2\x80\xa6"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string shown = hw::sdl::fitNotice(c.lines, 2, tenToALine);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_LE(tenToALine(shown), 2);
+  }
+}
+
+TEST(Screenshot, ALongWarningShowsInTwoLinesAtMost) {
+  const std::string sentence =
+      "The saved game could not be written and this run will not be kept. ";
+  std::string wall;
+  for (int i = 0; i < 6; ++i) wall += sentence;
+  auto plain = screenshotAfter(1, {});
+  auto two = screenshotAfter(1, kCannotSave);
+  auto walled = screenshotAfter(1, {wall});
+  auto many = screenshotAfter(1, {"Not saved", "Still not saved", "Never saved", "Disk full"});
+  auto again = screenshotAfter(1, {"Not saved", "Not saved", "Not saved"});
+  auto once = screenshotAfter(1, {"Not saved"});
+  ASSERT_TRUE(plain->valid() && two->valid() && walled->valid() && many->valid() &&
+              again->valid() && once->valid());
+  const int twoLines = two->changedBounds(*plain).h;
+  ASSERT_GT(twoLines, 60) << "the line that needs two";
+  EXPECT_NEAR(walled->changedBounds(*plain).h, twoLines, 3) << "a wall of text is cut";
+  EXPECT_NEAR(many->changedBounds(*plain).h, twoLines, 3) << "the newest two lines";
+  const int oneLine = once->changedBounds(*plain).h;
+  EXPECT_LT(oneLine, twoLines - 20);
+  EXPECT_NEAR(again->changedBounds(*plain).h, oneLine, 3) << "a line said again shows once";
 }
 
 TEST(Screenshot, AFileThatCannotBeWrittenFails) {
