@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/save_lock.h"
 #include "engine/engine.h"
 #include "engine/prefs.h"
 #include "game/ads/OverlayAdvert.h"
@@ -19,13 +20,15 @@
 #include "platform/common/file_prefs.h"
 #include "platform/headless/runner.h"
 #include "platform/sdl/desktop.h"
+#include "platform/sdl/message.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr int kAlreadyOpen = 4;
 
 constexpr const char* kUsage =
-    "usage: heartwood [--data-dir DIR] [--seed N] [--scene N]\n"
+    "usage: heartwood [--data-dir DIR] [--seed N] [--scene N] [--dev]\n"
     "                 [--screenshot FILE --after SECONDS]\n"
     "       heartwood --headless --script FILE [--data-dir DIR] [--seed N]\n"
     "       heartwood --help | --version\n"
@@ -35,6 +38,8 @@ constexpr const char* kUsage =
     "                      headless it is kept in memory\n"
     "  --seed N            seed the random generator (0 to 4294967295)\n"
     "  --scene N           start on scene N: 0 the title (default), 1 the stage\n"
+    "  --dev               developer mode: the stage shows its cheat and reset buttons\n"
+    "                      (+100, +200 hearts, Clear); headless runs are always in it\n"
     "  --screenshot FILE   play SECONDS of game time, write the picture to FILE (PNG, 1280 x 720)\n"
     "  --after SECONDS     and stop; no display is needed\n"
     "  --headless          play without a window, at a fixed frame rate\n"
@@ -42,15 +47,19 @@ constexpr const char* kUsage =
     "                      expectations and errors to stderr\n"
     "\n"
     "In the window: tap or click to play, M or the speaker to mute, F11 for full screen,\n"
-    "Esc to close a popup or go back to the title.\n"
+    "Esc to close a popup, turn a story's page or go back to the title.\n"
+    "\n"
+    "One copy of the game plays a saved game at a time: another copy started on the same\n"
+    "data directory says so and stops without touching it.\n"
     "\n"
     "exit status: 0 fine (headless: all expectations met), 1 some expectations failed or\n"
-    "the window failed, 2 a bad script or arguments\n";
+    "the window failed, 2 a bad script or arguments, 4 the saved game is already open\n";
 
 struct Options {
   bool help = false;
   bool version = false;
   bool headless = false;
+  bool developer = false;
   std::optional<std::string> script;
   std::optional<std::string> dataDir;
   std::optional<uint32_t> seed;
@@ -86,6 +95,8 @@ Options parseArguments(int argc, char** argv) {
       o.version = true;
     } else if (arg == "--headless") {
       o.headless = true;
+    } else if (arg == "--dev") {
+      o.developer = true;
     } else if (arg == "--script") {
       o.script = value();
     } else if (arg == "--data-dir") {
@@ -126,7 +137,22 @@ std::unique_ptr<hw::PreferenceStore> openStore(const std::optional<std::string>&
                                                    std::move(warn));
 }
 
+// Said on stderr when another copy has the saved game in `dir`.
+void sayAlreadyOpen(const std::string& dir) {
+  std::cerr << "heartwood: the game is already open with the saved game in " << dir
+            << "; this copy does not start, so nothing of it is touched\n";
+}
+
 int runHeadless(const Options& o) {
+  // Taken before anything else is opened, and held until the end.
+  std::optional<app::SaveLock> lock;
+  if (o.dataDir) {
+    lock.emplace(*o.dataDir);
+    if (lock->state() == app::SaveLock::State::Taken) {
+      sayAlreadyOpen(*o.dataDir);
+      return kAlreadyOpen;
+    }
+  }
   std::ifstream file(*o.script);
   if (!file) {
     std::cerr << "heartwood: cannot read script " << *o.script << '\n';
@@ -155,6 +181,21 @@ int runWindow(const Options& o) {
     window.screenshotPath = *o.screenshot;
     window.screenshotSeconds = *o.after;
   }
+  // A screenshot starts from a fresh game so that it shows the same picture every time.
+  const bool inMemory = o.screenshot && !o.dataDir;
+
+  // One copy to a saved game. The second is told so where the player looks, and never starts.
+  std::optional<app::SaveLock> lock;
+  if (!inMemory) {
+    lock.emplace(window.dataDir);
+    if (lock->state() == app::SaveLock::State::Taken) {
+      sayAlreadyOpen(window.dataDir);
+      if (!o.screenshot)
+        hw::sdl::showMessage(window, {"Heartwood is already open with this saved game.",
+                                      "Play on there, or close it and start again."});
+      return kAlreadyOpen;
+    }
+  }
 
   // What goes wrong with the saved game is said in full on stderr as ever, and in a few plain
   // words in the window, where the player reads it: whether it happens as the store opens or
@@ -166,11 +207,9 @@ int runWindow(const Options& o) {
     std::cerr << "heartwood: " << warning.detail << '\n';
     if (!warning.player.empty()) notices.push(warning.player);
   };
-  // A screenshot starts from a fresh game so that it shows the same picture every time.
-  auto store =
-      o.screenshot && !o.dataDir ? openStore(std::nullopt) : openStore(window.dataDir, tell);
+  auto store = inMemory ? openStore(std::nullopt) : openStore(window.dataDir, tell);
   hw::Engine engine(*store);
-  game::registerScenes(engine);
+  game::registerScenes(engine, {.developer = o.developer});
   engine.random().seed(o.seed ? *o.seed : static_cast<uint32_t>(std::random_device{}()));
   game::OverlayAdvert adverts(engine);
   engine.setAdvertService(&adverts);
@@ -208,7 +247,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (o.headless) return runHeadless(o);
-  int status = runWindow(o);
+  const int status = runWindow(o);
   if (status == hw::sdl::kExitNoDisplay) return runExampleHeadless(o);
   return status;
 }

@@ -1,21 +1,30 @@
 // The headless runner: script parsing, the trace it prints, expectations and exit codes.
 #include "platform/headless/runner.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "engine/engine.h"
 #include "platform/headless/trace.h"
+
+extern char** environ;
 
 namespace {
 
@@ -490,6 +499,8 @@ TEST_F(ProgramTest, ExitCodes) {
   EXPECT_THAT(stdout_, StartsWith("heartwood 0."));
   EXPECT_EQ(heartwood("--help"), 0);
   EXPECT_THAT(stdout_, HasSubstr("--data-dir"));
+  EXPECT_THAT(stdout_, HasSubstr("--dev"));
+  EXPECT_THAT(stdout_, HasSubstr("already open"));
 }
 
 TEST_F(ProgramTest, DataDirKeepsPreferencesBetweenRuns) {
@@ -502,6 +513,57 @@ TEST_F(ProgramTest, DataDirKeepsPreferencesBetweenRuns) {
   EXPECT_EQ(heartwood("--headless --script " + check + " --data-dir " + data), 0) << stderr_;
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(data) / "heartwood.db"));
   EXPECT_EQ(heartwood("--headless --script " + check), 1);  // in memory: nothing kept
+}
+
+// Two copies on one data directory. The first holds the saved game while it waits for its script
+// (a pipe that the test writes only later); the second stops before reading or writing anything.
+TEST_F(ProgramTest, ASecondCopyOnTheSameDataDirSaysSoAndNeverTouchesTheSavedGame) {
+  const std::string data = (dir_ / "data").string();
+  const std::string pipe = (dir_ / "first.hws").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string firstOut = (dir_ / "first.out").string();
+  const char* const argv[] = {HEARTWOOD_BINARY, "--headless", "--data-dir", data.c_str(),
+                              "--script",       pipe.c_str(), nullptr};
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, firstOut.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+  pid_t first = 0;
+  ASSERT_EQ(
+      posix_spawn(&first, HEARTWOOD_BINARY, &files, nullptr, const_cast<char**>(argv), environ), 0);
+  posix_spawn_file_actions_destroy(&files);
+
+  // The pipe opens for writing once the first copy opens it to read its script: by then it
+  // holds the saved game.
+  int writer = -1;
+  for (int i = 0; i < 1000 && writer < 0; ++i) {
+    writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (writer < 0) kill(first, SIGKILL);
+  ASSERT_GE(writer, 0) << "the first copy never read its script: " << slurp(firstOut);
+
+  EXPECT_EQ(heartwood("--headless --data-dir " + data + " --script " +
+                      script("second.hws", "pref Heart 999\nexpect pref Heart 999\n")),
+            4);
+  EXPECT_THAT(stderr_, HasSubstr("already open"));
+  EXPECT_THAT(stderr_, HasSubstr(data));
+  EXPECT_EQ(stdout_, "") << "the second copy's script never ran";
+
+  const std::string firstScript = "pref Heart 200\nexpect pref Heart 200\n";
+  EXPECT_EQ(::write(writer, firstScript.data(), firstScript.size()),
+            static_cast<ssize_t>(firstScript.size()));
+  ::close(writer);
+  int status = 0;
+  ASSERT_EQ(waitpid(first, &status, 0), first);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(firstOut);
+
+  // The first copy's +200 is what was kept, and with it gone the saved game is free again.
+  EXPECT_EQ(heartwood("--headless --data-dir " + data + " --script " +
+                      script("check.hws", "expect pref Heart 200\n")),
+            0)
+      << stderr_;
 }
 
 }  // namespace

@@ -25,19 +25,66 @@ constexpr Closer kClosers[] = {
     {"PopupRestart", "GameControl", "ClosePopupRestart"},
 };
 
+constexpr std::string_view kStories = "Stories";
+constexpr std::string_view kStoryClose = "StoryBtnClose";
+
+// Whether a tap on the object's middle would press its button now: shown, enabled and not
+// covered by anything else that takes taps.
+bool pressable(const hw::Engine& engine, hw::SceneObject& o) {
+  if (o.destroyed() || !o.activeInHierarchy() || !o.button() || !o.button()->enabled())
+    return false;
+  const hw::Vec3 p = o.worldPosition();
+  return engine.tapTargetAt({p.x, p.y}) == &o;
+}
+
+// A story is open from the moment its first page is put up (its dimmer follows a moment later)
+// until its close button is pressed, which alone gives the upgrade button back.
+bool storyOpen(const hw::Scene& scene) {
+  if (scene.findActive("StoryImgDim")) return true;
+  const hw::SceneObject* stories = scene.find(kStories);
+  if (!stories) return false;
+  bool pageUp = false;
+  for (const auto& panel : stories->children())
+    if (panel->name() != kStoryClose && panel->activeSelf() && !panel->destroyed()) pageUp = true;
+  if (!pageUp) return false;
+  if (stories->activeInHierarchy()) return true;
+  const hw::SceneObject* upgrade = scene.find("BtnUpgrade");
+  return upgrade && upgrade->button() && !upgrade->button()->enabled();
+}
+
+// The story's button a tap would press now, the top-most if there were ever two; or null.
+hw::SceneObject* storyButton(const hw::Engine& engine, const hw::Scene& scene) {
+  hw::SceneObject* stories = scene.find(kStories);
+  if (!stories) return nullptr;
+  hw::SceneObject* top = nullptr;
+  stories->visit([&](hw::SceneObject& o) {
+    if (pressable(engine, o)) top = &o;
+  });
+  return top;
+}
+
 }  // namespace
 
 void goBack(hw::Engine& engine) {
   hw::Scene* scene = engine.scene();
   if (!scene) return;
+  // The tutorial is read to its end: back does not skip it.
+  if (scene->findActive("TutorialAll")) return;
+  if (scene->findActive("AdvertOverlay")) {
+    if (hw::SceneObject* skip = scene->findActive("BtnAdvertSkip")) engine.queueClick(*skip);
+    return;
+  }
   for (const Closer& c : kClosers) {
     if (!scene->findActive(c.popup)) continue;
     if (hw::Behaviour* b = scene->findBehaviour(c.behaviour)) b->invoke(c.operation);
     return;
   }
-  // The tutorial is read to its end: back does not skip it.
-  if (scene->index() == kMainScene && !scene->findActive("TutorialAll"))
-    engine.loadScene(kTitleScene);
+  // Only the story's own button moves it on: a page turned twice would count twice.
+  if (storyOpen(*scene)) {
+    if (hw::SceneObject* button = storyButton(engine, *scene)) engine.queueClick(*button);
+    return;
+  }
+  if (scene->index() == kMainScene) engine.loadScene(kTitleScene);
 }
 
 }  // namespace game

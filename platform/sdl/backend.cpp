@@ -20,6 +20,8 @@ constexpr int kQuickFramesToDistrust = 30;
 constexpr Uint32 kPausedWaitMs = 250;
 constexpr int kMinWindowWidth = 320, kMinWindowHeight = 180;
 constexpr int kIconSize = 128;
+// As the game's popup backdrops and story dimmer (black at 0.6) darken what lies under them.
+constexpr Color kDimmedToggle{0.4f, 0.4f, 0.4f, 1};
 
 DrawItem picture(std::string sprite, Vec2 centre, float size) {
   DrawItem d;
@@ -36,10 +38,14 @@ Warn warnOrStderr(Warn warn) {
   return [](const std::string& line) { std::cerr << "heartwood: " << line << '\n'; };
 }
 
-std::vector<DrawItem> muteToggle(const DesktopOptions& o, bool muted, bool pressed) {
+std::vector<DrawItem> muteToggle(const DesktopOptions& o, bool muted, bool pressed, bool dimmed) {
   const Vec2 c = o.muteButtonCentre;
-  return {picture(pressed ? "round_button_pressed" : "round_button", c, o.muteButtonSize),
-          picture(muted ? "icon_sound_off" : "icon_sound_on", c, o.muteButtonSize * 0.6f)};
+  std::vector<DrawItem> toggle = {
+      picture(pressed ? "round_button_pressed" : "round_button", c, o.muteButtonSize),
+      picture(muted ? "icon_sound_off" : "icon_sound_on", c, o.muteButtonSize * 0.6f)};
+  if (dimmed)
+    for (DrawItem& d : toggle) d.color = kDimmedToggle;
+  return toggle;
 }
 
 DesktopBackend::DesktopBackend(DesktopOptions options)
@@ -52,10 +58,8 @@ DesktopBackend::~DesktopBackend() {
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-DesktopBackend::Opened DesktopBackend::open(std::string& error) {
-  // Touches are the pointer in their own right; SDL's mouse copies of them would double them.
-  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+DesktopBackend::Opened startVideo(std::string& error) {
+  using Opened = DesktopBackend::Opened;
 #if defined(__linux__) && !defined(__ANDROID__)
   // Without these SDL would try the console's graphics device, and then settle for drawing
   // into memory where no one sees it.
@@ -69,13 +73,25 @@ DesktopBackend::Opened DesktopBackend::open(std::string& error) {
     error = SDL_GetError();
     return Opened::NoDisplay;
   }
-  videoStarted_ = true;
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
     error = "SDL found only its " + driver + " video driver";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return Opened::NoDisplay;
   }
+  return Opened::Ok;
+}
+
+DesktopBackend::Opened DesktopBackend::open(std::string& error) {
+  // Touches are the pointer in their own right; SDL's mouse copies of them would double them.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // The click that brings the window to the front is the player's first tap, not a gesture
+  // to the window manager: without this SDL drops it.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (const Opened started = startVideo(error); started != Opened::Ok) return started;
+  videoStarted_ = true;
 
   // The design size, or as much of it as fits the screen, keeping its shape.
   int w = 1280, h = 720;
@@ -191,8 +207,10 @@ void DesktopBackend::present(const std::vector<DrawItem>& items) {
 
 void DesktopBackend::draw(const std::vector<DrawItem>& items) {
   if (!painter_) return;
+  // Decided as the picture is drawn, since the player taps what the picture shows.
+  toggleLive_ = !options_.gameTakesTapAt || !options_.gameTakesTapAt(options_.muteButtonCentre);
   std::vector<DrawItem> all = items;
-  for (DrawItem& d : muteToggle(options_, muted(), toggleHeld_ && toggleHover_))
+  for (DrawItem& d : muteToggle(options_, muted(), toggleHeld_ && toggleHover_, !toggleLive_))
     all.push_back(std::move(d));
   const Letterbox box = letterbox();
   painter_->draw(all, box);
@@ -235,6 +253,8 @@ void DesktopBackend::handle(const SDL_Event& e, std::vector<PointerEvent>& event
       exposed_ = true;
       break;
     case SDL_WINDOWEVENT:
+      // Only this window's focus and state pause the game (a message box of ours is another).
+      if (e.window.windowID != SDL_GetWindowID(window_)) break;
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           focused_ = false;
@@ -262,12 +282,13 @@ void DesktopBackend::handle(const SDL_Event& e, std::vector<PointerEvent>& event
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+      if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID &&
+          e.button.windowID == SDL_GetWindowID(window_))
         pointer(e.type == SDL_MOUSEBUTTONDOWN ? PointerAction::Down : PointerAction::Up,
                 {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, events);
       break;
     case SDL_MOUSEMOTION:
-      if (e.motion.which != SDL_TOUCH_MOUSEID)
+      if (e.motion.which != SDL_TOUCH_MOUSEID && e.motion.windowID == SDL_GetWindowID(window_))
         pointer(PointerAction::Move,
                 {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}, events);
       break;
@@ -330,8 +351,8 @@ void DesktopBackend::pointer(PointerAction action, Vec2 windowPoint,
     return;
   }
   // A press that starts on the sound toggle belongs to it until the release; releasing over
-  // the toggle flips it.
-  if (action == PointerAction::Down && onToggle(canvas)) {
+  // the toggle flips it. A dimmed toggle leaves the press to what the game has there.
+  if (action == PointerAction::Down && toggleLive_ && onToggle(canvas)) {
     toggleHeld_ = toggleHover_ = true;
     return;
   }

@@ -27,8 +27,10 @@ inline constexpr std::string_view kMutedKey = "muted";
 // `warn` itself, or when empty, one that prints each line to stderr.
 Warn warnOrStderr(Warn warn);
 
-// The sound toggle's pictures, drawn over the game.
-std::vector<DrawItem> muteToggle(const DesktopOptions& options, bool muted, bool pressed);
+// The sound toggle's pictures, drawn over the game. Dimmed where the game takes taps at its
+// place: it looks as what lies under a popup's backdrop looks, and leaves the tap to the game.
+std::vector<DrawItem> muteToggle(const DesktopOptions& options, bool muted, bool pressed,
+                                 bool dimmed = false);
 
 class DesktopBackend : public Backend {
  public:
@@ -62,6 +64,8 @@ class DesktopBackend : public Backend {
 
   bool paused() const { return minimised_ || !focused_; }
   bool muted() const { return audio_.muted(); }
+  // Whether the sound toggle takes taps, as last drawn (dimmed when it does not).
+  bool toggleLive() const { return toggleLive_; }
   void setMuted(bool muted);
   bool fullscreen() const;
   SDL_Window* window() const { return window_; }
@@ -93,11 +97,16 @@ class DesktopBackend : public Backend {
   std::optional<SDL_FingerID> finger_;  // the touch that acts as the pointer
   bool toggleHeld_ = false;             // a press that began on the sound toggle...
   bool toggleHover_ = false;            // ...and is over it now
+  bool toggleLive_ = true;              // nothing of the game takes taps under it
   NoticeBoard notice_;
   bool noticeHeld_ = false;      // a press that closed the notice, until its release
   std::vector<DrawItem> shown_;  // the game's last draw list
   Uint64 lastTick_ = 0;
   bool restart_ = true;  // the next frame starts the clock afresh
 };
+
+// Starts SDL's video on a display, or says in `error` why there is none (Opened::NoDisplay);
+// whoever gets Ok quits the video subsystem when done.
+DesktopBackend::Opened startVideo(std::string& error);
 
 }  // namespace hw::sdl

@@ -48,7 +48,8 @@ int screenshot(Engine& engine, const DesktopOptions& o) {
       status = 1;
     } else {
       std::vector<DrawItem> items = engine.drawList();
-      for (DrawItem& d : muteToggle(o, false, false)) items.push_back(std::move(d));
+      const bool covered = o.gameTakesTapAt && o.gameTakesTapAt(o.muteButtonCentre);
+      for (DrawItem& d : muteToggle(o, false, false, covered)) items.push_back(std::move(d));
       const Letterbox box = fitCanvas(kWidth, kHeight);
       painter->draw(items, box);
       notice.draw(*painter, box);
@@ -68,7 +69,10 @@ int screenshot(Engine& engine, const DesktopOptions& o) {
 
 }  // namespace
 
-int runDesktop(Engine& engine, const DesktopOptions& o) {
+int runDesktop(Engine& engine, const DesktopOptions& options) {
+  DesktopOptions o = options;
+  if (!o.gameTakesTapAt)
+    o.gameTakesTapAt = [&engine](Vec2 p) { return engine.tapTargetAt(p) != nullptr; };
   if (!o.screenshotPath.empty()) return screenshot(engine, o);
 
   DesktopBackend backend(o);

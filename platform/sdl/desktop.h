@@ -53,6 +53,10 @@ struct DesktopOptions {
   // The sound toggle drawn over the game, in canvas units.
   Vec2 muteButtonCentre{960, 672};
   float muteButtonSize = 72;
+  // Whether something of the game that takes taps is drawn at a canvas point. Where it is at
+  // the toggle's place (a popup's backdrop, the story dimmer) the toggle is dimmed and the
+  // tap is the game's. Empty: the toggle is always live. runDesktop asks its engine.
+  std::function<bool(Vec2)> gameTakesTapAt;
   // Hears of problems that do not stop the game, one line each. Empty: stderr.
   Warn warn;
   // What the player must be told (progress that will not be kept, say), shown over the game

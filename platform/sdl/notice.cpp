@@ -1,5 +1,6 @@
 #include "platform/sdl/notice.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -9,23 +10,77 @@ namespace hw::sdl {
 namespace {
 
 // In canvas units.
-constexpr float kFontSize = 22;
+constexpr float kFontSize = 24;
 constexpr float kWidth = 1160;  // the strip; the text wraps inside its padding
 constexpr float kPaddingX = 28, kPaddingY = 14;
 constexpr float kTopMargin = 10;
 constexpr Color kStrip{0.08f, 0.06f, 0.10f, 0.82f};
 constexpr Color kText{1, 1, 1, 1};
+// More than could ever show at once.
+constexpr size_t kKeptLines = 4;
+constexpr const char* kCut = "\xe2\x80\xa6";  // …
+
+// The largest n in [lo, hi] for which fits(n) holds, fits being true up to some n and false
+// after; lo - 1 when it holds for none.
+template <class F>
+size_t largest(size_t lo, size_t hi, F fits) {
+  size_t best = lo - 1;
+  while (lo <= hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (fits(mid)) {
+      best = mid;
+      lo = mid + 1;
+    } else {
+      if (mid == 0) break;
+      hi = mid - 1;
+    }
+  }
+  return best;
+}
+
+// `line` cut to fit `maxLines`: after its last word that fits, or inside a word too long for
+// the whole strip, never inside a character.
+std::string cutToFit(const std::string& line, int maxLines, const LineCount& count) {
+  std::vector<size_t> wordEnds;
+  for (size_t i = 1; i <= line.size(); ++i)
+    if (i == line.size() || (line[i] == ' ' && line[i - 1] != ' ')) wordEnds.push_back(i);
+  auto upTo = [&](size_t end) { return line.substr(0, end) + kCut; };
+  const size_t words = largest(1, wordEnds.size(),
+                               [&](size_t n) { return count(upTo(wordEnds[n - 1])) <= maxLines; });
+  if (words >= 1) return upTo(wordEnds[words - 1]);
+  std::vector<size_t> charEnds;
+  for (size_t i = 1; i <= line.size(); ++i)
+    if (i == line.size() || (static_cast<unsigned char>(line[i]) & 0xc0) != 0x80)
+      charEnds.push_back(i);
+  const size_t chars = largest(1, charEnds.size(),
+                               [&](size_t n) { return count(upTo(charEnds[n - 1])) <= maxLines; });
+  return chars >= 1 ? upTo(charEnds[chars - 1]) : kCut;
+}
 
 }  // namespace
 
+std::string fitNotice(const std::vector<std::string>& lines, int maxLines, const LineCount& count) {
+  if (lines.empty()) return {};
+  std::string says = lines.back();
+  if (count(says) > maxLines) return cutToFit(says, maxLines, count);
+  for (size_t i = lines.size() - 1; i-- > 0;) {
+    std::string more = lines[i] + '\n' + says;
+    if (count(more) > maxLines) break;
+    says = std::move(more);
+  }
+  return says;
+}
+
 void NoticeBoard::collect(NoticeQueue* queue) {
   if (!queue || queue->empty()) return;
-  for (std::string& line : queue->take()) lines_.push_back(std::move(line));
-  if (lines_.size() > kNoticeLines) {
-    const size_t dropped = lines_.size() - kNoticeLines;
-    lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(dropped));
-    earlier_ += dropped;
+  for (std::string& line : queue->take()) {
+    // Said again: it moves to the end, as the newest.
+    lines_.erase(std::remove(lines_.begin(), lines_.end(), line), lines_.end());
+    lines_.push_back(std::move(line));
   }
+  if (lines_.size() > kKeptLines)
+    lines_.erase(lines_.begin(),
+                 lines_.begin() + static_cast<std::ptrdiff_t>(lines_.size() - kKeptLines));
   left_ = kNoticeSeconds;
 }
 
@@ -37,7 +92,6 @@ void NoticeBoard::advance(double seconds) {
 
 void NoticeBoard::dismiss() {
   lines_.clear();
-  earlier_ = 0;
   left_ = 0;
   drawn_ = false;
 }
@@ -48,25 +102,33 @@ std::string NoticeBoard::text() const {
     if (!s.empty()) s += '\n';
     s += line;
   }
-  if (earlier_ > 0)
-    s += "\n(and " + std::to_string(earlier_) +
-         (earlier_ == 1 ? " earlier warning)" : " earlier warnings)");
   return s;
 }
 
 void NoticeBoard::draw(Painter& painter, const Letterbox& box) {
   drawn_ = false;
   if (!showing()) return;
-  const std::string says = text();
   const float wrap = kWidth - 2 * kPaddingX;
-  const Vec2 textSize = painter.textSize(says, kFontSize, wrap, box);
+  if (lines_ != fittedLines_ || box.scale != fittedScale_) {
+    // Lines are counted from the drawn height: one line's, then each further line's step.
+    const float one = painter.textSize("Hg", kFontSize, wrap, box).y;
+    const float step = painter.textSize("Hg\nHg", kFontSize, wrap, box).y - one;
+    auto count = [&](const std::string& s) {
+      const float h = painter.textSize(s, kFontSize, wrap, box).y;
+      return step > 0 ? 1 + static_cast<int>(std::lround((h - one) / step)) : 1;
+    };
+    fitted_ = fitNotice(lines_, kNoticeLines, count);
+    fittedLines_ = lines_;
+    fittedScale_ = box.scale;
+  }
+  const Vec2 textSize = painter.textSize(fitted_, kFontSize, wrap, box);
   size_ = {kWidth, std::ceil(textSize.y) + 2 * kPaddingY};
   centre_ = {kCanvasWidth / 2, kCanvasHeight - kTopMargin - size_.y / 2};
   painter.fill(centre_, size_, kStrip, box);
 
   DrawItem words;
   words.kind = DrawItem::Kind::Text;
-  words.text = says;
+  words.text = fitted_;
   words.position = {centre_.x, centre_.y, 0};
   words.size = {wrap, 0};
   words.fontSize = kFontSize;

@@ -19,10 +19,13 @@
 #include "platform/sdl/backend.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/sdl/message.h"
 #include "platform/sdl/mixer.h"
+#include "platform/sdl/notice.h"
 #include "platform/sdl/painter.h"
 #include "platform/sdl/tests/pixels.h"
 #include "platform/sdl/tests/window.h"
+#include "platform/sdl/tests/x_focus.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -559,6 +562,77 @@ TEST(Screenshot, AWarningThatComesDuringPlayShowsForTenSecondsFromThen) {
   EXPECT_EQ(after->changedBounds(*plainAfter).w, 0) << "gone ten seconds after it came";
 }
 
+// ---------------------------------------------------------------------------------------------
+// Notice: what fits in its two lines
+
+// A stand-in for the font: ten characters (not bytes) to a line, each paragraph on new lines.
+int tenToALine(const std::string& s) {
+  int lines = 0, chars = 0;
+  for (size_t i = 0; i <= s.size(); ++i) {
+    if (i == s.size() || s[i] == '\n') {
+      lines += chars == 0 ? 1 : (chars + 9) / 10;
+      chars = 0;
+    } else if ((static_cast<unsigned char>(s[i]) & 0xc0) != 0x80) {
+      ++chars;
+    }
+  }
+  return lines;
+}
+
+TEST(Notice, FitsTheNewestLinesWholeOrCutsTheNewestAtAWord) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::string shown;
+  };
+  const Case kCases[] = {
+      {"one short line", {"Not saved"}, "Not saved"},
+      {"two short lines", {"Not saved", "Disk full"}, "Not saved\nDisk full"},
+      {"the newest two of three", {"First", "Second", "Third"}, "Second\nThird"},
+      {"the newest fills both lines", {"Old", "Eighteen chars now"}, "Eighteen chars now"},
+      {"cut after the last word that fits",
+       {"Old", "Your progress will not be kept"},
+       "Your progress will\xe2\x80\xa6"},
+      {"a word longer than the strip",
+       {"Unsaveableprogressforever"},
+       "Unsaveableprogressf\xe2\x80\xa6"},
+      {"never inside a character",
+       {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+        "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+        "\xc3\xa9\xc3\xa9"},
+       "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+       "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xe2\x80\xa6"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string shown = hw::sdl::fitNotice(c.lines, 2, tenToALine);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_LE(tenToALine(shown), 2);
+  }
+}
+
+TEST(Screenshot, ALongWarningShowsInTwoLinesAtMost) {
+  const std::string sentence =
+      "The saved game could not be written and this run will not be kept. ";
+  std::string wall;
+  for (int i = 0; i < 6; ++i) wall += sentence;
+  auto plain = screenshotAfter(1, {});
+  auto two = screenshotAfter(1, kCannotSave);
+  auto walled = screenshotAfter(1, {wall});
+  auto many = screenshotAfter(1, {"Not saved", "Still not saved", "Never saved", "Disk full"});
+  auto again = screenshotAfter(1, {"Not saved", "Not saved", "Not saved"});
+  auto once = screenshotAfter(1, {"Not saved"});
+  ASSERT_TRUE(plain->valid() && two->valid() && walled->valid() && many->valid() &&
+              again->valid() && once->valid());
+  const int twoLines = two->changedBounds(*plain).h;
+  ASSERT_GT(twoLines, 60) << "the line that needs two";
+  EXPECT_NEAR(walled->changedBounds(*plain).h, twoLines, 3) << "a wall of text is cut";
+  EXPECT_NEAR(many->changedBounds(*plain).h, twoLines, 3) << "the newest two lines";
+  const int oneLine = once->changedBounds(*plain).h;
+  EXPECT_LT(oneLine, twoLines - 20);
+  EXPECT_NEAR(again->changedBounds(*plain).h, oneLine, 3) << "a line said again shows once";
+}
+
 TEST(Screenshot, AFileThatCannotBeWrittenFails) {
   TempDir dir;
   Game game;
@@ -867,6 +941,50 @@ TEST_F(Window, GameTimeStopsWhileTheWindowIsAwayAndLongStallsAreClamped) {
   }
 }
 
+// The player works in another window, then clicks back into the game: that click is a tap.
+TEST_F(Window, TheClickThatTakesTheFocusBackFromAnotherWindowCounts) {
+  using hw::sdl::testing::focusAndClick;
+  using hw::sdl::testing::focusOn;
+  if (!hw::sdl::testing::onX11(backend_->window())) GTEST_SKIP() << "needs an X display";
+  SDL_Window* other = SDL_CreateWindow("Another program", 0, 0, 200, 200, SDL_WINDOW_SHOWN);
+  ASSERT_NE(other, nullptr) << SDL_GetError();
+  // Until it is on screen it cannot take the focus.
+  bool away = false;
+  for (int i = 0; i < 200 && !away; ++i) {
+    pump();
+    if (focusOn(other)) {
+      for (int j = 0; j < 20 && !backend_->paused(); ++j) {
+        SDL_Delay(10);
+        pump();
+      }
+      away = backend_->paused();
+    }
+    SDL_Delay(10);
+  }
+  ASSERT_TRUE(away) << "the game stops while another window has the focus";
+
+  // Window (200, 520) is canvas (200, 200). The pointer comes over the game first.
+  ASSERT_TRUE(hw::sdl::testing::pointTo(backend_->window(), 200, 520));
+  for (int i = 0; i < 10; ++i) {
+    SDL_Delay(10);
+    pump();
+  }
+  ASSERT_TRUE(backend_->paused());
+  ASSERT_TRUE(focusAndClick(backend_->window(), 200, 520));
+  std::vector<PointerEvent> events;
+  for (int i = 0; i < 200 && (backend_->paused() || events.size() < 2); ++i) {
+    SDL_Delay(10);
+    ASSERT_TRUE(backend_->pump(events));
+  }
+  EXPECT_FALSE(backend_->paused());
+  ASSERT_EQ(events.size(), 2u) << "the click is the game's";
+  EXPECT_EQ(events[0].action, PointerAction::Down);
+  EXPECT_EQ(events[1].action, PointerAction::Up);
+  EXPECT_NEAR(events[0].position.x, 200, 1);
+  EXPECT_NEAR(events[0].position.y, 200, 1);
+  SDL_DestroyWindow(other);
+}
+
 TEST_F(Window, ClosingTheWindowEndsTheLoop) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
@@ -900,6 +1018,71 @@ TEST(WindowLoop, RunsFramesUntilThePlayerQuits) {
   SDL_QuitSubSystem(SDL_INIT_TIMER);
   EXPECT_GT(game.engine.frameCount(), 5u);
   EXPECT_GT(game.engine.time(), 0.0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The message window
+
+TEST(WindowMessage, ShowsItsLinesAndClosesOnOkOrEnterButNotOnAClickElsewhere) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    GTEST_SKIP() << "no display; ctest runs these under xvfb-run";
+  TempDir dir;
+  writeTestPictures(dir.path());
+  hw::sdl::DesktopOptions o = optionsFor(dir);
+  o.warn = [](const std::string&) {};  // the game's pictures are not in the test set
+  auto send = [](Uint32 window, Uint32 type, Vec2 at, SDL_Keycode key = 0) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_KEYDOWN) {
+      e.key.windowID = window;
+      e.key.keysym.sym = key;
+    } else {
+      e.button.windowID = window;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = static_cast<int>(at.x);
+      e.button.y = static_cast<int>(at.y);
+    }
+    SDL_PushEvent(&e);
+  };
+  // The OK button's middle as a window point: the canvas is shown at the window's size.
+  auto okPoint = [](hw::sdl::MessageWindow& m) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m.window(), &w, &h);
+    const Vec2 c = hw::sdl::MessageWindow::kOkCentre;
+    return Vec2{c.x * static_cast<float>(w) / 1280, (720 - c.y) * static_cast<float>(h) / 720};
+  };
+
+  for (const char* how : {"OK", "Enter"}) {
+    SCOPED_TRACE(how);
+    hw::sdl::MessageWindow message(o, {"The game is already open.", "Close it first."});
+    std::string error;
+    const auto opened = message.open(error);
+    if (opened == DesktopBackend::Opened::NoDisplay) GTEST_SKIP() << error;
+    ASSERT_EQ(opened, DesktopBackend::Opened::Ok) << error;
+    message.draw();
+    Pixels shown(message.capture());
+    ASSERT_TRUE(shown.valid()) << SDL_GetError();
+    const SDL_Rect words = shown.litBounds();
+    EXPECT_GT(words.h, shown.height() / 8) << "two lines of words and the button's";
+    EXPECT_NEAR(words.x + words.w / 2.0, shown.width() / 2.0, shown.width() / 20.0);
+    EXPECT_GT(words.y, 0) << "inside the window";
+
+    const Uint32 id = SDL_GetWindowID(message.window());
+    const Vec2 ok = okPoint(message);
+    send(id, SDL_MOUSEBUTTONDOWN, {ok.x, ok.y - 80});
+    send(id, SDL_MOUSEBUTTONUP, {ok.x, ok.y - 80});
+    send(id, SDL_MOUSEBUTTONDOWN, ok);
+    send(id, SDL_MOUSEBUTTONUP, {ok.x, ok.y - 80});  // slid off OK before letting go
+    EXPECT_TRUE(message.pump()) << "only OK closes it";
+    if (std::string(how) == "OK") {
+      send(id, SDL_MOUSEBUTTONDOWN, ok);
+      send(id, SDL_MOUSEBUTTONUP, ok);
+    } else {
+      send(id, SDL_KEYDOWN, {}, SDLK_RETURN);
+    }
+    EXPECT_FALSE(message.pump());
+  }
 }
 
 TEST(WindowLoop, WithoutADisplayItSaysSoAndReturnsItsOwnCode) {

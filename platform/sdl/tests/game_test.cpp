@@ -5,7 +5,9 @@
 #include <SDL_image.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +72,7 @@ class GameWindow : public ::testing::Test {
     options.assetsDir = HEARTWOOD_GAME_ASSETS;
     options.fontFile = HEARTWOOD_GAME_FONT;
     options.onBack = [this] { game::goBack(*engine_); };
+    options.gameTakesTapAt = [this](Vec2 p) { return engine_->tapTargetAt(p) != nullptr; };
     options.warn = [this](const std::string& line) { warnings_.push_back(line); };
     backend_ = std::make_unique<DesktopBackend>(options);
     std::string error;
@@ -265,6 +268,41 @@ TEST_F(GameWindow, EscClosesTheBookThenGoesBackToTheTitle) {
   EXPECT_TRUE(showing("BtnPlay"));
 }
 
+TEST_F(GameWindow, TheSoundToggleIsDimmedAndLeavesTheTapToTheBookOpenUnderIt) {
+  store_.setInt("afterTuto", 1);
+  start(game::kMainScene);
+  play(5);
+  const hw::Vec2 kToggle{960, 672};
+  const hw::Vec2 corner = backend_->letterbox().toPixels({kToggle.x - 24, kToggle.y + 24});
+  const float side = 48 * backend_->letterbox().scale;
+  const SDL_Rect toggle{static_cast<int>(corner.x), static_cast<int>(corner.y),
+                        static_cast<int>(side), static_cast<int>(side)};
+  auto live = look();
+  ASSERT_TRUE(live->valid()) << SDL_GetError();
+  EXPECT_TRUE(backend_->toggleLive());
+
+  ASSERT_NO_FATAL_FAILURE(clickOn("BtnBookClick"));
+  play(2);
+  ASSERT_TRUE(showing("PopupBook"));
+  auto dimmed = look();
+  EXPECT_FALSE(backend_->toggleLive());
+  EXPECT_LT(dimmed->brightness(toggle), 0.6 * live->brightness(toggle)) << "it looks dimmed";
+  click(kToggle);
+  play(2);
+  EXPECT_FALSE(backend_->muted()) << "the book's backdrop takes the tap";
+  EXPECT_TRUE(showing("PopupBook"));
+
+  ASSERT_NO_FATAL_FAILURE(clickOn("BtnClosePopup"));
+  play(2);
+  ASSERT_FALSE(showing("PopupBook"));
+  auto again = look();
+  EXPECT_TRUE(backend_->toggleLive());
+  EXPECT_GT(again->brightness(toggle), 0.9 * live->brightness(toggle));
+  click(kToggle);
+  play(2);
+  EXPECT_TRUE(backend_->muted()) << "with the book closed the toggle is live again";
+}
+
 // ---------------------------------------------------------------------------------------------
 // The built program
 
@@ -300,6 +338,68 @@ Outcome runProgram(const std::vector<std::string>& args, const fs::path& scratch
   out << std::ifstream(log).rdbuf();
   run.output = out.str();
   return run;
+}
+
+// Starts the program with `args` and does not wait; its stdout and stderr go to `log`. 0 if it
+// cannot start.
+pid_t startProgram(const std::vector<std::string>& args, const fs::path& log) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(HEARTWOOD_BINARY));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, HEARTWOOD_BINARY, &files, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  return spawned == 0 ? pid : 0;
+}
+
+// Its exit status once it has ended, -1 if it did not exit normally.
+int exitStatus(pid_t pid) {
+  int wstatus = 0;
+  if (waitpid(pid, &wstatus, 0) != pid || !WIFEXITED(wstatus)) return -1;
+  return WEXITSTATUS(wstatus);
+}
+
+std::string slurp(const fs::path& path) {
+  std::ostringstream out;
+  out << std::ifstream(path, std::ios::binary).rdbuf();
+  return out.str();
+}
+
+// Whether some process holds a lock on `file` (as the kernel lists them), without touching it.
+bool lockedByAnyone(const fs::path& file) {
+  struct stat st {};
+  if (stat(file.c_str(), &st) != 0) return false;
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);)
+    if (line.find("FLOCK") != std::string::npos && line.find(inode) != std::string::npos)
+      return true;
+  return false;
+}
+
+// Waits up to `seconds` for `done`; false if it never came.
+template <class F>
+bool waitUntil(F done, double seconds = 10) {
+  for (int i = 0; i < seconds * 100; ++i) {
+    if (done()) return true;
+    SDL_Delay(10);
+  }
+  return done();
+}
+
+// A saved game past the tutorial, written by a headless run.
+void preparePastTheTutorial(const fs::path& data, const fs::path& scratch) {
+  const fs::path script = scratch / "past-tutorial.hws";
+  std::ofstream(script) << "pref afterTuto 1\npref HideNum 1\n";
+  const Outcome run =
+      runProgram({"--headless", "--script", script.string(), "--data-dir", data.string()}, scratch);
+  ASSERT_EQ(run.status, 0) << run.output;
 }
 
 TEST(Program, TakesAScreenshotOfTheStage) {
@@ -347,6 +447,117 @@ TEST(Program, ADamagedSaveIsToldOnStderrAndOverTheGame) {
   ASSERT_GT(notice.w, 0) << "the picture does not show the warning";
   EXPECT_LE(notice.y, 14) << "at the top";
   EXPECT_LT(notice.y + notice.h, 360) << "and only there";
+}
+
+// The stage's three developer buttons and the marker, in the picture's pixels (y down).
+constexpr SDL_Rect kDeveloperButtons[] = {
+    {20, 250, 140, 60},    // +200
+    {20, 160, 140, 60},    // +100
+    {1120, 140, 140, 60},  // Clear
+};
+
+TEST(Program, DeveloperModeShowsTheCheatButtonsOnlyWithDev) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  testsupport::TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  auto shoot = [&](const std::string& name, bool developer) {
+    const fs::path data = dir.path() / name;
+    preparePastTheTutorial(data, dir.path());
+    const std::string shot = (dir.path() / (name + ".png")).string();
+    std::vector<std::string> args = {"--scene", "1",       "--seed", "5",          "--screenshot",
+                                     shot,      "--after", "1",      "--data-dir", data.string()};
+    if (developer) args.push_back("--dev");
+    const Outcome run = runProgram(args, dir.path());
+    EXPECT_EQ(run.status, 0) << run.output;
+    return std::make_unique<Picture>(IMG_Load(shot.c_str()));
+  };
+  const auto player = shoot("player", false);
+  const auto developer = shoot("developer", true);
+  ASSERT_TRUE(player->valid() && developer->valid()) << IMG_GetError();
+  for (const SDL_Rect& r : kDeveloperButtons)
+    EXPECT_GT(developer->changedShareIn(*player, r), 0.3)
+        << "a developer button at " << r.x << "," << r.y << " is shown only with --dev";
+  const SDL_Rect changed = developer->changedBounds(*player);
+  EXPECT_GE(changed.y, 60) << "nothing else differs";
+  EXPECT_LE(changed.y + changed.h, 330) << "nothing else differs";
+}
+
+TEST(Program, TheSoundToggleIsDimmedWhileTheTutorialCoversIt) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  testsupport::TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const fs::path returning = dir.path() / "returning";
+  preparePastTheTutorial(returning, dir.path());
+  auto shoot = [&](const fs::path& data, const std::string& name) {
+    const std::string shot = (dir.path() / name).string();
+    const Outcome run = runProgram({"--scene", "1", "--seed", "5", "--screenshot", shot, "--after",
+                                    "1", "--data-dir", data.string()},
+                                   dir.path());
+    EXPECT_EQ(run.status, 0) << run.output;
+    return std::make_unique<Picture>(IMG_Load(shot.c_str()));
+  };
+  const auto tutorial = shoot(dir.path() / "new", "tutorial.png");
+  const auto stage = shoot(returning, "stage.png");
+  ASSERT_TRUE(tutorial->valid() && stage->valid()) << IMG_GetError();
+  const SDL_Rect toggle{936, 24, 48, 48};  // canvas (960, 672)
+  EXPECT_LT(tutorial->brightness(toggle), 0.6 * stage->brightness(toggle));
+}
+
+// Two copies of the game on one saved game: the second says so and stops; it never writes.
+TEST(Program, ASecondCopyOnTheSameSavedGameSaysSoAndNeverStarts) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    GTEST_SKIP() << "no display; ctest runs these under xvfb-run";
+  testsupport::TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const fs::path data = dir.path() / "data", db = data / "heartwood.db";
+  preparePastTheTutorial(data, dir.path());
+
+  const pid_t first =
+      startProgram({"--scene", "1", "--data-dir", data.string()}, dir.path() / "first.txt");
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(waitUntil([&] { return lockedByAnyone(data / "heartwood.lock"); }))
+      << slurp(dir.path() / "first.txt");
+  SDL_Delay(500);  // the first copy has opened its saved game and plays
+  const std::string saved = slurp(db);
+
+  // Headless, on a script that would write.
+  const fs::path script = dir.path() / "write.hws";
+  std::ofstream(script) << "pref Heart 999\n";
+  const Outcome headless = runProgram(
+      {"--headless", "--script", script.string(), "--data-dir", data.string()}, dir.path());
+  EXPECT_EQ(headless.status, 4) << headless.output;
+  EXPECT_NE(headless.output.find("already open"), std::string::npos) << headless.output;
+  EXPECT_EQ(headless.output.find("pref"), std::string::npos) << "the script never ran";
+
+  // In a window: it says so on stderr and in a window of its own until the player closes it.
+  const fs::path said = dir.path() / "second.txt";
+  const pid_t second = startProgram({"--data-dir", data.string()}, said);
+  ASSERT_GT(second, 0);
+  EXPECT_TRUE(waitUntil([&] { return slurp(said).find("already open") != std::string::npos; }))
+      << slurp(said);
+  SDL_Delay(300);
+  EXPECT_EQ(waitpid(second, nullptr, WNOHANG), 0) << "it waits for the player to read it";
+  kill(second, SIGTERM);  // as closing its window does
+  EXPECT_EQ(exitStatus(second), 4) << slurp(said);
+  EXPECT_EQ(slurp(said).find("no display"), std::string::npos) << slurp(said);
+  EXPECT_EQ(slurp(db), saved) << "no second copy wrote the saved game";
+
+  kill(first, SIGTERM);
+  EXPECT_EQ(exitStatus(first), 0) << slurp(dir.path() / "first.txt");
+
+  // A copy that ends without letting go of anything leaves the saved game free.
+  const pid_t crashed =
+      startProgram({"--scene", "1", "--data-dir", data.string()}, dir.path() / "crashed.txt");
+  ASSERT_GT(crashed, 0);
+  ASSERT_TRUE(waitUntil([&] { return lockedByAnyone(data / "heartwood.lock"); }));
+  kill(crashed, SIGKILL);
+  exitStatus(crashed);
+  const fs::path check = dir.path() / "check.hws";
+  std::ofstream(check) << "expect pref Heart 0\n";
+  const Outcome after = runProgram(
+      {"--headless", "--script", check.string(), "--data-dir", data.string()}, dir.path());
+  EXPECT_EQ(after.status, 0) << after.output;
 }
 
 TEST(Program, AScreenshotWithoutItsTimeIsRefused) {

@@ -81,6 +81,17 @@ class Pixels {
       }
     return total ? static_cast<double>(changed) / total : 0;
   }
+  // The mean of red, green and blue over `r`, 0 to 255.
+  double brightness(SDL_Rect r) const {
+    double sum = 0;
+    int n = 0;
+    for (int y = r.y; y < r.y + r.h; ++y)
+      for (int x = r.x; x < r.x + r.w; ++x, ++n) {
+        const Rgba p = at(x, y);
+        sum += (p.r + p.g + p.b) / 3.0;
+      }
+    return n ? sum / n : 0;
+  }
   // The smallest rectangle holding every pixel that differs clearly from `other`'s; w = 0 when
   // there is none. Both pictures are the same size.
   SDL_Rect changedBounds(const Pixels& other) const {
