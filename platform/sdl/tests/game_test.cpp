@@ -234,6 +234,11 @@ TEST_F(GameWindow, AfterTheTutorialATapOnAHeartPaysTen) {
   EXPECT_FALSE(showing("TutorialAll")) << "the last page's button closes the tutorial";
   EXPECT_EQ(text("heartNumTxt"), "0");
   EXPECT_EQ(store_.getInt("Heart"), 0);
+  // The first story's dimmer keeps the field from taps until the story is closed.
+  while (!showing("StoryBtnClose") && engine_->time() < 5) play(1);
+  ASSERT_NO_FATAL_FAILURE(clickOn("StoryBtnClose"));
+  play(1);
+  ASSERT_FALSE(showing("StoryImgDim"));
 
   SceneObject* heart = tappableHeart();
   ASSERT_NE(heart, nullptr) << "a heart comes as the stage starts, at " << engine_->time();
