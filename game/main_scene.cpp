@@ -128,8 +128,9 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   // x 140-1159 and take x 40-1259, y 110-370; their marks ride up to y 432. The front end's
   // sound toggle sits at (960, 672). So the controls keep to the top band (y above 588), the
   // left edge (x below 92) and the right edge (x past 1168), out of the hearts' reach and
-  // above the companions' ground. The one control in the hearts' reach, the way into the
-  // first story, is drawn under them, so a heart that lands on it takes the tap.
+  // above the companions' ground. What does lie in their reach (the way into the first story
+  // and the developer's buttons along the bottom) is drawn under them, so a heart that lands
+  // on it takes the tap.
   //
   // Draw order, bottom to top: the stage and the companions; what hearts can land on; the
   // hearts; the heads-up; the story dimmer; the upgrade button; the stories; the notices; the
@@ -139,8 +140,8 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   // level 0; BeginStory shows it only while it can do something.
   SceneObject& begin = button(root, "BtnStoryLv1Start", {640, 380, 0}, {320, 96}, "Begin the story",
                               gc, "StoryLv1Start", false);
-  // The cheat and reset buttons are for developers, in the bottom band with their marker
-  // (under the hearts, as it is); players find them hidden.
+  // The cheat and reset buttons are for developers, along the bottom with their marker;
+  // players find them hidden.
   const bool dev = options.developer;
   if (dev) text(root, "DeveloperMode", {330, 58, 0}, {170, 30}, "Developer mode", 20);
   button(root, "BtnTempHeartNumAdd", {500, 52, 0}, {160, 72}, "+100", gc, "TempHeartNumAdd", dev);
@@ -169,7 +170,8 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   constexpr Vec2 kNoticeSize{440, 136};
   gc.DoneAlarm = &picture(root, "DoneAlarm", kNoticeSpot, kNoticeSize, false, "notice");
   caption(*gc.DoneAlarm, "Stage complete!", 36);
-  // The upgrade button's place, for the reset button of the completed stage.
+  // The upgrade button's place, also the completed stage's reset button's. Its middle lies
+  // right of the popups' close buttons in their top right corners.
   constexpr Vec3 kUpgradeSpot{1172, 656, 0};
   constexpr Vec2 kUpgradeSize{200, 110};
   gc.ResetDataBtn = &button(root, "ResetDataBtn", kUpgradeSpot, kUpgradeSize, "Reset", gc,
@@ -177,7 +179,7 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
 
   // Stories: the dimmer, which takes the taps meant for what lies under it, then the upgrade
   // button, which stays usable (and undimmed) during the first story, then the story area
-  // with every panel, laid out below the notices and beside the upgrade button. Pages 2
+  // with every panel, laid out below the notices and the upgrade button. Pages 2
   // onward and the next-page buttons lie under their level's panel, the close button under the
   // area, so closing the area or hiding a panel takes all of them away.
   gc.StoryImgDim = &picture(root, "StoryImgDim", kCentre, {1280, 720}, false, "dim");
@@ -255,7 +257,7 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   gc.textLvAlarm = &text(*gc.txtLvAlarm, "textLvAlarm", {}, {380, 110}, "", 28);
   gc.TxtNeedMoreHearts =
       &picture(root, "TxtNeedMoreHearts", kNoticeSpot, kNoticeSize, false, "notice");
-  caption(*gc.TxtNeedMoreHearts, "You need more hearts!", 28);
+  caption(*gc.TxtNeedMoreHearts, "You need more hearts!", 26);
 
   // The book: a slot for every page that can be counted, in counting order, each under a
   // cover ("hidestory<i>") that comes off when its page is counted.
