@@ -37,19 +37,23 @@ void buildHeartField(hw::Scene& scene) {
   if (SceneObject* manager = scene.find("GameManager")) spawn.GameC = manager->find<GameControl>();
 }
 
-void buildAdvert(hw::Scene& scene, GameControl& gc) {
+RewardAds& buildAdvertButton(hw::Scene& scene, GameControl& gc) {
   SceneObject& holder = scene.add("RewardAds");
   auto& ads = holder.addBehaviour<RewardAds>();
   ads.GameC = &gc;
 
+  // Right of the heart field (whose hearts reach x 1168) and above the tree's "+5" (y 432),
+  // so no heart lands on it and no companion walks under its "+50".
+  SceneObject& button = iconButton(scene.root(), "BtnClickAddHeartBtn", {1220, 496, 0},
+                                   "icon_advert", ads, "ClickAddHeartBtn", true, 88);
+  text(button, "AdvertReward", {0, 62, 0}, {110, 30}, "+50", 24);
+  return ads;
+}
+
+void buildAdvertOverlay(hw::Scene& scene, RewardAds& ads) {
   SceneObject& notice = picture(scene.root(), "AlertPopup", kCentre, {520, 150}, false, "notice");
   caption(notice, "Thanks for watching!\n+50 hearts", 34);
   ads.AlertPopup = &notice;
-
-  // Right of the heart field, above the upgrade button, so a tap on a heart never presses it.
-  SceneObject& button = iconButton(scene.root(), "BtnClickAddHeartBtn", {1215, 235, 0},
-                                   "icon_advert", ads, "ClickAddHeartBtn");
-  text(button, "AdvertReward", {0, -62, 0}, {110, 30}, "+50", 24);
 
   // The stand-in advert: a dim panel over everything that takes the clicks meant for the game,
   // its title, the seconds left and a way out.

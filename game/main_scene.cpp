@@ -13,6 +13,7 @@
 #include "game/effects/EfRotate.h"
 #include "game/effects/SelfFading.h"
 #include "game/effects/SparklingEf.h"
+#include "game/frontend/BeginStory.h"
 #include "game/frontend/Tutorial.h"
 #include "game/heart_field.h"
 #include "game/popups.h"
@@ -31,19 +32,19 @@ using hw::Vec2;
 using hw::Vec3;
 
 // A story page: its picture and words fade in each time it is shown, under a glow that fades
-// away.
+// away. The words sit left of the middle, leaving the lower right corner to the page's button.
 void fillPage(SceneObject& page, int level) {
   const std::string name = page.name();
-  SceneObject& art = picture(page, "StoryPicture", {0, 90, 0}, {560, 300}, true,
+  SceneObject& art = picture(page, "StoryPicture", {0, 96, 0}, {490, 262}, true,
                              "story_lv" + std::to_string(level));
   art.addBehaviour<StoryImageAppear>();
-  SceneObject& title =
-      text(page, "StoryTitle", {0, -95, 0}, {760, 50}, std::string(content::storyTitle(name)), 34);
+  SceneObject& title = text(page, "StoryTitle", {-80, -66, 0}, {700, 50},
+                            std::string(content::storyTitle(name)), 34);
   title.addBehaviour<StoryTextAppear>();
-  SceneObject& words =
-      text(page, "StoryText", {0, -175, 0}, {760, 110}, std::string(content::storyText(name)), 26);
+  SceneObject& words = text(page, "StoryText", {-80, -150, 0}, {700, 120},
+                            std::string(content::storyText(name)), 26);
   words.addBehaviour<StoryTextAppear>();
-  picture(page, "PageGlow", {0, 90, 0}, {600, 600}, true, "light_burst")
+  picture(page, "PageGlow", {0, 96, 0}, {600, 600}, true, "light_burst")
       .addBehaviour<ImageDissapear>();
 }
 
@@ -113,7 +114,7 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   tree.setActive(false);
   gc.GhostTree = &tree;
 
-  SceneObject& dog = scene.add("Dog", {320, 220, 0});
+  SceneObject& dog = scene.add("Dog", {320, 180, 0});
   dog.size = {160, 140};
   dog.addButton().bind(gc, "DogTouch");
   dog.addBehaviour<AppearDog>();
@@ -122,51 +123,77 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   caption(*gc.heartplus1, "+1", 30, kWhite);
   gc.Dog = &dog;
 
-  // Hearts float up over the stage and under everything else.
+  // Where everything stands. Hearts land with their centres in x 140-1120, y 80-540, so their
+  // boxes reach x 92-1168, y 32-588. The dog (y 180) and the tree (y 240) walk anywhere in
+  // x 140-1159 and take x 40-1259, y 110-370; their marks ride up to y 432. The front end's
+  // sound toggle sits at (960, 672). So the controls keep to the top band (y above 588), the
+  // left edge (x below 92) and the right edge (x past 1168), out of the hearts' reach and
+  // above the companions' ground. What does lie in their reach (the way into the first story
+  // and the developer's buttons along the bottom) is drawn under them, so a heart that lands
+  // on it takes the tap.
+  //
+  // Draw order, bottom to top: the stage and the companions; what hearts can land on; the
+  // hearts; the heads-up; the story dimmer; the upgrade button; the stories; the notices; the
+  // popups; the advert's thanks and overlay; the tutorial.
+
+  // The way into the first story, over the middle of the bare stage, for a game left at
+  // level 0; BeginStory shows it only while it can do something.
+  SceneObject& begin = button(root, "BtnStoryLv1Start", {640, 380, 0}, {320, 96}, "Begin the story",
+                              gc, "StoryLv1Start", false);
+  // The cheat and reset buttons are for developers, along the bottom with their marker;
+  // players find them hidden.
+  const bool dev = options.developer;
+  if (dev) text(root, "DeveloperMode", {330, 58, 0}, {170, 30}, "Developer mode", 20);
+  button(root, "BtnTempHeartNumAdd", {500, 52, 0}, {160, 72}, "+100", gc, "TempHeartNumAdd", dev);
+  button(root, "BtnHeartPlus200", {680, 52, 0}, {160, 72}, "+200", gc, "HeartPlus200", dev);
+  button(root, "BtnTempClearAllData", {860, 52, 0}, {160, 72}, "Clear", data, "TempClearAllData",
+         dev);
+
   buildHeartField(scene);
 
-  // Heads-up: hearts, level, and the controls around the edges.
-  picture(root, "HeartIcon", {170, 670, 0}, {64, 64}, true, "heart");
-  gc.heartNumTxt = &text(root, "heartNumTxt", {270, 680, 0}, {160, 60}, "0", 40);
-  gc.stageLvTxt = &text(root, "stageLvTxt", {640, 680, 0}, {220, 60}, "Lv 0", 40);
-  iconButton(root, "BtnMoveScene", {64, 656, 0}, "icon_home", gc, "MoveScene");
-  iconButton(root, "BtnOpenPopupRestart", {1216, 656, 0}, "icon_restart", gc, "OpenPopupRestart");
-  // The cheat and reset buttons are for developers; players find them hidden.
-  const bool dev = options.developer;
-  button(root, "BtnTempClearAllData", {1190, 550, 0}, {160, 72}, "Clear", data, "TempClearAllData",
-         dev);
-  button(root, "BtnHeartPlus200", {90, 440, 0}, {160, 72}, "+200", gc, "HeartPlus200", dev);
-  button(root, "BtnTempHeartNumAdd", {90, 530, 0}, {160, 72}, "+100", gc, "TempHeartNumAdd", dev);
-  if (dev) text(root, "DeveloperMode", {640, 630, 0}, {300, 30}, "Developer mode", 20);
-  iconButton(root, "BtnBookClick", {64, 64, 0}, "icon_book", gc, "BookClick");
-  iconButton(root, "BtnOpenEndingImage", {176, 64, 0}, "icon_gallery", gc, "OpenEndingImage");
-  // For a game whose tutorial was left before its end; later presses do nothing.
-  iconButton(root, "BtnStoryLv1Start", {288, 64, 0}, "icon_play", gc, "StoryLv1Start");
-
-  gc.BtnUpgrade = &button(root, "BtnUpgrade", {1130, 90, 0}, {220, 110}, "Upgrade", gc, "Upgrade");
-  gc.UpgradeHeartNum = &text(*gc.BtnUpgrade, "UpgradeHeartNum", {0, -32, 0}, {160, 40}, "0", 24);
-  gc.ResetDataBtn = &button(root, "ResetDataBtn", {1130, 90, 0}, {220, 110}, "Reset", gc,
-                            "OpenPopupRestart", false);
-  gc.FreeIcon = &picture(root, "FreeIcon", {940, 170, 0}, {72, 72}, false, "icon_advert");
-  gc.TxtNeedMoreHearts =
-      &text(root, "TxtNeedMoreHearts", {1100, 200, 0}, {320, 50}, "You need more hearts!", 26);
-  gc.TxtNeedMoreHearts->setActive(false);
-  gc.DoneAlarm = &picture(root, "DoneAlarm", {640, 610, 0}, {520, 100}, false, "notice");
+  // The heads-up. Down the left edge: home, the book and the gallery; across the top the
+  // hearts and the level; down the right edge the upgrade button, the advert and the restart.
+  constexpr float kEdge = 80;
+  iconButton(root, "BtnMoveScene", {48, 664, 0}, "icon_home", gc, "MoveScene", true, kEdge);
+  iconButton(root, "BtnBookClick", {48, 568, 0}, "icon_book", gc, "BookClick", true, kEdge);
+  iconButton(root, "BtnOpenEndingImage", {48, 472, 0}, "icon_gallery", gc, "OpenEndingImage", true,
+             kEdge);
+  picture(root, "HeartIcon", {132, 664, 0}, {60, 60}, true, "heart");
+  gc.heartNumTxt = &text(root, "heartNumTxt", {224, 664, 0}, {120, 60}, "0", 40);
+  gc.stageLvTxt = &text(root, "stageLvTxt", {344, 664, 0}, {110, 60}, "Lv 0", 36);
+  iconButton(root, "BtnOpenPopupRestart", {1220, 58, 0}, "icon_restart", gc, "OpenPopupRestart",
+             true, 88);
+  RewardAds& ads = buildAdvertButton(scene, gc);
+  gc.FreeIcon = &picture(root, "FreeIcon", {1128, 496, 0}, {72, 72}, false, "icon_advert");
+  // The notices share one place at the top, clear of the story panels and the toggle.
+  constexpr Vec3 kNoticeSpot{640, 646, 0};
+  constexpr Vec2 kNoticeSize{440, 136};
+  gc.DoneAlarm = &picture(root, "DoneAlarm", kNoticeSpot, kNoticeSize, false, "notice");
   caption(*gc.DoneAlarm, "Stage complete!", 36);
-  gc.txtLvAlarm = &picture(root, "txtLvAlarm", {640, 540, 0}, {560, 140}, false, "notice");
-  gc.textLvAlarm = &text(*gc.txtLvAlarm, "textLvAlarm", {}, {540, 120}, "", 34);
+  // The upgrade button's place, also the completed stage's reset button's. Its middle lies
+  // right of the popups' close buttons in their top right corners.
+  constexpr Vec3 kUpgradeSpot{1172, 656, 0};
+  constexpr Vec2 kUpgradeSize{200, 110};
+  gc.ResetDataBtn = &button(root, "ResetDataBtn", kUpgradeSpot, kUpgradeSize, "Reset", gc,
+                            "OpenPopupRestart", false);
 
-  // Stories: the dimmer behind them, then the story area with every panel. Pages 2 onward
-  // and the next-page buttons lie under their level's panel, the close button under the
+  // Stories: the dimmer, which takes the taps meant for what lies under it, then the upgrade
+  // button, which stays usable (and undimmed) during the first story, then the story area
+  // with every panel, laid out below the notices and the upgrade button. Pages 2
+  // onward and the next-page buttons lie under their level's panel, the close button under the
   // area, so closing the area or hiding a panel takes all of them away.
   gc.StoryImgDim = &picture(root, "StoryImgDim", kCentre, {1280, 720}, false, "dim");
   gc.StoryImgDim->image()->setColor(kDim);
-  SceneObject& stories = scene.add("Stories", kCentre);
+  blockClicks(*gc.StoryImgDim);
+  gc.BtnUpgrade = &button(root, "BtnUpgrade", kUpgradeSpot, kUpgradeSize, "Upgrade", gc, "Upgrade");
+  gc.UpgradeHeartNum = &text(*gc.BtnUpgrade, "UpgradeHeartNum", {0, -32, 0}, {160, 40}, "0", 24);
+  SceneObject& stories = scene.add("Stories", {640, 292, 0});
   stories.setActive(false);
   gc.Stories = &stories;
-  constexpr Vec2 kPage{960, 600};
-  constexpr Vec3 kNextSpot{400, -240, 0};
-  constexpr Vec2 kNextSize{130, 80};
+  constexpr Vec2 kPage{960, 550};
+  // Right of the words, which wrap to 700 units left of the middle, and below the picture.
+  constexpr Vec3 kNextSpot{355, -150, 0};
+  constexpr Vec2 kNextSize{150, 80};
   std::array<SceneObject**, 12> panels = {&gc.Stg1Lv1Story,  &gc.Stg1Lv2Story,  &gc.Stg1Lv3Story,
                                           &gc.Stg1Lv4Story,  &gc.Stg1Lv5Story,  &gc.Stg1Lv6Story,
                                           &gc.Stg1Lv7Story,  &gc.Stg1Lv8Story,  &gc.Stg1Lv9Story,
@@ -224,6 +251,14 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   gc.StoryBtnClose =
       &button(stories, "StoryBtnClose", kNextSpot, kNextSize, "Close", gc, "Closebutton", false);
 
+  // The notices over the story that comes up under them a second or two later; the need for
+  // hearts over the level reached, should the two ever meet.
+  gc.txtLvAlarm = &picture(root, "txtLvAlarm", kNoticeSpot, kNoticeSize, false, "notice");
+  gc.textLvAlarm = &text(*gc.txtLvAlarm, "textLvAlarm", {}, {380, 110}, "", 28);
+  gc.TxtNeedMoreHearts =
+      &picture(root, "TxtNeedMoreHearts", kNoticeSpot, kNoticeSize, false, "notice");
+  caption(*gc.TxtNeedMoreHearts, "You need more hearts!", 26);
+
   // The book of the pages read, then the gallery of the endings reached.
   buildBook(scene, gc, sounds);
   buildGallery(scene, gc, sounds);
@@ -237,8 +272,8 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   button(restart, "BtnClosePopupRestart", {120, -90, 0}, {180, 80}, "Cancel", gc,
          "ClosePopupRestart");
 
-  // The rewarded advert: its button, its notice and the stand-in advert over the game.
-  buildAdvert(scene, gc);
+  // The advert's thanks and the stand-in advert over the game.
+  buildAdvertOverlay(scene, ads);
 
   // The tutorial, over everything. Its last button also begins the first story.
   SceneObject& overlay = picture(root, "TutorialAll", kCentre, {1280, 720}, false, "dim");
@@ -265,6 +300,13 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
                                   i < 3 ? "Next" : "Start", tutorial, nextPage[i]);
   }
   tutorial.TutorialBtn4->button()->bind(gc, "StoryLv1Start");
+
+  auto& way = manager.addBehaviour<BeginStory>();
+  way.GameC = &gc;
+  way.BtnStoryLv1Start = &begin;
+  way.TutorialAll = &overlay;
+  way.StoryImgDim = gc.StoryImgDim;
+  way.Stories = &stories;
 }
 
 }  // namespace game

@@ -39,10 +39,11 @@ hw::SceneObject& button(hw::SceneObject& parent, std::string name, hw::Vec3 pos,
 
 hw::SceneObject& iconButton(hw::SceneObject& parent, std::string name, hw::Vec3 pos,
                             std::string icon, hw::Behaviour& target, std::string_view operation,
-                            bool active) {
-  hw::SceneObject& o = picture(parent, std::move(name), pos, {96, 96}, active, "round_button");
+                            bool active, float side) {
+  hw::SceneObject& o = picture(parent, std::move(name), pos, {side, side}, active, "round_button");
   o.addButton().bind(target, operation);
-  picture(o, "Icon", {}, {64, 64}, true, std::move(icon));
+  const float inner = side * 2 / 3;
+  picture(o, "Icon", {}, {inner, inner}, true, std::move(icon));
   return o;
 }
 

@@ -32,10 +32,11 @@ hw::SceneObject& button(hw::SceneObject& parent, std::string name, hw::Vec3 pos,
                         std::string caption, hw::Behaviour& target, std::string_view operation,
                         bool active = true);
 
-// A round 96 x 96 button showing an icon, calling `operation` of `target`.
+// A round button showing an icon, `side` units across (96 unless given), calling `operation`
+// of `target`.
 hw::SceneObject& iconButton(hw::SceneObject& parent, std::string name, hw::Vec3 pos,
                             std::string icon, hw::Behaviour& target, std::string_view operation,
-                            bool active = true);
+                            bool active = true, float side = 96);
 
 // A popup's backdrop takes the clicks that miss the popup's own buttons.
 void blockClicks(hw::SceneObject& o);

@@ -105,8 +105,8 @@ struct TutorialPage {
 
 constexpr std::array<TutorialPage, 4> kTutorial{{
     {"Catch the Hearts",
-     "Hearts float up here and there. Tap one to collect 10 hearts! Be quick: each heart fades "
-     "away in a few seconds."},
+     "Hearts appear here and there and fade away in a few seconds. Tap one before it is gone "
+     "to collect 10 hearts!"},
     {"Friends Who Visit",
      "Tap the dog for 1 heart. Later a friendly ghost tree comes too: tap it for 5 hearts. Friends "
      "come and go, so tap them while you can see them."},
@@ -120,7 +120,7 @@ constexpr std::array<TutorialPage, 4> kTutorial{{
 
 constexpr std::string_view kInfo =
     "How to play\n"
-    "Tap the floating hearts, the dog and the ghost tree to collect hearts.\n"
+    "Tap the hearts before they fade, the dog and the ghost tree to collect hearts.\n"
     "Tap Upgrade to spend them, grow the clearing and open its stories.\n"
     "\n"
     "Version 0.1.0\n"

@@ -20,6 +20,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/engine.h"
@@ -237,6 +238,11 @@ TEST_F(GameWindow, AfterTheTutorialATapOnAHeartPaysTen) {
   EXPECT_FALSE(showing("TutorialAll")) << "the last page's button closes the tutorial";
   EXPECT_EQ(text("heartNumTxt"), "0");
   EXPECT_EQ(store_.getInt("Heart"), 0);
+  // The first story's dimmer keeps the field from taps until the story is closed.
+  while (!showing("StoryBtnClose") && engine_->time() < 5) play(1);
+  ASSERT_NO_FATAL_FAILURE(clickOn("StoryBtnClose"));
+  play(1);
+  ASSERT_FALSE(showing("StoryImgDim"));
 
   SceneObject* heart = tappableHeart();
   ASSERT_NE(heart, nullptr) << "a heart comes as the stage starts, at " << engine_->time();
@@ -449,12 +455,19 @@ TEST(Program, ADamagedSaveIsToldOnStderrAndOverTheGame) {
   EXPECT_LT(notice.y + notice.h, 360) << "and only there";
 }
 
-// The stage's three developer buttons and the marker, in the picture's pixels (y down).
-constexpr SDL_Rect kDeveloperButtons[] = {
-    {20, 250, 140, 60},    // +200
-    {20, 160, 140, 60},    // +100
-    {1120, 140, 140, 60},  // Clear
-};
+// Where the stage puts an object, in the picture's pixels (y down), read off the real scene
+// built in developer mode, so the test follows the layout.
+SDL_Rect developerRect(const char* name) {
+  hw::MemoryPreferenceStore store;
+  hw::Engine engine(store);
+  game::registerScenes(engine, {.developer = true});
+  engine.loadScene(game::kMainScene);
+  const SceneObject* o = engine.scene()->find(name);
+  if (!o) return {};
+  const hw::Vec3 c = o->worldPosition();
+  const int w = static_cast<int>(o->size.x), h = static_cast<int>(o->size.y);
+  return {static_cast<int>(c.x) - w / 2, static_cast<int>(hw::kCanvasHeight - c.y) - h / 2, w, h};
+}
 
 TEST(Program, DeveloperModeShowsTheCheatButtonsOnlyWithDev) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -474,12 +487,25 @@ TEST(Program, DeveloperModeShowsTheCheatButtonsOnlyWithDev) {
   const auto player = shoot("player", false);
   const auto developer = shoot("developer", true);
   ASSERT_TRUE(player->valid() && developer->valid()) << IMG_GetError();
-  for (const SDL_Rect& r : kDeveloperButtons)
-    EXPECT_GT(developer->changedShareIn(*player, r), 0.3)
-        << "a developer button at " << r.x << "," << r.y << " is shown only with --dev";
+  SDL_Rect all{};
+  for (const char* name : {"BtnHeartPlus200", "BtnTempHeartNumAdd", "BtnTempClearAllData",
+                           "DeveloperMode"}) {
+    const SDL_Rect r = developerRect(name);
+    ASSERT_GT(r.w, 0) << name;
+    if (std::string_view(name) != "DeveloperMode") {
+      EXPECT_GT(developer->changedShareIn(*player, r), 0.3) << name << " is shown only with --dev";
+    }
+    if (all.w == 0)
+      all = r;
+    else
+      SDL_UnionRect(&all, &r, &all);
+  }
+  // Hearts spawn the same way in both pictures; nothing but the developer's part differs.
   const SDL_Rect changed = developer->changedBounds(*player);
-  EXPECT_GE(changed.y, 60) << "nothing else differs";
-  EXPECT_LE(changed.y + changed.h, 330) << "nothing else differs";
+  EXPECT_GE(changed.x, all.x - 2) << "nothing else differs";
+  EXPECT_GE(changed.y, all.y - 2) << "nothing else differs";
+  EXPECT_LE(changed.x + changed.w, all.x + all.w + 2) << "nothing else differs";
+  EXPECT_LE(changed.y + changed.h, all.y + all.h + 2) << "nothing else differs";
 }
 
 TEST(Program, TheSoundToggleIsDimmedWhileTheTutorialCoversIt) {
