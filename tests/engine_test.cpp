@@ -1,11 +1,11 @@
 // The engine's contract: hook order, routine timing, what ends a routine, destruction in the
 // middle of a frame, repeated calls, the ray cast and button hit-testing.
+#include "engine/engine.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "engine/engine.h"
 
 namespace {
 
@@ -181,7 +181,8 @@ TEST_F(EngineTest, AWaitBegunInsideAFrameNeverEndsInThatFrame) {
 
 TEST_F(EngineTest, RoutinesEndForGoodWhenTheirObjectIsDeactivatedDestroyedOrTheSceneChanges) {
   enum class Ender { Deactivate, DeactivateParent, Destroy, SceneChange };
-  for (Ender how : {Ender::Deactivate, Ender::DeactivateParent, Ender::Destroy, Ender::SceneChange}) {
+  for (Ender how :
+       {Ender::Deactivate, Ender::DeactivateParent, Ender::Destroy, Ender::SceneChange}) {
     journal.clear();
     load([](Scene& s) { s.add("p").addChild("a").addBehaviour<Probe>(); });
     frames(1);
@@ -296,14 +297,17 @@ TEST_F(EngineTest, TheRayCastFindsTheNearestEnabledColliderAndReportsItsBody) {
   EXPECT_EQ(engine.raycast({100, 100})->collider->name(), "far");
 }
 
+// A 100 x 100 button at (x, 100) whose click writes "<name>.ping@<frame>" into the journal.
+SceneObject& pingButton(Scene& s, const char* name, float x) {
+  SceneObject& o = s.add(name, {x, 100, 0});
+  o.size = {100, 100};
+  o.addButton().bind(o.addBehaviour<Probe>(), "Ping");
+  return o;
+}
+
 TEST_F(EngineTest, APressAndReleaseClicksTheTopMostActiveEnabledButton) {
   load([](Scene& s) {
-    auto button = [&](const char* name, float x) -> SceneObject& {
-      SceneObject& o = s.add(name, {x, 100, 0});
-      o.size = {100, 100};
-      o.addButton().bind(o.addBehaviour<Probe>(), "Ping");
-      return o;
-    };
+    auto button = [&](const char* name, float x) -> SceneObject& { return pingButton(s, name, x); };
     button("under", 100);
     button("over", 150);  // later sibling: on top where they overlap
     button("disabled", 400).button()->setEnabled(false);
@@ -345,12 +349,7 @@ TEST_F(EngineTest, APressAndReleaseClicksTheTopMostActiveEnabledButton) {
 // both.
 TEST_F(EngineTest, WhatIsDrawnOnTopTakesTheTap) {
   load([](Scene& s) {
-    auto button = [&](const char* name, float x) -> SceneObject& {
-      SceneObject& o = s.add(name, {x, 100, 0});
-      o.size = {100, 100};
-      o.addButton().bind(o.addBehaviour<Probe>(), "Ping");
-      return o;
-    };
+    auto button = [&](const char* name, float x) -> SceneObject& { return pingButton(s, name, x); };
     auto collider = [&](const char* name, float x) -> SceneObject& {
       SceneObject& o = s.add(name, {x, 100, 0});
       o.addCollider({100, 100, 10});
@@ -374,10 +373,10 @@ TEST_F(EngineTest, WhatIsDrawnOnTopTakesTheTap) {
     const char* button;    // the button it clicks, if any
     const char* collider;  // what the ray hits, if anything
   };
-  for (Case c : {Case{100, "heartOver", nullptr, "heartOver"},
-                 Case{400, "overHeart", "overHeart", nullptr},
-                 Case{700, "heartUnderOff", nullptr, "heartUnderOff"},
-                 Case{1000, "backdrop", "backdrop", nullptr}}) {
+  for (Case c :
+       {Case{100, "heartOver", nullptr, "heartOver"}, Case{400, "overHeart", "overHeart", nullptr},
+        Case{700, "heartUnderOff", nullptr, "heartUnderOff"},
+        Case{1000, "backdrop", "backdrop", nullptr}}) {
     SceneObject* top = engine.tapTargetAt({c.x, 100});
     ASSERT_TRUE(top) << c.x;
     EXPECT_EQ(top->name(), c.top);
@@ -469,8 +468,8 @@ TEST(RotationTest, EulerAndSpericalInterpolation) {
   };
   // Clamped to 0..1; from identity a quarter of the way to 90 degrees is 22.5.
   for (Case c : {Case{-1, 0}, Case{0, 0}, Case{0.25f, 22.5f}, Case{1, 90}, Case{3, 90}})
-    EXPECT_NEAR(Quat::slerp(Quat::identity(), Quat::fromEuler(0, 0, 90), c.t).zDegrees(),
-                c.degrees, 1e-3)
+    EXPECT_NEAR(Quat::slerp(Quat::identity(), Quat::fromEuler(0, 0, 90), c.t).zDegrees(), c.degrees,
+                1e-3)
         << c.t;
   hw::Vec3 v = Quat::fromEuler(0, 0, 90).rotate({1, 0, 0});
   EXPECT_NEAR(v.x, 0, 1e-6);

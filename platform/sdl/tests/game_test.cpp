@@ -317,35 +317,6 @@ struct Outcome {
   std::string output;
 };
 
-// Runs the program with `args`, its stdout and stderr caught together.
-Outcome runProgram(const std::vector<std::string>& args, const fs::path& scratch) {
-  Outcome run;
-  const std::string log = (scratch / "output.txt").string();
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(HEARTWOOD_BINARY));
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, HEARTWOOD_BINARY, &files, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  if (spawned != 0) {
-    run.output = "cannot start " + std::string(HEARTWOOD_BINARY);
-    return run;
-  }
-  int wstatus = 0;
-  if (waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
-  std::ostringstream out;
-  out << std::ifstream(log).rdbuf();
-  run.output = out.str();
-  return run;
-}
-
 // Starts the program with `args` and does not wait; its stdout and stderr go to `log`. 0 if it
 // cannot start.
 pid_t startProgram(const std::vector<std::string>& args, const fs::path& log) {
@@ -375,6 +346,20 @@ std::string slurp(const fs::path& path) {
   std::ostringstream out;
   out << std::ifstream(path, std::ios::binary).rdbuf();
   return out.str();
+}
+
+// Runs the program with `args` to its end, its stdout and stderr caught together.
+Outcome runProgram(const std::vector<std::string>& args, const fs::path& scratch) {
+  Outcome run;
+  const fs::path log = scratch / "output.txt";
+  const pid_t pid = startProgram(args, log);
+  if (pid == 0) {
+    run.output = "cannot start " + std::string(HEARTWOOD_BINARY);
+    return run;
+  }
+  run.status = exitStatus(pid);
+  run.output = slurp(log);
+  return run;
 }
 
 // Whether some process holds a lock on `file` (as the kernel lists them), without touching it.
@@ -488,8 +473,8 @@ TEST(Program, DeveloperModeShowsTheCheatButtonsOnlyWithDev) {
   const auto developer = shoot("developer", true);
   ASSERT_TRUE(player->valid() && developer->valid()) << IMG_GetError();
   SDL_Rect all{};
-  for (const char* name : {"BtnHeartPlus200", "BtnTempHeartNumAdd", "BtnTempClearAllData",
-                           "DeveloperMode"}) {
+  for (const char* name :
+       {"BtnHeartPlus200", "BtnTempHeartNumAdd", "BtnTempClearAllData", "DeveloperMode"}) {
     const SDL_Rect r = developerRect(name);
     ASSERT_GT(r.w, 0) << name;
     if (std::string_view(name) != "DeveloperMode") {
