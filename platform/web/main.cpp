@@ -22,8 +22,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "game/ads/OverlayAdvert.h"
-#include "game/scenes.h"
+#include "game/session.h"
 #include "platform/common/synth.h"
 #include "platform/web/local_store.h"
 #include "platform/web/wire.h"
@@ -45,17 +44,15 @@ class PageSound : public hw::SoundPlayer {
 
 struct Game {
   hw::web::LocalStore store{[](bool saving) { js_saving(saving ? 1 : 0); }};
-  hw::Engine engine{store};
-  game::OverlayAdvert adverts{engine};
+  game::Session session;
+  hw::Engine& engine = session.engine();
   PageSound sound;
 
-  Game(uint32_t seed, bool developer) {
-    engine.random().seed(seed);
-    game::registerScenes(engine, {.developer = developer});
-    engine.setAdvertService(&adverts);
+  Game(uint32_t seed, bool developer)
+      : session(store, {.scenes = {.developer = developer}, .seed = seed}) {
     engine.setSoundPlayer(&sound);
-    engine.loadScene(game::kTitleScene);
   }
+  ~Game() { engine.setSoundPlayer(nullptr); }
 };
 
 std::unique_ptr<Game> theGame;
@@ -119,6 +116,16 @@ EMSCRIPTEN_KEEPALIVE int hw_covered(float x, float y) {
 
 EMSCRIPTEN_KEEPALIVE void hw_save() {
   if (theGame) theGame->store.save();
+}
+
+EMSCRIPTEN_KEEPALIVE int hw_back() {
+  if (!theGame) return 0;
+  theGame->session.back();
+  return theGame->session.wantsBack() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int hw_wants_back() {
+  return theGame && theGame->session.wantsBack() ? 1 : 0;
 }
 
 }  // extern "C"
