@@ -204,10 +204,10 @@ int runWindow(const Options& o) {
     if (!warning.player.empty()) notices.push(warning.player);
   };
   auto store = inMemory ? openStore(std::nullopt) : openStore(window.dataDir, tell);
-  game::Session session(
-      *store, {.scenes = {.developer = o.developer},
-               .seed = o.seed ? *o.seed : static_cast<uint32_t>(std::random_device{}()),
-               .firstScene = o.scene});
+  game::Session session(*store,
+                        {.scenes = {.developer = o.developer},
+                         .seed = o.seed ? *o.seed : static_cast<uint32_t>(std::random_device{}()),
+                         .firstScene = o.scene});
   window.onBack = [&session] { session.back(); };
   return hw::sdl::runDesktop(session.engine(), window);
 }

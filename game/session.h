@@ -75,8 +75,8 @@ class Session {
 // script's own advert stand-in, and no scene until the script loads one.
 inline Session::Start scriptStart(hw::AdvertService& adverts,
                                   std::optional<uint32_t> seed = std::nullopt) {
-  return {.scenes = {.developer = true}, .seed = seed, .firstScene = std::nullopt,
-          .adverts = &adverts};
+  return {
+      .scenes = {.developer = true}, .seed = seed, .firstScene = std::nullopt, .adverts = &adverts};
 }
 
 }  // namespace game

@@ -61,7 +61,8 @@ void GameRun::open(int scene) {
   // Played in player mode (the fuzzer presses hidden buttons all the same); the scene is
   // loaded once the watcher listens, so it hears the load.
   session_ = std::make_unique<game::Session>(
-      *store_, game::Session::Start{.seed = seed_++, .firstScene = std::nullopt, .adverts = &advert_});
+      *store_,
+      game::Session::Start{.seed = seed_++, .firstScene = std::nullopt, .adverts = &advert_});
   session_->engine().addEventSink(this);
   born_.clear();
   seenStage_ = nullptr;
