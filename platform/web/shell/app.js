@@ -1,6 +1,7 @@
 // Heartwood's page: downloads the game, then runs it. The game (game.wasm) decides everything;
-// this script feeds it time and the pointer, draws what it hands back on a 2D canvas and plays
-// its sounds. The canvas is the game's 1280 x 720 units, letterboxed into the window.
+// this script feeds it time and the pointer, draws what it hands back on a 2D canvas, plays
+// its sounds and hands it the browser's back. The canvas is the game's 1280 x 720 units,
+// letterboxed into the window.
 (() => {
   'use strict';
 
