@@ -11,11 +11,10 @@
 #include <utility>
 
 #include "app/save_lock.h"
-#include "engine/engine.h"
+#include "engine/advert.h"
 #include "engine/prefs.h"
-#include "game/ads/OverlayAdvert.h"
-#include "game/frontend/back.h"
 #include "game/scenes.h"
+#include "game/session.h"
 #include "platform/common/data_dir.h"
 #include "platform/common/file_prefs.h"
 #include "platform/headless/runner.h"
@@ -159,12 +158,9 @@ int runHeadless(const Options& o) {
     return kUsageError;
   }
   auto store = openStore(o.dataDir);
-  hw::Engine engine(*store);
-  // Scripts reach every control, the developer's too.
-  game::registerScenes(engine, {.developer = true});
-  if (o.seed) engine.random().seed(*o.seed);
   hw::LocalAdvert advert;
-  return headless::runScript(file, *o.script, engine, advert, std::cout, std::cerr);
+  game::Session session(*store, game::scriptStart(advert, o.seed));
+  return headless::runScript(file, *o.script, session.engine(), advert, std::cout, std::cerr);
 }
 
 int runWindow(const Options& o) {
@@ -208,16 +204,12 @@ int runWindow(const Options& o) {
     if (!warning.player.empty()) notices.push(warning.player);
   };
   auto store = inMemory ? openStore(std::nullopt) : openStore(window.dataDir, tell);
-  hw::Engine engine(*store);
-  game::registerScenes(engine, {.developer = o.developer});
-  engine.random().seed(o.seed ? *o.seed : static_cast<uint32_t>(std::random_device{}()));
-  game::OverlayAdvert adverts(engine);
-  engine.setAdvertService(&adverts);
-  window.onBack = [&engine] { game::goBack(engine); };
-  engine.loadScene(o.scene);
-  int status = hw::sdl::runDesktop(engine, window);
-  engine.setAdvertService(nullptr);
-  return status;
+  game::Session session(*store,
+                        {.scenes = {.developer = o.developer},
+                         .seed = o.seed ? *o.seed : static_cast<uint32_t>(std::random_device{}()),
+                         .firstScene = o.scene});
+  window.onBack = [&session] { session.back(); };
+  return hw::sdl::runDesktop(session.engine(), window);
 }
 
 // Without a display there is still the game: replay the example play-through.

@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/prefs.h"
 #include "game/scenes.h"
+#include "game/session.h"
 #include "platform/common/file_prefs.h"
 #include "platform/headless/runner.h"
 
@@ -32,27 +33,26 @@ void saveGameAt(hw::PreferenceStore& store, int32_t level, int32_t pages) {
   store.setInt("Heart", 0);
 }
 
-// Loads the main scene and runs it for 5 game seconds, so the start steps and the first
-// heart are behind it.
-void settleMainScene(hw::Engine& engine) {
-  game::registerScenes(engine);
-  engine.random().seed(kSeed);
-  engine.loadScene(game::kMainScene);
+// A player's game started on the main scene.
+constexpr game::Session::Start kOnTheStage{.seed = kSeed, .firstScene = game::kMainScene};
+
+// Runs the main scene for 5 game seconds, so the start steps and the first heart are behind it.
+void settle(hw::Engine& engine) {
   for (int i = 0; i < kSettleFrames; ++i) engine.runFrame(kFrame);
 }
 
 // One frame of the main scene. Hearts keep spawning every 10 s and fading away, so the timed
 // frames cover the quiet ones and the ones with hearts on the field alike.
-void runMainSceneFrames(benchmark::State& state, hw::Engine& engine) {
-  settleMainScene(engine);
-  for (auto _ : state) engine.runFrame(kFrame);
+void runMainSceneFrames(benchmark::State& state, hw::PreferenceStore& store) {
+  game::Session session(store, kOnTheStage);
+  settle(session.engine());
+  for (auto _ : state) session.engine().runFrame(kFrame);
 }
 
 // A fresh game: nothing saved, so the tutorial is up over level 0.
 void BM_MainSceneFrameFreshGame(benchmark::State& state) {
   hw::MemoryPreferenceStore store;
-  hw::Engine engine(store);
-  runMainSceneFrames(state, engine);
+  runMainSceneFrames(state, store);
 }
 BENCHMARK(BM_MainSceneFrameFreshGame)->Unit(benchmark::kMicrosecond);
 
@@ -60,8 +60,7 @@ BENCHMARK(BM_MainSceneFrameFreshGame)->Unit(benchmark::kMicrosecond);
 void BM_MainSceneFrameCompletedStage(benchmark::State& state) {
   hw::MemoryPreferenceStore store;
   saveGameAt(store, 12, 21);
-  hw::Engine engine(store);
-  runMainSceneFrames(state, engine);
+  runMainSceneFrames(state, store);
 }
 BENCHMARK(BM_MainSceneFrameCompletedStage)->Unit(benchmark::kMicrosecond);
 
@@ -81,16 +80,14 @@ void BM_Playthrough(benchmark::State& state) {
   double gameSeconds = 0;
   for (auto _ : state) {
     hw::MemoryPreferenceStore store;
-    hw::Engine engine(store);
-    game::registerScenes(engine, {.developer = true});  // as the runner plays scripts
-    engine.random().seed(kSeed);
     hw::LocalAdvert advert;
+    game::Session session(store, game::scriptStart(advert, kSeed));
     std::istringstream in(script);
-    if (headless::runScript(in, "playthrough.hws", engine, advert, discard, err) != 0) {
+    if (headless::runScript(in, "playthrough.hws", session.engine(), advert, discard, err) != 0) {
       state.SkipWithError(("the play-through failed: " + err.str()).c_str());
       return;
     }
-    gameSeconds += engine.time();
+    gameSeconds += session.engine().time();
   }
   state.counters["game_seconds"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
 }
@@ -98,8 +95,10 @@ BENCHMARK(BM_Playthrough)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A dog touch on the main scene: one heart more, shown and saved. Each touch starts a short
 // routine that hides the "+1" again; every so often, off the clock, frames run to let those end.
-void touchDog(benchmark::State& state, hw::Engine& engine) {
-  settleMainScene(engine);
+void touchDog(benchmark::State& state, hw::PreferenceStore& store) {
+  game::Session session(store, kOnTheStage);
+  hw::Engine& engine = session.engine();
+  settle(engine);
   hw::Behaviour* control = engine.scene()->findBehaviour("GameControl");
   if (!control || !control->hasOperation("DogTouch")) {
     state.SkipWithError("no GameControl with DogTouch in the main scene");
@@ -122,8 +121,7 @@ void touchDog(benchmark::State& state, hw::Engine& engine) {
 void BM_DogTouchSaveFileStore(benchmark::State& state) {
   bench::onScratchFileStore(state, [&](hw::FilePreferenceStore& store) {
     saveGameAt(store, 1, 0);
-    hw::Engine engine(store);
-    touchDog(state, engine);
+    touchDog(state, store);
   });
 }
 BENCHMARK(BM_DogTouchSaveFileStore)->UseRealTime();
@@ -131,8 +129,7 @@ BENCHMARK(BM_DogTouchSaveFileStore)->UseRealTime();
 void BM_DogTouchSaveMemoryStore(benchmark::State& state) {
   hw::MemoryPreferenceStore store;
   saveGameAt(store, 1, 0);
-  hw::Engine engine(store);
-  touchDog(state, engine);
+  touchDog(state, store);
 }
 BENCHMARK(BM_DogTouchSaveMemoryStore);
 

@@ -1,10 +1,10 @@
-// What a front end (a backend) gives the engine and takes from it: time and pointer events
-// in, a draw list and sounds out.
+// What a front end and the engine hand each other: pointer events in (with each frame's time,
+// `Engine::runFrame`), a draw list and sounds out. Each front end runs its own loop around them;
+// its main header says what it implements.
 #pragma once
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "engine/math.h"
 
@@ -36,15 +36,6 @@ enum class PointerAction { Down, Up, Move };
 struct PointerEvent {
   PointerAction action;
   Vec2 position;  // canvas units
-};
-
-// A front end's loop: each frame it reports how long the last frame took and what the pointer
-// did, and draws what it is handed.
-class Backend : public SoundPlayer {
- public:
-  // Fills in the frame; false when the player has quit.
-  virtual bool nextFrame(double& frameSeconds, std::vector<PointerEvent>& events) = 0;
-  virtual void present(const std::vector<DrawItem>& items) = 0;
 };
 
 }  // namespace hw

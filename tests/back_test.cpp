@@ -1,7 +1,5 @@
 // The back action: the popup on top closes, a story only moves on by its own button, the
 // advert is skipped, the tutorial stays; else the main scene goes back to the title.
-#include "game/frontend/back.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +7,7 @@
 #include "engine/engine.h"
 #include "game/ads/OverlayAdvert.h"
 #include "game/scenes.h"
+#include "game/session.h"
 
 namespace {
 
@@ -17,14 +16,13 @@ class BackTest : public ::testing::Test {
   void SetUp() override {
     store.setInt("afterTuto", 1);
     store.setInt("HideNum", 1);
-    game::registerScenes(engine);
   }
   void load(int scene) {
     engine.loadScene(scene);
     engine.runFrame(kFrame);
   }
   void back() {
-    game::goBack(engine);
+    session.back();
     engine.runFrame(kFrame);
   }
   bool shown(const std::string& name) { return engine.scene()->findActive(name) != nullptr; }
@@ -41,7 +39,8 @@ class BackTest : public ::testing::Test {
 
   static constexpr double kFrame = 1.0 / 60;
   hw::MemoryPreferenceStore store;
-  hw::Engine engine{store};
+  game::Session session{store, {.firstScene = std::nullopt}};
+  hw::Engine& engine = session.engine();
 };
 
 TEST_F(BackTest, ClosesThePopupsOneByOneThenGoesToTheTitle) {
@@ -109,8 +108,8 @@ TEST_F(BackTest, DuringAStoryOnlyTheButtonShownMovesItOnAndEachPageCountsOnce) {
     ASSERT_TRUE(waitFor(button));
     EXPECT_FALSE(shown(page));
     // Two presses of back before the next frame: the button turns the page once.
-    game::goBack(engine);
-    game::goBack(engine);
+    session.back();
+    session.back();
     engine.runFrame(kFrame);
     EXPECT_TRUE(shown(page));
     EXPECT_EQ(pagesCounted(), ++counted);
@@ -130,8 +129,8 @@ TEST_F(BackTest, DuringAStoryOnlyTheButtonShownMovesItOnAndEachPageCountsOnce) {
 }
 
 TEST_F(BackTest, TheStandInAdvertIsSkippedAndTheStageStays) {
-  game::OverlayAdvert adverts(engine);
-  engine.setAdvertService(&adverts);
+  ASSERT_NE(session.overlayAdvert(), nullptr) << "players get the stand-in";
+  game::OverlayAdvert& adverts = *session.overlayAdvert();
   store.setInt("Heart", 30);
   load(game::kMainScene);
   call("RewardAds", "ClickAddHeartBtn");
@@ -144,7 +143,6 @@ TEST_F(BackTest, TheStandInAdvertIsSkippedAndTheStageStays) {
   EXPECT_EQ(store.getInt("Heart"), 30) << "a skipped advert gives nothing";
   back();
   EXPECT_EQ(engine.scene()->index(), game::kTitleScene);
-  engine.setAdvertService(nullptr);
 }
 
 }  // namespace

@@ -12,15 +12,14 @@
 #include "engine/engine.h"
 #include "game/content/text.h"
 #include "game/frontend/BookReader.h"
-#include "game/frontend/back.h"
 #include "game/scenes.h"
+#include "game/session.h"
 
 namespace {
 
 class BookTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    game::registerScenes(engine);
     restart(5, 3);  // the panels of levels 2, 3 and 4 were read
   }
   // Starts the main scene again on a saved game past the tutorial.
@@ -57,7 +56,8 @@ class BookTest : public ::testing::Test {
 
   static constexpr double kFrame = 1.0 / 60;
   hw::MemoryPreferenceStore store;
-  hw::Engine engine{store};
+  game::Session session{store, {.firstScene = std::nullopt}};
+  hw::Engine& engine = session.engine();
 };
 
 TEST_F(BookTest, AnUncoveredPageOpensInTheReaderAndACoveredOneDoesNot) {
@@ -158,7 +158,7 @@ TEST_F(BookTest, TheFirstStorysPageOpensFromLevel1WithoutBeingCounted) {
     }
     EXPECT_EQ(store.getInt("HideNum"), c.hideNum);
     EXPECT_EQ(get("hidestory0").activeSelf(), c.hideNum == 0);
-    game::goBack(engine);
+    session.back();
   }
 }
 
@@ -188,7 +188,7 @@ TEST_F(BookTest, AnOpenPopupTakesTheTapsMeantForTheGameBelowIt) {
     tapOn("BtnUpgrade");  // under the popup's backdrop
     EXPECT_EQ(store.getInt("Level"), 5) << "upgraded through the popup of " << open;
     EXPECT_TRUE(get("BtnUpgrade").button()->enabled());
-    game::goBack(engine);
+    session.back();
   }
   tapOn("BtnUpgrade");  // with nothing open, the same tap upgrades
   EXPECT_EQ(store.getInt("Level"), 6);

@@ -12,8 +12,8 @@
 
 #include "engine/engine.h"
 #include "game/frontend/EndingViewer.h"
-#include "game/frontend/back.h"
 #include "game/scenes.h"
+#include "game/session.h"
 
 namespace {
 
@@ -42,8 +42,6 @@ std::vector<std::string> endings() {
 
 class GalleryTest : public ::testing::Test {
  protected:
-  void SetUp() override { game::registerScenes(engine); }
-
   // A saved game at `level`, the gallery opened as a player opens it and given the second
   // in which the all-endings picture comes at level 12.
   void openAt(int level) {
@@ -83,7 +81,8 @@ class GalleryTest : public ::testing::Test {
 
   static constexpr double kFrame = 1.0 / 60;
   hw::MemoryPreferenceStore store;
-  hw::Engine engine{store};
+  game::Session session{store, {.firstScene = std::nullopt}};
+  hw::Engine& engine = session.engine();
 };
 
 // Which endings are shown stays the stage's business; whatever it shows is seen whole, and
@@ -163,10 +162,10 @@ TEST_F(GalleryTest, BackClosesTheViewerBeforeTheGallery) {
   openAt(5);
   tapOn(get("EndImg4"));
   ASSERT_TRUE(get("ViewerPopup").activeSelf());
-  game::goBack(engine);
+  session.back();
   EXPECT_FALSE(get("ViewerPopup").activeSelf());
   EXPECT_TRUE(get("EndingImage").activeSelf());
-  game::goBack(engine);
+  session.back();
   EXPECT_FALSE(get("EndingImage").activeSelf());
   EXPECT_EQ(engine.scene()->index(), game::kMainScene);
 }

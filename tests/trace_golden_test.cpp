@@ -12,7 +12,7 @@
 
 #include "engine/engine.h"
 #include "engine/prefs.h"
-#include "game/scenes.h"
+#include "game/session.h"
 #include "platform/headless/runner.h"
 
 namespace {
@@ -29,12 +29,11 @@ std::string readFile(const std::string& path) {
 // Plays `script` as the runner would and returns its trace.
 std::string play(const std::string& script) {
   hw::MemoryPreferenceStore store;
-  hw::Engine engine(store);
-  game::registerScenes(engine, {.developer = true});
   hw::LocalAdvert advert;
+  game::Session session(store, game::scriptStart(advert));
   std::istringstream in(script);
   std::ostringstream trace, err;
-  const int status = headless::runScript(in, "golden", engine, advert, trace, err);
+  const int status = headless::runScript(in, "golden", session.engine(), advert, trace, err);
   EXPECT_EQ(status, 0) << err.str();
   return trace.str();
 }

@@ -1,6 +1,13 @@
 // The headless runner: plays a script against an engine at a fixed frame rate and writes the
 // trace. Exit codes: 0 every expectation met, 1 some failed, 2 the script is wrong (a bad line,
-// an unknown object, type or operation) and it stopped there.
+// an unknown object, type or operation) and it stopped there. It knows the engine only; the
+// app starts the game through a `game::Session` (`game::scriptStart`) and hands it in.
+//   input    the script's `tap`, `press` and `call` lines, at the script's frame rate (`fps`)
+//   drawing  none; the trace says what changes on screen (`show`, `text`, `image` ...)
+//   sound    none is heard; each is a `sound NAME` line of the trace
+//   storage  the engine's store, the caller's (in memory, or a file); `pref` writes it
+//   back     none: a script `call`s the operation a back would reach
+//   missing  drawing, sound, real time and back; adverts are the script's stand-in (`advert`)
 #pragma once
 
 #include <istream>

@@ -32,7 +32,7 @@ Warn warnOrStderr(Warn warn);
 std::vector<DrawItem> muteToggle(const DesktopOptions& options, bool muted, bool pressed,
                                  bool dimmed = false);
 
-class DesktopBackend : public Backend {
+class DesktopBackend : public SoundPlayer {
  public:
   enum class Opened { Ok, NoDisplay, Failed };
 
@@ -45,11 +45,14 @@ class DesktopBackend : public Backend {
   // with the reason in `error`.
   Opened open(std::string& error);
 
-  // Waits while the game is paused (window minimised or not focused), so no game time passes
-  // then. The frame time is what really passed, at most 0.1 s, and 0 for the first frame
-  // after a pause.
-  bool nextFrame(double& frameSeconds, std::vector<PointerEvent>& events) override;
-  void present(const std::vector<DrawItem>& items) override;
+  // --- the loop: nextFrame, the engine's frame, present
+  // Fills in the next frame's time and pointer events; false once the player has quit. Waits
+  // while the game is paused (window minimised or not focused), so no game time passes then.
+  // The frame time is what really passed, at most 0.1 s, and 0 for the first frame after a
+  // pause.
+  bool nextFrame(double& frameSeconds, std::vector<PointerEvent>& events);
+  void present(const std::vector<DrawItem>& items);
+  // The engine's sound player.
   void play(std::string_view clip) override { audio_.play(clip); }
 
   // --- the parts of a frame

@@ -1,4 +1,15 @@
 // The desktop front end: a window on SDL2 that plays the game with mouse or touch, with sound.
+// It knows the engine only; the app starts the game through a `game::Session` and hands it in.
+//   input    the mouse and touch (the first finger down is the pointer), through the letterbox
+//            to canvas units; M mutes, F11 goes full screen
+//   drawing  the engine's draw list with SDL's renderer, the pictures from their SVG files;
+//            a screenshot draws into memory and needs no display
+//   sound    the game's clips, made by our own code (platform/common/synth), mixed on SDL's
+//            audio; the speaker toggle over the game, and M, mute it
+//   storage  the saved game is the caller's store; the window keeps only its sound setting,
+//            in DIR/settings.db, and shows the player what is told about either (notices)
+//   back     Esc and a phone's back key call `DesktopOptions::onBack`
+//   missing  real adverts (the game's stand-in plays instead); play by keyboard or gamepad
 #pragma once
 
 #include <functional>

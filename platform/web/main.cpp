@@ -1,6 +1,19 @@
 // The game in a browser page. The page's script owns the loop, the canvas, the pointer and the
-// speakers; this side owns the game and answers the few calls below. Every call runs on the
-// page's one thread, between two of its animation frames.
+// speakers; this side starts the game through a `game::Session` and answers the few calls
+// below. Every call runs on the page's one thread, between two of its animation frames.
+//   input    the page's touches and mouse (the first finger down, or the mouse), in canvas
+//            units, by hw_pointer
+//   drawing  hw_frame hands the draw list to the page (wire.h), which draws it on a 2D canvas,
+//            letterboxed
+//   sound    the game names each clip (Module.onSound); the page plays hw_clip's samples,
+//            made by our own code, through Web Audio once a tap allows it, and keeps its
+//            sound toggle's setting apart
+//   storage  localStorage (local_store.h); while the browser refuses it, the game keeps the
+//            values in memory and tries them again (hw_save)
+//   back     the browser's back button and a phone's back gesture: while hw_wants_back the
+//            page keeps a history entry of its own, and going back from it calls hw_back
+//   missing  real adverts (the game's stand-in plays instead); keys; full screen outside the
+//            installed app
 //
 //   hw_start(seed, dev)     builds the game, scene 0 first, in developer mode when dev is 1;
 //                           1 if progress is being kept
@@ -11,6 +24,8 @@
 //   hw_text(name)           "=" and the label of the first object of that name, or ""
 //   hw_covered(x, y)        1 if something of the game takes taps at that canvas point
 //   hw_save()               tries again every value the browser has refused so far
+//   hw_back()               the back action (game/session.h); 1 if back is still the game's
+//   hw_wants_back()         1 while back is the game's: past the title, or over a popup on it
 //
 // The page hears from the game through Module.onSound(clip) and Module.onSaving(saving).
 #include <emscripten/em_js.h>
@@ -22,8 +37,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "game/ads/OverlayAdvert.h"
-#include "game/scenes.h"
+#include "game/session.h"
 #include "platform/common/synth.h"
 #include "platform/web/local_store.h"
 #include "platform/web/wire.h"
@@ -45,17 +59,15 @@ class PageSound : public hw::SoundPlayer {
 
 struct Game {
   hw::web::LocalStore store{[](bool saving) { js_saving(saving ? 1 : 0); }};
-  hw::Engine engine{store};
-  game::OverlayAdvert adverts{engine};
+  game::Session session;
+  hw::Engine& engine = session.engine();
   PageSound sound;
 
-  Game(uint32_t seed, bool developer) {
-    engine.random().seed(seed);
-    game::registerScenes(engine, {.developer = developer});
-    engine.setAdvertService(&adverts);
+  Game(uint32_t seed, bool developer)
+      : session(store, {.scenes = {.developer = developer}, .seed = seed}) {
     engine.setSoundPlayer(&sound);
-    engine.loadScene(game::kTitleScene);
   }
+  ~Game() { engine.setSoundPlayer(nullptr); }
 };
 
 std::unique_ptr<Game> theGame;
@@ -119,6 +131,16 @@ EMSCRIPTEN_KEEPALIVE int hw_covered(float x, float y) {
 
 EMSCRIPTEN_KEEPALIVE void hw_save() {
   if (theGame) theGame->store.save();
+}
+
+EMSCRIPTEN_KEEPALIVE int hw_back() {
+  if (!theGame) return 0;
+  theGame->session.back();
+  return theGame->session.wantsBack() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int hw_wants_back() {
+  return theGame && theGame->session.wantsBack() ? 1 : 0;
 }
 
 }  // extern "C"

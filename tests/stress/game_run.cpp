@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "game/scenes.h"
+#include "game/session.h"
 #include "game/stage/GameControl.h"
 #include "platform/common/data_dir.h"
 
@@ -57,23 +58,21 @@ void GameRun::open(int scene) {
       broken("after a restart \"", key, "\" reads ", std::to_string(store_->getInt(key)),
              ", the game saved ", std::to_string(value));
   }
-  engine_ = std::make_unique<hw::Engine>(*store_);
-  game::registerScenes(*engine_);
-  engine_->random().seed(seed_++);
-  engine_->setAdvertService(&advert_);
-  engine_->addEventSink(this);
+  // Played in player mode (the fuzzer presses hidden buttons all the same); the scene is
+  // loaded once the watcher listens, so it hears the load.
+  session_ = std::make_unique<game::Session>(
+      *store_,
+      game::Session::Start{.seed = seed_++, .firstScene = std::nullopt, .adverts = &advert_});
+  session_->engine().addEventSink(this);
   born_.clear();
   seenStage_ = nullptr;
   stage_.reset();
-  engine_->loadScene(scene);
+  session_->engine().loadScene(scene);
 }
 
 void GameRun::close() {
-  if (engine_) {
-    engine_->removeEventSink(this);
-    engine_->setAdvertService(nullptr);
-  }
-  engine_.reset();
+  if (session_) session_->engine().removeEventSink(this);
+  session_.reset();
   advert_ = hw::LocalAdvert();
   store_.reset();
 }
@@ -93,11 +92,11 @@ void GameRun::tamper(std::initializer_list<std::pair<const char*, int32_t>> valu
 }
 
 void GameRun::frame(double seconds) {
-  engine_->runFrame(seconds);
+  session_->engine().runFrame(seconds);
 }
 
 void GameRun::loadScene(int index) {
-  engine_->loadScene(index);
+  session_->engine().loadScene(index);
 }
 
 void GameRun::onEvent(const hw::Event& event) {
@@ -130,7 +129,7 @@ void GameRun::onEvent(const hw::Event& event) {
 
 game::GameControl* GameRun::stage() const {
   if (!stage_) {
-    hw::Scene* scene = engine_->scene();
+    hw::Scene* scene = session_->engine().scene();
     stage_ =
         scene && scene->index() == game::kMainScene
             ? static_cast<game::GameControl*>(scene->findBehaviour(game::GameControl::kTypeName))
@@ -141,7 +140,7 @@ game::GameControl* GameRun::stage() const {
 
 void GameRun::check() {
   if (!warnings_.empty()) broken("the store warned: ", warnings_.front());
-  if (!engine_->scene()) broken("no scene is loaded");
+  if (!session_->engine().scene()) broken("no scene is loaded");
   if (game::GameControl* gc = stage(); gc && gc->started()) checkStage(*gc);
   checkLifetimes();
 }
@@ -202,11 +201,11 @@ void GameRun::checkStage(game::GameControl& gc) {
 }
 
 void GameRun::checkLifetimes() {
-  const double now = engine_->time();
+  const double now = session_->engine().time();
   // Hearts and light bursts come only from templates: look for new ones after a clone.
   if (cloned_) {
     cloned_ = false;
-    engine_->scene()->root().visit([&](hw::SceneObject& o) {
+    session_->engine().scene()->root().visit([&](hw::SceneObject& o) {
       if (o.destroyed() || (o.name() != "heart" && !isLight(o))) return;
       auto [it, fresh] = born_.try_emplace(&o, o.weak(), now);
       if (!fresh && it->second.first.expired()) it->second = {o.weak(), now};  // a new one there
@@ -253,8 +252,8 @@ void GameRun::checkFile() const {
 
 Census GameRun::census() const {
   Census c;
-  c.routines = engine_->liveRoutines();
-  if (hw::Scene* scene = engine_->scene()) {
+  c.routines = session_->engine().liveRoutines();
+  if (hw::Scene* scene = session_->engine().scene()) {
     scene->root().visit([&](hw::SceneObject& o) {
       ++c.objects;
       const bool heart = o.name() == "heart";

@@ -17,6 +17,7 @@
 
 #include "engine/advert.h"
 #include "engine/engine.h"
+#include "game/session.h"
 #include "platform/common/file_prefs.h"
 
 namespace game {
@@ -57,7 +58,7 @@ class GameRun : hw::EventSink {
   GameRun(const GameRun&) = delete;
   GameRun& operator=(const GameRun&) = delete;
 
-  hw::Engine& engine() { return *engine_; }
+  hw::Engine& engine() { return session_->engine(); }
   hw::LocalAdvert& advert() { return advert_; }
   const std::filesystem::path& storePath() const { return storePath_; }
 
@@ -90,8 +91,8 @@ class GameRun : hw::EventSink {
   std::filesystem::path storePath_;
   uint32_t seed_;
   std::unique_ptr<hw::FilePreferenceStore> store_;
-  std::unique_ptr<hw::Engine> engine_;
   hw::LocalAdvert advert_;
+  std::unique_ptr<game::Session> session_;
 
   // The last value the game saved under each key: the file must hold exactly these.
   std::map<std::string, int32_t, std::less<>> saved_;

@@ -25,9 +25,8 @@
 
 #include "engine/engine.h"
 #include "engine/prefs.h"
-#include "game/ads/OverlayAdvert.h"
-#include "game/frontend/back.h"
 #include "game/scenes.h"
+#include "game/session.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/tests/pixels.h"
@@ -62,17 +61,15 @@ class GameWindow : public ::testing::Test {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
       GTEST_SKIP() << "no display; ctest runs these under xvfb-run";
 
-    // Wired as the app wires it.
-    engine_ = std::make_unique<hw::Engine>(store_);
-    game::registerScenes(*engine_);
-    engine_->random().seed(kSeed);
-    adverts_ = std::make_unique<game::OverlayAdvert>(*engine_);
-    engine_->setAdvertService(adverts_.get());
+    // Wired as the app wires it; each test loads its first scene.
+    session_ = std::make_unique<game::Session>(
+        store_, game::Session::Start{.seed = kSeed, .firstScene = std::nullopt});
+    engine_ = &session_->engine();
 
     hw::sdl::DesktopOptions options;
     options.assetsDir = HEARTWOOD_GAME_ASSETS;
     options.fontFile = HEARTWOOD_GAME_FONT;
-    options.onBack = [this] { game::goBack(*engine_); };
+    options.onBack = [this] { session_->back(); };
     options.gameTakesTapAt = [this](Vec2 p) { return engine_->tapTargetAt(p) != nullptr; };
     options.warn = [this](const std::string& line) { warnings_.push_back(line); };
     backend_ = std::make_unique<DesktopBackend>(options);
@@ -87,12 +84,9 @@ class GameWindow : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (engine_) {
-      engine_->setSoundPlayer(nullptr);
-      engine_->setAdvertService(nullptr);
-    }
-    adverts_.reset();
-    engine_.reset();
+    if (engine_) engine_->setSoundPlayer(nullptr);
+    engine_ = nullptr;
+    session_.reset();
     backend_.reset();
   }
 
@@ -191,8 +185,8 @@ class GameWindow : public ::testing::Test {
   int sceneIndex() const { return engine_->scene() ? engine_->scene()->index() : -1; }
 
   hw::MemoryPreferenceStore store_;
-  std::unique_ptr<hw::Engine> engine_;
-  std::unique_ptr<game::OverlayAdvert> adverts_;
+  std::unique_ptr<game::Session> session_;
+  hw::Engine* engine_ = nullptr;  // the session's
   std::unique_ptr<DesktopBackend> backend_;
   std::vector<std::string> warnings_;
 };

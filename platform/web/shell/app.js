@@ -1,6 +1,7 @@
 // Heartwood's page: downloads the game, then runs it. The game (game.wasm) decides everything;
-// this script feeds it time and the pointer, draws what it hands back on a 2D canvas and plays
-// its sounds. The canvas is the game's 1280 x 720 units, letterboxed into the window.
+// this script feeds it time and the pointer, draws what it hands back on a 2D canvas, plays
+// its sounds and hands it the browser's back. The canvas is the game's 1280 x 720 units,
+// letterboxed into the window.
 (() => {
   'use strict';
 
@@ -309,6 +310,31 @@
   for (const type of ['dblclick', 'contextmenu', 'gesturestart', 'touchmove'])
     document.addEventListener(type, e => e.preventDefault(), {passive: false});
 
+  // --- the back action: a phone's back gesture and the browser's back button
+  // While the game has a use for back (anywhere past the title, or a popup over it) one
+  // history entry of the page's own lies on top; going back from it is the game's back action,
+  // and another is laid down while the game still wants back. On the bare title back is the
+  // browser's again: the player leaves the page as they would any other.
+
+  const BACK_ENTRY = {heartwood: 'back'};
+  const onBackEntry = state => Boolean(state && state.heartwood === BACK_ENTRY.heartwood);
+  let backEntry = onBackEntry(history.state);  // a reload keeps the entry it was on
+  function keepBackEntry() {
+    if (backEntry || !api.wantsBack()) return;
+    history.pushState(BACK_ENTRY, '');
+    backEntry = true;
+  }
+  window.addEventListener('popstate', e => {
+    backEntry = onBackEntry(e.state);  // forward onto the entry again: nothing to do
+    if (backEntry || !api) return;
+    // The game went back to the bare title by itself: this back was meant for the browser.
+    if (!api.wantsBack()) {
+      history.back();
+      return;
+    }
+    if (api.back() === 1) keepBackEntry();
+  });
+
   // --- the loop, which stands still while the page is hidden
 
   let frameRequest = 0;
@@ -319,6 +345,7 @@
     last = now;
     const reply = api.frame(seconds);
     coverMute(api.covered(MUTE_CENTRE[0], MUTE_CENTRE[1]) === 1);
+    keepBackEntry();
     playPending();
     draw(reply);
   }
@@ -405,6 +432,8 @@
       text: call('hw_text', 'string', ['string']),
       covered: call('hw_covered', 'number', ['number', 'number']),
       save: call('hw_save', null, []),
+      back: call('hw_back', 'number', []),
+      wantsBack: call('hw_wants_back', 'number', []),
     };
     // ?dev=1: the stage's cheat and reset buttons, for whoever works on the game.
     api.start(seed(), params.get('dev') === '1' ? 1 : 0);

@@ -454,3 +454,52 @@ test('the size figures are the build\'s own, and the README quotes none', () => 
   const quoted = [...web.matchAll(/([0-9][0-9.,]*)\s*(KB|kB|MB|bytes)/g)].map(m => m[0]);
   assert.deepEqual(quoted.filter(q => q !== '500 KB'), [], 'only the budget is written by hand');
 });
+
+// The browser's back (a phone's back gesture) is the game's back action while the game has a
+// use for it, and the page stays; on the bare title it leaves the page as on any other.
+test('back closes the book and keeps the game, and on the title leaves the page', async () => {
+  const {page} = await browser();
+  await page.goto(BASE + 'index.html?from=1');  // somewhere to go back to
+  const address = BASE + '?test=1&seed=7';
+  await open(page);
+  const onBackEntry = () => waitUntil('the page\'s history entry', () =>
+    page.evaluate(() => Boolean(history.state && history.state.heartwood)), 3000);
+  const back = () => page.goBack({waitUntil: 'commit'});
+  const stillTheGame = async what => {
+    assert.equal(page.url(), address, `${what}: the same page`);
+    assert.ok(await page.evaluate(() => Boolean(window.heartwoodTest)), `${what}: the same game`);
+    assert.ok((await objects(page, 'GameManager')).some(o => o.active), `${what}: on the stage`);
+  };
+
+  await playToMainScene(page);
+  await active(page, 'Tutorial1');
+  await onBackEntry();
+  await back();
+  await stillTheGame('back in the tutorial');
+  assert.ok((await objects(page, 'Tutorial1'))[0].active, 'the tutorial is read to its end');
+
+  await throughTutorial(page);
+  await closeStory(page);
+  await onBackEntry();
+  await tap(page, 'BtnBookClick');
+  await active(page, 'PopupBook');
+  await back();
+  await waitUntil('the book to close', async () => !(await objects(page, 'PopupBook'))[0].active, 3000);
+  await stillTheGame('back over the book');
+
+  await onBackEntry();
+  await back();
+  await active(page, 'BtnPlay', 3000);
+  assert.equal(page.url(), address, 'back from the stage goes to the title, on the same page');
+  await page.waitForTimeout(200);
+  assert.equal(await page.evaluate(() => history.state), null, 'the bare title keeps no entry');
+
+  // The stage's own home button leaves the entry behind; one back still leaves the page.
+  await playToMainScene(page);
+  await onBackEntry();
+  await tap(page, 'BtnMoveScene');
+  await active(page, 'BtnPlay');
+  await back();
+  await waitUntil('the page before the game', async () => page.url() === BASE + 'index.html?from=1', 5000);
+  assert.deepEqual(page.errors, []);
+});

@@ -1,8 +1,9 @@
-#include "game/frontend/back.h"
+#include "game/session.h"
 
 #include <string_view>
 
 #include "engine/engine.h"
+#include "game/ads/OverlayAdvert.h"
 #include "game/scenes.h"
 
 namespace game {
@@ -65,7 +66,31 @@ hw::SceneObject* storyButton(const hw::Engine& engine, const hw::Scene& scene) {
 
 }  // namespace
 
-void goBack(hw::Engine& engine) {
+Session::Session(hw::PreferenceStore& store, const Start& start) : engine_(store) {
+  registerScenes(engine_, start.scenes);
+  if (start.seed) engine_.random().seed(*start.seed);
+  if (!start.adverts) overlay_ = std::make_unique<OverlayAdvert>(engine_);
+  engine_.setAdvertService(start.adverts ? start.adverts : overlay_.get());
+  if (start.firstScene) engine_.loadScene(*start.firstScene);
+}
+
+// Either advert service goes before the engine's scene does (our own stand-in is a later
+// member; a handed-in one may be), so the engine lets go of it first.
+Session::~Session() {
+  engine_.setAdvertService(nullptr);
+}
+
+bool Session::wantsBack() const {
+  const hw::Scene* scene = engine_.scene();
+  if (!scene) return false;
+  if (scene->index() != kTitleScene) return true;
+  for (const Closer& c : kClosers)
+    if (scene->findActive(c.popup)) return true;
+  return false;
+}
+
+void Session::back() {
+  hw::Engine& engine = engine_;
   hw::Scene* scene = engine.scene();
   if (!scene) return;
   // The tutorial is read to its end: back does not skip it.
