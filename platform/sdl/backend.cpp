@@ -23,14 +23,6 @@ constexpr int kIconSize = 128;
 // As the game's popup backdrops and story dimmer (black at 0.6) darken what lies under them.
 constexpr Color kDimmedToggle{0.4f, 0.4f, 0.4f, 1};
 
-DrawItem picture(std::string sprite, Vec2 centre, float size) {
-  DrawItem d;
-  d.sprite = std::move(sprite);
-  d.position = {centre.x, centre.y, 0};
-  d.size = {size, size};
-  return d;
-}
-
 }  // namespace
 
 Warn warnOrStderr(Warn warn) {
@@ -40,9 +32,10 @@ Warn warnOrStderr(Warn warn) {
 
 std::vector<DrawItem> muteToggle(const DesktopOptions& o, bool muted, bool pressed, bool dimmed) {
   const Vec2 c = o.muteButtonCentre;
-  std::vector<DrawItem> toggle = {
-      picture(pressed ? "round_button_pressed" : "round_button", c, o.muteButtonSize),
-      picture(muted ? "icon_sound_off" : "icon_sound_on", c, o.muteButtonSize * 0.6f)};
+  std::vector<DrawItem> toggle = {picture(pressed ? "round_button_pressed" : "round_button", c,
+                                          {o.muteButtonSize, o.muteButtonSize}),
+                                  picture(muted ? "icon_sound_off" : "icon_sound_on", c,
+                                          {o.muteButtonSize * 0.6f, o.muteButtonSize * 0.6f})};
   if (dimmed)
     for (DrawItem& d : toggle) d.color = kDimmedToggle;
   return toggle;
@@ -219,15 +212,7 @@ void DesktopBackend::draw(const std::vector<DrawItem>& items) {
 }
 
 SDL_Surface* DesktopBackend::capture() const {
-  int w = 0, h = 0;
-  if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return nullptr;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-  if (s &&
-      SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) {
-    SDL_FreeSurface(s);
-    return nullptr;
-  }
-  return s;
+  return readPixels(renderer_);
 }
 
 bool DesktopBackend::pump(std::vector<PointerEvent>& events) {

@@ -18,25 +18,6 @@ constexpr float kTextWidth = 1080;
 constexpr Color kInk{0.4f, 0.333f, 0.267f, 1};
 constexpr Uint32 kWaitMs = 250;
 
-DrawItem picture(std::string sprite, Vec2 centre, Vec2 size) {
-  DrawItem d;
-  d.sprite = std::move(sprite);
-  d.position = {centre.x, centre.y, 0};
-  d.size = size;
-  return d;
-}
-
-DrawItem words(std::string text, Vec2 centre, float fontSize, float wrap, Color color) {
-  DrawItem d;
-  d.kind = DrawItem::Kind::Text;
-  d.text = std::move(text);
-  d.position = {centre.x, centre.y, 0};
-  d.size = {wrap, 0};
-  d.fontSize = fontSize;
-  d.color = color;
-  return d;
-}
-
 bool onOk(Vec2 p) {
   return std::abs(p.x - MessageWindow::kOkCentre.x) <= MessageWindow::kOkSize.x / 2 &&
          std::abs(p.y - MessageWindow::kOkCentre.y) <= MessageWindow::kOkSize.y / 2;
@@ -138,15 +119,7 @@ void MessageWindow::draw() {
 }
 
 SDL_Surface* MessageWindow::capture() const {
-  int w = 0, h = 0;
-  if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return nullptr;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-  if (s &&
-      SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) {
-    SDL_FreeSurface(s);
-    return nullptr;
-  }
-  return s;
+  return readPixels(renderer_);
 }
 
 int showMessage(const DesktopOptions& options, const std::vector<std::string>& lines) {

@@ -46,6 +46,39 @@ float stepScale(int step) {
   return std::exp2(static_cast<float>(step) / kStepsPerOctave);
 }
 
+DrawItem picture(std::string sprite, Vec2 centre, Vec2 size, Color color, float rotationDegrees) {
+  DrawItem d;
+  d.sprite = std::move(sprite);
+  d.position = {centre.x, centre.y, 0};
+  d.size = size;
+  d.color = color;
+  d.rotationDegrees = rotationDegrees;
+  return d;
+}
+
+DrawItem words(std::string text, Vec2 centre, float fontSize, float wrapWidth, Color color) {
+  DrawItem d;
+  d.kind = DrawItem::Kind::Text;
+  d.text = std::move(text);
+  d.position = {centre.x, centre.y, 0};
+  d.size = {wrapWidth, 0};
+  d.fontSize = fontSize;
+  d.color = color;
+  return d;
+}
+
+SDL_Surface* readPixels(SDL_Renderer* renderer) {
+  int w = 0, h = 0;
+  if (!renderer || SDL_GetRendererOutputSize(renderer, &w, &h) != 0) return nullptr;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (s &&
+      SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) {
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return s;
+}
+
 Painter::Painter(SDL_Renderer* renderer, std::string assetsDir, Warn warn)
     : renderer_(renderer), assetsDir_(std::move(assetsDir)), warn_(std::move(warn)) {
   if (TTF_Init() != 0) warn_(std::string("cannot start the text renderer: ") + TTF_GetError());

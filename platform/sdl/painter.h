@@ -24,6 +24,17 @@ namespace hw::sdl {
 int scaleStep(float scale);
 float stepScale(int step);
 
+// Draw items the front end makes itself (its own controls, a message): a picture and words,
+// placed by their centre in canvas units. Words wrap at `wrapWidth` (0: no wrapping).
+DrawItem picture(std::string sprite, Vec2 centre, Vec2 size, Color color = {},
+                 float rotationDegrees = 0);
+DrawItem words(std::string text, Vec2 centre, float fontSize, float wrapWidth = 0,
+               Color color = {});
+
+// What `renderer` has drawn so far, as RGBA32 pixels; the caller frees it. Null if it cannot be
+// read.
+SDL_Surface* readPixels(SDL_Renderer* renderer);
+
 class Painter {
  public:
   // `assetsDir` holds the pictures as <sprite>.svg. `warn` hears of each missing picture once.

@@ -52,26 +52,9 @@ void writeTestPictures(const fs::path& dir) {
       << "</svg>";
 }
 
+using hw::sdl::words;
 DrawItem image(std::string sprite, Vec2 centre, Vec2 size, Color color = {}, float rotation = 0) {
-  DrawItem d;
-  d.sprite = std::move(sprite);
-  d.position = {centre.x, centre.y, 0};
-  d.size = size;
-  d.color = color;
-  d.rotationDegrees = rotation;
-  return d;
-}
-
-DrawItem label(std::string text, Vec2 centre, float fontSize, float wrapWidth = 0,
-               Color color = {}) {
-  DrawItem d;
-  d.kind = DrawItem::Kind::Text;
-  d.text = std::move(text);
-  d.position = {centre.x, centre.y, 0};
-  d.size = {wrapWidth, 0};
-  d.fontSize = fontSize;
-  d.color = color;
-  return d;
+  return hw::sdl::picture(std::move(sprite), centre, size, color, rotation);
 }
 
 using hw::sdl::testing::Pixels;
@@ -351,7 +334,7 @@ TEST_F(PainterTest, AGrowingPictureReusesAFewTextures) {
 }
 
 TEST_F(PainterTest, TextIsCentredTintedAndScaledWithTheWindow) {
-  auto small = paint({label("Heartwood", {640, 360}, 40, 0, {1, 0, 0, 1})});
+  auto small = paint({words("Heartwood", {640, 360}, 40, 0, {1, 0, 0, 1})});
   const SDL_Rect a = small->litBounds();
   ASSERT_GT(a.w, 0);
   EXPECT_NEAR(a.x + a.w / 2.0, 640, 4);
@@ -367,18 +350,18 @@ TEST_F(PainterTest, TextIsCentredTintedAndScaledWithTheWindow) {
     }
   EXPECT_GT(red, 200);
 
-  auto big = paint({label("Heartwood", {640, 360}, 40)}, 2560, 1440);
+  auto big = paint({words("Heartwood", {640, 360}, 40)}, 2560, 1440);
   const SDL_Rect b = big->litBounds();
   EXPECT_NEAR(b.w, 2 * a.w, 0.04 * 2 * a.w) << "drawn at twice the pixel size";
   EXPECT_NEAR(b.x + b.w / 2.0, 1280, 6);
 }
 
 TEST_F(PainterTest, TextBreaksAtNewlinesAndWrapsToItsWidth) {
-  const std::string words = "Hearts grow where you are kind";
-  const SDL_Rect oneLine = paint({label(words, {640, 360}, 30)})->litBounds();
-  const SDL_Rect wrapped = paint({label(words, {640, 360}, 30, 200)})->litBounds();
-  const SDL_Rect broken = paint({label("You've reached\nLevel 2!", {640, 360}, 30)})->litBounds();
-  const SDL_Rect unbroken = paint({label("You've reached Level 2!", {640, 360}, 30)})->litBounds();
+  const std::string sentence = "Hearts grow where you are kind";
+  const SDL_Rect oneLine = paint({words(sentence, {640, 360}, 30)})->litBounds();
+  const SDL_Rect wrapped = paint({words(sentence, {640, 360}, 30, 200)})->litBounds();
+  const SDL_Rect broken = paint({words("You've reached\nLevel 2!", {640, 360}, 30)})->litBounds();
+  const SDL_Rect unbroken = paint({words("You've reached Level 2!", {640, 360}, 30)})->litBounds();
   EXPECT_LE(wrapped.w, 202);
   EXPECT_GE(wrapped.h, 2 * oneLine.h);
   EXPECT_NEAR(wrapped.x + wrapped.w / 2.0, 640, 20) << "wrapped lines stay centred";
