@@ -1,10 +1,22 @@
 // The stage controller of the main scene: the heart count, the stage level and its upgrade,
 // the stories, the book, the ending gallery and the popups. It lives on "GameManager" beside
 // Data, SoundManager and Tutorial; the scene fills its object fields.
+//
+// The stage is described once, in two tables the scene and the controller both read:
+//   levels()   a row per level 1 to 12: its picture, its ending, where its level-up light
+//              goes, its alarm, the wait before its story comes up, and what the start step
+//              and an upgrade show for it, each in its own order;
+//   stories()  a story per level 1 to 12: its pages in reading order, each with the routine
+//              that brings up what follows it (its next-page button, or the close button),
+//              that routine's wait, and its next-page button with the operation it runs.
+// The scene builds the pictures, panels, pages, buttons, gallery and book from them (the
+// book's slots are the stories' pages), so a new page or level is a new row.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -133,6 +145,77 @@ class GameControl : public hw::BehaviourOf<GameControl> {
   int32_t hide_num = 0;
 
  public:
+  // ---------------------------------------------------------------- the stage as tables
+
+  // One of the object fields above.
+  using Field = hw::SceneObject* GameControl::*;
+
+  // One thing the start step or an upgrade does for a level.
+  struct Step {
+    enum class Do : uint8_t { ShowPicture, ShowEnding, Show, Hide, Play, Write };
+    Do what;
+    Field object = nullptr;                         // Show, Hide, Write (a text label)
+    hw::SceneObject* SoundManager::*cue = nullptr;  // Play
+    const char* text = nullptr;                     // Write
+  };
+  // A level's steps, in order; the completed stage's rebuild, the longest, has five.
+  class Steps {
+   public:
+    constexpr Steps() = default;
+    constexpr Steps(std::initializer_list<Step> steps) : count_(steps.size()) {
+      std::copy(steps.begin(), steps.end(), steps_);
+    }
+    constexpr const Step* begin() const { return steps_; }
+    constexpr const Step* end() const { return steps_ + count_; }
+
+   private:
+    Step steps_[5] = {};
+    size_t count_ = 0;
+  };
+
+  struct Level {
+    int32_t number;
+    Field picture;      // the stage's picture of the level (none for level 1)
+    Field ending;       // its ending in the gallery (none for level 1)
+    Field lightParent;  // where the level-up light goes on reaching it
+    const char* alarm;  // the level alarm's text on reaching it
+    float dimWait;      // before the dimmer and the story area come up with its story
+    Steps rebuild;      // the start step, on a saved level at or past this one
+    Steps reached;      // Upgrade, on reaching it: the first objects shown
+    Steps afterAlarm;   // Upgrade, on reaching it: the extra steps after the alarm
+  };
+  // Levels 1 to 12 in order.
+  static std::span<const Level> levels();
+
+  // A page's next-page button and the page operation it runs, which turns to the page after.
+  struct NextPage {
+    const char* name = nullptr;  // none on a story's last page
+    Field button = nullptr;
+    const char* operation = nullptr;
+  };
+  // One page of a story; page 1 is the level's panel. Once the page is shown, `followUp` (the
+  // routine's name) waits `wait` seconds and brings up the page's next-page button, or on the
+  // last page the story's close button, which level 6 times with a second routine of its own
+  // (StoryBtnCloseAppear, after `closeWait` more).
+  struct StoryPage {
+    const char* name;  // the page's object, held in `object`
+    Field object;
+    const char* followUp;
+    float wait;
+    NextPage next = {};
+    float closeWait = 0;
+  };
+  struct Story {
+    int32_t level;
+    std::span<const StoryPage> pages;  // in reading order
+    const StoryPage& panel() const { return pages.front(); }
+  };
+  // Levels 1 to 12 in order. Every page shown after the first story is counted, so the pages
+  // of stories 2 to 12 in order are the counted pages, in counting order.
+  static std::span<const Story> stories();
+
+  // ---------------------------------------------------------------- operations
+
   void start() override;
 
   // The heart count.
@@ -162,16 +245,17 @@ class GameControl : public hw::BehaviourOf<GameControl> {
 
   // Stories.
   void StoryLv1Start();
-  void Lv6SecAppear();
-  void Lv8SecAppear();
-  void Lv8ThirdAppear();
-  void Lv8FourthAppear();
-  void Lv8FirthAppear();
-  void Lv11SecAppear();
-  void Lv11ThirdAppear();
-  void Lv12SecAppear();
-  void Lv12ThirdAppear();
-  void Lv12FourthAppear();
+  // The page operations: each turns its story to page `n`, run by the page before's button.
+  void Lv6SecAppear() { turnTo(6, 2); }
+  void Lv8SecAppear() { turnTo(8, 2); }
+  void Lv8ThirdAppear() { turnTo(8, 3); }
+  void Lv8FourthAppear() { turnTo(8, 4); }
+  void Lv8FirthAppear() { turnTo(8, 5); }
+  void Lv11SecAppear() { turnTo(11, 2); }
+  void Lv11ThirdAppear() { turnTo(11, 3); }
+  void Lv12SecAppear() { turnTo(12, 2); }
+  void Lv12ThirdAppear() { turnTo(12, 3); }
+  void Lv12FourthAppear() { turnTo(12, 4); }
 
   // Book, ending gallery and popups.
   void OpenEndingImage();
@@ -185,19 +269,21 @@ class GameControl : public hw::BehaviourOf<GameControl> {
  private:
   friend class GameControlProbe;  // the tests' look at the routine nothing in the game starts
 
-  struct LevelStep;
-  static const LevelStep* levelStep(int32_t levelBefore);
+  // The rows of level n and of its story; n from 1 to 12.
+  static const Level& levelRow(int32_t n);
+  static const Story& story(int32_t n);
 
   Data& data() const;
   void play(hw::SceneObject* cue) const;
   void showHearts() const;
   void showLevel() const;
   void showCost() const;
+  void run(const Steps& steps, const Level& level);
   // Hides the next cover of the book and raises and saves the count. A count past the end of
   // the covers still rises; there is just no cover left to hide.
   void countPage();
   void releaseLight(const hw::SceneObject& tmpl, hw::SceneObject& parent);
-  void turnPage(hw::SceneObject* oldButton, hw::SceneObject* page, hw::Routine followUp);
+  void turnTo(int32_t level, size_t page);
 
   hw::Routine TxtLvReached(float waitTime);
   hw::Routine TxtNeedMoreHeartsDisabled(float waitTime);
@@ -206,17 +292,9 @@ class GameControl : public hw::BehaviourOf<GameControl> {
   hw::Routine Disabledtreeheart5(float waitTime);
   hw::Routine StoryDimAppear(float waittime);
   hw::Routine StoryBtnCloseAppear(float waittime);
-  hw::Routine StoryLv6BtnAppear(float waittime);
-  hw::Routine StoryLv8Btn1stAppear(float waittime);
-  hw::Routine StoryLv11Btn1stAppear(float waittime);
-  hw::Routine StoryLv12Btn1stAppear(float waittime);
-  hw::Routine Lv6SecBtnAppear(float waittime);
-  hw::Routine Lv8SecBtnAppear(float waittime);
-  hw::Routine Lv8ThirdBtnAppear(float waittime);
-  hw::Routine Lv8FourthBtnAppear(float waittime);
-  hw::Routine Lv11SecBtnAppear(float waittime);
-  hw::Routine Lv12SecBtnAppear(float waittime);
-  hw::Routine Lv12ThirdBtnAppear(float waittime);
+  // The page's own routine, as its row in stories() describes it.
+  hw::Routine followUp(const StoryPage& page);
+  hw::Routine closeButtonInTwoWaits(float first, float waittime);
   hw::Routine OpenEndImgAll(float waittime);
   hw::Routine FadeOutImg(std::weak_ptr<hw::SceneObject> img, float waittime1);
 };
