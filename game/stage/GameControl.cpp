@@ -132,7 +132,7 @@ void GameControl::start() {
 
   // Rebuild the stage up to the saved level; levels 0 and 1 show nothing. A level past the last
   // (after the developer's clear, or from a tampered save) rebuilds as the last.
-  for (const Level& row : levels().subspan(1)) {
+  for (const Level& row : levels()) {
     if (Stg1NowLv < row.number) return;
     run(row.rebuild, row);
   }
@@ -163,114 +163,36 @@ constexpr G::Step plays(hw::SceneObject* SoundManager::*cue) {
 constexpr G::Step writes(G::Field label, const char* text) {
   return {Do::Write, label, nullptr, text};
 }
-constexpr G::Steps kPictureThenEnding = {kPicture, kEnding};
 
-// The start step shows the ghost tree with level 9, and the completed stage without the last
-// ending (the gallery brings all of them); reaching level 12 shows that ending and the reset
-// button, and after the alarm puts the upgrade button away for good.
+// Level 9 brings the ghost tree, which the start step shows between the picture and the ending.
+constexpr G::Steps kRebuild9 = {kPicture, shows(&G::GhostTree), kEnding};
+constexpr G::Steps kAfterAlarm9 = {shows(&G::GhostTree), plays(&SoundManager::soundTreetouch)};
+// The completed stage. The start step shows all the endings instead of the last one (which the
+// gallery shows as it opens); reaching it shows the last one and the reset button at once, and
+// puts the upgrade button away after the alarm, writing the level again.
+constexpr G::Steps kRebuild12 = {kPicture, hides(&G::BtnUpgrade), shows(&G::DoneAlarm),
+                                 shows(&G::EndImgAll), shows(&G::ResetDataBtn)};
+constexpr G::Steps kReached12 = {kPicture, kEnding, shows(&G::ResetDataBtn)};
+constexpr G::Steps kAfterAlarm12 = {hides(&G::BtnUpgrade), shows(&G::DoneAlarm),
+                                    writes(&G::stageLvTxt, "Lv 12")};
+constexpr G::Steps kNothing = {};
+
 constexpr G::Level kLevels[] = {
     // The first story begins without an upgrade, its dimmer at once (StoryLv1Start).
-    {1, nullptr, nullptr, nullptr, nullptr, 0, {}, {}, {}},
-    {2,
-     &G::Stg1Lv2,
-     &G::EndImg2,
-     &G::Stg1Lv2,
-     "You've reached\nLevel 2!",
-     2,
-     kPictureThenEnding,
-     kPictureThenEnding,
-     {}},
-    {3,
-     &G::Stg1Lv3,
-     &G::EndImg3,
-     &G::Stg1Lv3,
-     "You've reached\nLevel 3!",
-     1,
-     kPictureThenEnding,
-     kPictureThenEnding,
-     {}},
-    {4,
-     &G::Stg1Lv4,
-     &G::EndImg4,
-     &G::Stg1Lv4,
-     "You've reached\nLevel 4!",
-     1,
-     kPictureThenEnding,
-     kPictureThenEnding,
-     {}},
-    {5,
-     &G::Stg1Lv5,
-     &G::EndImg5,
-     &G::Stg1Lv5,
-     "You've reached\nLevel 5!",
-     1,
-     kPictureThenEnding,
-     kPictureThenEnding,
-     {}},
-    {6,
-     &G::Stg1Lv6,
-     &G::EndImg6,
-     &G::Stg1Lv6,
-     "You've reached\nLevel 6!",
-     1,
-     kPictureThenEnding,
-     kPictureThenEnding,
-     {}},
-    {7,
-     &G::Stg1Lv7,
-     &G::EndImg7,
-     &G::Stg1Lv7,
-     "You've reached\nLevel 7!",
-     1,
-     kPictureThenEnding,
-     kPictureThenEnding,
-     {}},
-    {8,
-     &G::Stg1Lv8,
-     &G::EndImg8,
-     &G::Stg1Lv8,
-     "You've reached\nLevel 8!",
-     1,
-     kPictureThenEnding,
-     kPictureThenEnding,
-     {}},
-    {9,
-     &G::Stg1Lv9,
-     &G::EndImg9,
-     &G::Stg1Lv9,
-     "You've reached\nLevel 9!",
-     1,
-     {kPicture, shows(&G::GhostTree), kEnding},
-     kPictureThenEnding,
-     {shows(&G::GhostTree), plays(&SoundManager::soundTreetouch)}},
-    {10,
-     &G::Stg1Lv10,
-     &G::EndImg10,
-     &G::Stg1Lv10,
-     "You've reached\nLevel 10!",
-     1,
-     kPictureThenEnding,
-     kPictureThenEnding,
-     {}},
-    {11,
-     &G::Stg1Lv11,
-     &G::EndImg11,
-     &G::Stg1Lv11,
-     "You've reached\nLevel 11!",
-     1,
-     kPictureThenEnding,
-     kPictureThenEnding,
-     {}},
-    {12,
-     &G::Stg1Lv12,
-     &G::EndImg12,
-     &G::Stg1Lv12,
-     "You've reached\nLevel 12! \n Complete the stage!",
-     1,
-     {kPicture, hides(&G::BtnUpgrade), shows(&G::DoneAlarm), shows(&G::EndImgAll),
-      shows(&G::ResetDataBtn)},
-     {kPicture, kEnding, shows(&G::ResetDataBtn)},
-     {hides(&G::BtnUpgrade), shows(&G::DoneAlarm), writes(&G::stageLvTxt, "Lv 12")}},
+    {1, nullptr, nullptr, nullptr, nullptr, 0, kNothing, kNothing},
+    {2, &G::Stg1Lv2, &G::EndImg2, &G::Stg1Lv2, "You've reached\nLevel 2!", 2},
+    {3, &G::Stg1Lv3, &G::EndImg3, &G::Stg1Lv3, "You've reached\nLevel 3!", 1},
+    {4, &G::Stg1Lv4, &G::EndImg4, &G::Stg1Lv4, "You've reached\nLevel 4!", 1},
+    {5, &G::Stg1Lv5, &G::EndImg5, &G::Stg1Lv5, "You've reached\nLevel 5!", 1},
+    {6, &G::Stg1Lv6, &G::EndImg6, &G::Stg1Lv6, "You've reached\nLevel 6!", 1},
+    {7, &G::Stg1Lv7, &G::EndImg7, &G::Stg1Lv7, "You've reached\nLevel 7!", 1},
+    {8, &G::Stg1Lv8, &G::EndImg8, &G::Stg1Lv8, "You've reached\nLevel 8!", 1},
+    {9, &G::Stg1Lv9, &G::EndImg9, &G::Stg1Lv9, "You've reached\nLevel 9!", 1, kRebuild9,
+     G::Steps::pictureThenEnding(), kAfterAlarm9},
+    {10, &G::Stg1Lv10, &G::EndImg10, &G::Stg1Lv10, "You've reached\nLevel 10!", 1},
+    {11, &G::Stg1Lv11, &G::EndImg11, &G::Stg1Lv11, "You've reached\nLevel 11!", 1},
+    {12, &G::Stg1Lv12, &G::EndImg12, &G::Stg1Lv12,
+     "You've reached\nLevel 12! \n Complete the stage!", 1, kRebuild12, kReached12, kAfterAlarm12},
 };
 static_assert(std::size(kLevels) == size_t{GameControl::kLastLevel});
 
@@ -280,30 +202,26 @@ std::span<const GameControl::Level> GameControl::levels() {
   return kLevels;
 }
 
-const GameControl::Level& GameControl::levelRow(int32_t n) {
-  return kLevels[n - 1];
-}
-
 void GameControl::run(const Steps& steps, const Level& level) {
   for (const Step& step : steps) {
+    // A row names its own picture and ending once, in its columns.
+    const Field object = step.what == Do::ShowPicture  ? level.picture
+                         : step.what == Do::ShowEnding ? level.ending
+                                                       : step.object;
     switch (step.what) {
       case Do::ShowPicture:
-        show(this->*level.picture);
-        break;
       case Do::ShowEnding:
-        show(this->*level.ending);
-        break;
       case Do::Show:
-        show(this->*step.object);
+        show(this->*object);
         break;
       case Do::Hide:
-        hide(this->*step.object);
+        hide(this->*object);
         break;
       case Do::Play:
         play(SoundM->*step.cue);
         break;
       case Do::Write:
-        (this->*step.object)->label()->setText(step.text);
+        (this->*object)->label()->setText(step.text);
         break;
     }
   }

@@ -167,12 +167,18 @@ class GameControl : public hw::BehaviourOf<GameControl> {
     }
     constexpr const Step* begin() const { return steps_; }
     constexpr const Step* end() const { return steps_ + count_; }
+    // What most rows show: the level's picture, then its ending.
+    static constexpr Steps pictureThenEnding() {
+      return {{Step::Do::ShowPicture}, {Step::Do::ShowEnding}};
+    }
 
    private:
     Step steps_[5] = {};
     size_t count_ = 0;
   };
 
+  // The row of a level. What the start step and an upgrade show for it are lists of steps, each
+  // in its own order.
   struct Level {
     int32_t number;
     Field picture;      // the stage's picture of the level (none for level 1)
@@ -180,9 +186,11 @@ class GameControl : public hw::BehaviourOf<GameControl> {
     Field lightParent;  // where the level-up light goes on reaching it
     const char* alarm;  // the level alarm's text on reaching it
     float dimWait;      // before the dimmer and the story area come up with its story
-    Steps rebuild;      // the start step, on a saved level at or past this one
-    Steps reached;      // Upgrade, on reaching it: the first objects shown
-    Steps afterAlarm;   // Upgrade, on reaching it: the extra steps after the alarm
+    // The start step, on a saved level at or past this one.
+    Steps rebuild = Steps::pictureThenEnding();
+    // Upgrade, on reaching it: the first objects, then the extra steps after the alarm.
+    Steps reached = Steps::pictureThenEnding();
+    Steps afterAlarm = {};
   };
   // Levels 1 to 12 in order.
   static std::span<const Level> levels();
@@ -270,8 +278,8 @@ class GameControl : public hw::BehaviourOf<GameControl> {
   friend class GameControlProbe;  // the tests' look at the routine nothing in the game starts
 
   // The rows of level n and of its story; n from 1 to 12.
-  static const Level& levelRow(int32_t n);
-  static const Story& story(int32_t n);
+  static const Level& levelRow(int32_t n) { return levels()[static_cast<size_t>(n - 1)]; }
+  static const Story& story(int32_t n) { return stories()[static_cast<size_t>(n - 1)]; }
 
   Data& data() const;
   void play(hw::SceneObject* cue) const;

@@ -19,77 +19,49 @@ namespace {
 using G = GameControl;
 using Page = G::StoryPage;
 
-// Each page's routine is named for what it brings up; the last page's brings the close button.
+// The next-page buttons, each on its page, and the page operations they run.
+constexpr G::NextPage kLv6Btn1st{"StoryLv6Btn1st", &G::StoryLv6Btn1st, "Lv6SecAppear"};
+constexpr G::NextPage kLv8Btn1st{"StoryLv8Btn1st", &G::StoryLv8Btn1st, "Lv8SecAppear"};
+constexpr G::NextPage kLv8Btn2nd{"StoryLv8Btn2nd", &G::StoryLv8Btn2nd, "Lv8ThirdAppear"};
+constexpr G::NextPage kLv8Btn3rd{"StoryLv8Btn3rd", &G::StoryLv8Btn3rd, "Lv8FourthAppear"};
+constexpr G::NextPage kLv8Btn4th{"StoryLv8Btn4th", &G::StoryLv8Btn4th, "Lv8FirthAppear"};
+constexpr G::NextPage kLv11Btn1st{"StoryLv11Btn1st", &G::StoryLv11Btn1st, "Lv11SecAppear"};
+constexpr G::NextPage kLv11Btn2nd{"StoryLv11Btn2nd", &G::StoryLv11Btn2nd, "Lv11ThirdAppear"};
+constexpr G::NextPage kLv12Btn1st{"StoryLv12Btn1st", &G::StoryLv12Btn1st, "Lv12SecAppear"};
+constexpr G::NextPage kLv12Btn2nd{"StoryLv12Btn2nd", &G::StoryLv12Btn2nd, "Lv12ThirdAppear"};
+constexpr G::NextPage kLv12Btn3rd{"StoryLv12Btn3rd", &G::StoryLv12Btn3rd, "Lv12FourthAppear"};
+
+// Each page: its routine, named for what it brings up, that routine's wait, and its next-page
+// button. Page 1 waits as long as its level's story wants; later pages all wait a second.
 constexpr Page kStory1[] = {{"Stg1Lv1Story", &G::Stg1Lv1Story, "StoryBtnCloseAppear", 3}};
 constexpr Page kStory2[] = {{"Stg1Lv2Story", &G::Stg1Lv2Story, "StoryBtnCloseAppear", 3}};
 constexpr Page kStory3[] = {{"Stg1Lv3Story", &G::Stg1Lv3Story, "StoryBtnCloseAppear", 2}};
 constexpr Page kStory4[] = {{"Stg1Lv4Story", &G::Stg1Lv4Story, "StoryBtnCloseAppear", 2}};
 constexpr Page kStory5[] = {{"Stg1Lv5Story", &G::Stg1Lv5Story, "StoryBtnCloseAppear", 2}};
 constexpr Page kStory6[] = {
-    {"Stg1Lv6Story",
-     &G::Stg1Lv6Story,
-     "StoryLv6BtnAppear",
-     2,
-     {"StoryLv6Btn1st", &G::StoryLv6Btn1st, "Lv6SecAppear"}},
-    // Its last page reveals no button itself: it times the close button with a routine of its
-    // own, two waits of a second in all.
+    {"Stg1Lv6Story", &G::Stg1Lv6Story, "StoryLv6BtnAppear", 2, kLv6Btn1st},
+    // The last page's routine shows no button itself: it starts the close button's routine.
     {"StoryLv6Sec", &G::StoryLv6Sec, "Lv6SecBtnAppear", 1, {}, 1},
 };
 constexpr Page kStory7[] = {{"Stg1Lv7Story", &G::Stg1Lv7Story, "StoryBtnCloseAppear", 2}};
 constexpr Page kStory8[] = {
-    {"Stg1Lv8Story",
-     &G::Stg1Lv8Story,
-     "StoryLv8Btn1stAppear",
-     2,
-     {"StoryLv8Btn1st", &G::StoryLv8Btn1st, "Lv8SecAppear"}},
-    {"StoryLv8Sec",
-     &G::StoryLv8Sec,
-     "Lv8SecBtnAppear",
-     1,
-     {"StoryLv8Btn2nd", &G::StoryLv8Btn2nd, "Lv8ThirdAppear"}},
-    {"StoryLv8Third",
-     &G::StoryLv8Third,
-     "Lv8ThirdBtnAppear",
-     1,
-     {"StoryLv8Btn3rd", &G::StoryLv8Btn3rd, "Lv8FourthAppear"}},
-    {"StoryLv8Fourth",
-     &G::StoryLv8Fourth,
-     "Lv8FourthBtnAppear",
-     1,
-     {"StoryLv8Btn4th", &G::StoryLv8Btn4th, "Lv8FirthAppear"}},
+    {"Stg1Lv8Story", &G::Stg1Lv8Story, "StoryLv8Btn1stAppear", 2, kLv8Btn1st},
+    {"StoryLv8Sec", &G::StoryLv8Sec, "Lv8SecBtnAppear", 1, kLv8Btn2nd},
+    {"StoryLv8Third", &G::StoryLv8Third, "Lv8ThirdBtnAppear", 1, kLv8Btn3rd},
+    {"StoryLv8Fourth", &G::StoryLv8Fourth, "Lv8FourthBtnAppear", 1, kLv8Btn4th},
     {"StoryLv8Fifth", &G::StoryLv8Fifth, "StoryBtnCloseAppear", 1},
 };
 constexpr Page kStory9[] = {{"Stg1Lv9Story", &G::Stg1Lv9Story, "StoryBtnCloseAppear", 2}};
 constexpr Page kStory10[] = {{"Stg1Lv10Story", &G::Stg1Lv10Story, "StoryBtnCloseAppear", 2}};
 constexpr Page kStory11[] = {
-    {"Stg1Lv11Story",
-     &G::Stg1Lv11Story,
-     "StoryLv11Btn1stAppear",
-     2,
-     {"StoryLv11Btn1st", &G::StoryLv11Btn1st, "Lv11SecAppear"}},
-    {"StoryLv11Sec",
-     &G::StoryLv11Sec,
-     "Lv11SecBtnAppear",
-     1,
-     {"StoryLv11Btn2nd", &G::StoryLv11Btn2nd, "Lv11ThirdAppear"}},
+    {"Stg1Lv11Story", &G::Stg1Lv11Story, "StoryLv11Btn1stAppear", 2, kLv11Btn1st},
+    {"StoryLv11Sec", &G::StoryLv11Sec, "Lv11SecBtnAppear", 1, kLv11Btn2nd},
     {"StoryLv11Third", &G::StoryLv11Third, "StoryBtnCloseAppear", 1},
 };
 constexpr Page kStory12[] = {
-    {"Stg1Lv12Story",
-     &G::Stg1Lv12Story,
-     "StoryLv12Btn1stAppear",
-     2,
-     {"StoryLv12Btn1st", &G::StoryLv12Btn1st, "Lv12SecAppear"}},
-    {"StoryLv12Sec",
-     &G::StoryLv12Sec,
-     "Lv12SecBtnAppear",
-     1,
-     {"StoryLv12Btn2nd", &G::StoryLv12Btn2nd, "Lv12ThirdAppear"}},
-    {"StoryLv12Third",
-     &G::StoryLv12Third,
-     "Lv12ThirdBtnAppear",
-     1,
-     {"StoryLv12Btn3rd", &G::StoryLv12Btn3rd, "Lv12FourthAppear"}},
+    {"Stg1Lv12Story", &G::Stg1Lv12Story, "StoryLv12Btn1stAppear", 2, kLv12Btn1st},
+    {"StoryLv12Sec", &G::StoryLv12Sec, "Lv12SecBtnAppear", 1, kLv12Btn2nd},
+    {"StoryLv12Third", &G::StoryLv12Third, "Lv12ThirdBtnAppear", 1, kLv12Btn3rd},
     {"StoryLv12Fourth", &G::StoryLv12Fourth, "StoryBtnCloseAppear", 1},
 };
 
@@ -102,10 +74,6 @@ static_assert(std::size(kStories) == size_t{GameControl::kLastLevel});
 
 std::span<const GameControl::Story> GameControl::stories() {
   return kStories;
-}
-
-const GameControl::Story& GameControl::story(int32_t n) {
-  return kStories[n - 1];
 }
 
 // --- the first story
