@@ -44,31 +44,39 @@ class GameControl : public hw::BehaviourOf<GameControl> {
   static constexpr int32_t kHeartsPerLevel = 100;
   static std::span<const hw::Operation<GameControl>> operations();
 
-  // Anyone may read the count; only addHearts changes it.
+  // ---------------------------------------------------------------- the scene's objects
+  // Filled by the scene; the game only shows and hides them unless said otherwise. Where the
+  // tables below name a field, the scene fills it from them.
+
+  // The counts. Anyone may read the heart count; only addHearts changes it. The level and the
+  // pages counted are private (level(), pagesCounted()).
   int32_t heartNum = 0;
-  hw::SceneObject* heartNumTxt = nullptr;
-  Tutorial* Tuto = nullptr;
-  hw::SceneObject* UpgradeHeartNum = nullptr;
   // Level x 100 after each level change; after the start step it holds the saved cost.
   int32_t Stg1LvNeedsHeart = 0;
+
+  // The other behaviours on "GameManager", found by the start step.
+  Tutorial* Tuto = nullptr;
+  SoundManager* SoundM = nullptr;
+
+  // The heads-up: the labels (text labels), the upgrade button and the notices.
+  hw::SceneObject* heartNumTxt = nullptr;
+  hw::SceneObject* stageLvTxt = nullptr;
+  hw::SceneObject* UpgradeHeartNum = nullptr;
+  hw::SceneObject* BtnUpgrade = nullptr;
   hw::SceneObject* FreeIcon = nullptr;
+  hw::SceneObject* TxtNeedMoreHearts = nullptr;
+  hw::SceneObject* txtLvAlarm = nullptr;
+  hw::SceneObject* textLvAlarm = nullptr;
+  hw::SceneObject* DoneAlarm = nullptr;
+  hw::SceneObject* ResetDataBtn = nullptr;
+
+  // The companions' heart marks and the ghost tree, shown from level 9 on.
   hw::SceneObject* heartplus1 = nullptr;
   hw::SceneObject* heartplus5 = nullptr;
-  hw::SceneObject* gameManager = nullptr;
-  hw::SceneObject* Dog = nullptr;
   hw::SceneObject* GhostTree = nullptr;
-  hw::SceneObject* EndingImage = nullptr;
-  SoundManager* SoundM = nullptr;
-  hw::SceneObject* DoneAlarm = nullptr;
-  hw::SceneObject* PopupBook = nullptr;
-  hw::SceneObject* PopupClose = nullptr;
-  hw::SceneObject* BtnUpgrade = nullptr;
-  hw::SceneObject* TxtNeedMoreHearts = nullptr;
 
- private:
-  int32_t Stg1NowLv = 0;
-
- public:
+  // The level pictures of levels 2 to 12 (level 1 has none), and the light bursts: the
+  // templates cloned on a level-up and on closing a story, and the latter's parent.
   hw::SceneObject* Stg1Lv2 = nullptr;
   hw::SceneObject* Stg1Lv3 = nullptr;
   hw::SceneObject* Stg1Lv4 = nullptr;
@@ -80,12 +88,15 @@ class GameControl : public hw::BehaviourOf<GameControl> {
   hw::SceneObject* Stg1Lv10 = nullptr;
   hw::SceneObject* Stg1Lv11 = nullptr;
   hw::SceneObject* Stg1Lv12 = nullptr;
-  hw::SceneObject* TempGameReload = nullptr;
-  hw::SceneObject* StageLock = nullptr;
-  hw::SceneObject* stageLvTxt = nullptr;
   const hw::SceneObject* efRotateLight = nullptr;
-  hw::SceneObject* textLvAlarm = nullptr;
-  hw::SceneObject* txtLvAlarm = nullptr;
+  const hw::SceneObject* efRotate = nullptr;
+  hw::SceneObject* efRotateObj = nullptr;
+
+  // The stories: the story area, its dimmer and close button, the panels of levels 1 to 12,
+  // the later pages of levels 6, 8, 11 and 12 and their next-page buttons.
+  hw::SceneObject* Stories = nullptr;
+  hw::SceneObject* StoryImgDim = nullptr;
+  hw::SceneObject* StoryBtnClose = nullptr;
   hw::SceneObject* Stg1Lv1Story = nullptr;
   hw::SceneObject* Stg1Lv2Story = nullptr;
   hw::SceneObject* Stg1Lv3Story = nullptr;
@@ -98,10 +109,7 @@ class GameControl : public hw::BehaviourOf<GameControl> {
   hw::SceneObject* Stg1Lv10Story = nullptr;
   hw::SceneObject* Stg1Lv11Story = nullptr;
   hw::SceneObject* Stg1Lv12Story = nullptr;
-  hw::SceneObject* Stories = nullptr;
-  hw::SceneObject* StoryImgDim = nullptr;
   hw::SceneObject* StoryLv6Sec = nullptr;
-  hw::SceneObject* StoryLv8 = nullptr;
   hw::SceneObject* StoryLv8Sec = nullptr;
   hw::SceneObject* StoryLv8Third = nullptr;
   hw::SceneObject* StoryLv8Fourth = nullptr;
@@ -111,7 +119,6 @@ class GameControl : public hw::BehaviourOf<GameControl> {
   hw::SceneObject* StoryLv12Sec = nullptr;
   hw::SceneObject* StoryLv12Third = nullptr;
   hw::SceneObject* StoryLv12Fourth = nullptr;
-  hw::SceneObject* StoryBtnClose = nullptr;
   hw::SceneObject* StoryLv6Btn1st = nullptr;
   hw::SceneObject* StoryLv8Btn1st = nullptr;
   hw::SceneObject* StoryLv8Btn2nd = nullptr;
@@ -122,6 +129,12 @@ class GameControl : public hw::BehaviourOf<GameControl> {
   hw::SceneObject* StoryLv12Btn1st = nullptr;
   hw::SceneObject* StoryLv12Btn2nd = nullptr;
   hw::SceneObject* StoryLv12Btn3rd = nullptr;
+
+  // The book with one cover per counted page, hidden in counting order; the gallery with the
+  // endings of levels 2 to 12 and all of them together; the restart popup.
+  hw::SceneObject* PopupBook = nullptr;
+  std::vector<hw::SceneObject*> hidestory;
+  hw::SceneObject* EndingImage = nullptr;
   hw::SceneObject* EndImg2 = nullptr;
   hw::SceneObject* EndImg3 = nullptr;
   hw::SceneObject* EndImg4 = nullptr;
@@ -134,17 +147,16 @@ class GameControl : public hw::BehaviourOf<GameControl> {
   hw::SceneObject* EndImg11 = nullptr;
   hw::SceneObject* EndImg12 = nullptr;
   hw::SceneObject* EndImgAll = nullptr;
-  const hw::SceneObject* efRotate = nullptr;
-  hw::SceneObject* efRotateObj = nullptr;
   hw::SceneObject* PopupRestart = nullptr;
-  hw::SceneObject* ResetDataBtn = nullptr;
-  // One cover per counted page, hidden in counting order.
-  std::vector<hw::SceneObject*> hidestory;
 
- private:
-  int32_t hide_num = 0;
+  // Kept with the rest, though no operation reads them.
+  hw::SceneObject* gameManager = nullptr;
+  hw::SceneObject* Dog = nullptr;
+  hw::SceneObject* PopupClose = nullptr;
+  hw::SceneObject* TempGameReload = nullptr;
+  hw::SceneObject* StageLock = nullptr;
+  hw::SceneObject* StoryLv8 = nullptr;
 
- public:
   // ---------------------------------------------------------------- the stage as tables
 
   // One of the object fields above.
@@ -268,11 +280,11 @@ class GameControl : public hw::BehaviourOf<GameControl> {
   // Book, ending gallery and popups.
   void OpenEndingImage();
   void CloseEndingImage();
-  void BookClick();
+  void BookClick() { pressPopup(PopupBook, true); }
   void Closebutton();
-  void ClosePopup();
-  void OpenPopupRestart();
-  void ClosePopupRestart();
+  void ClosePopup() { pressPopup(PopupBook, false); }
+  void OpenPopupRestart() { pressPopup(PopupRestart, true); }
+  void ClosePopupRestart() { pressPopup(PopupRestart, false); }
 
  private:
   friend class GameControlProbe;  // the tests' look at the routine nothing in the game starts
@@ -292,6 +304,8 @@ class GameControl : public hw::BehaviourOf<GameControl> {
   void countPage();
   void releaseLight(const hw::SceneObject& tmpl, hw::SceneObject& parent);
   void turnTo(int32_t level, size_t page);
+  // A popup's own button: the button sound, then the popup opens or closes.
+  void pressPopup(hw::SceneObject* popup, bool open);
 
   hw::Routine TxtLvReached(float waitTime);
   hw::Routine TxtNeedMoreHeartsDisabled(float waitTime);
@@ -305,6 +319,9 @@ class GameControl : public hw::BehaviourOf<GameControl> {
   hw::Routine closeButtonInTwoWaits(float first, float waittime);
   hw::Routine OpenEndImgAll(float waittime);
   hw::Routine FadeOutImg(std::weak_ptr<hw::SceneObject> img, float waittime1);
+
+  int32_t Stg1NowLv = 0;  // the stage level: 0 before the first story, then 1 to 12
+  int32_t hide_num = 0;   // the pages counted, also the next cover to hide
 };
 
 }  // namespace game

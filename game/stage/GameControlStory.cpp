@@ -135,24 +135,9 @@ hw::Routine GameControl::closeButtonInTwoWaits(float first, float waittime) {
 
 // --- book, ending gallery and popups
 
-void GameControl::BookClick() {
+void GameControl::pressPopup(hw::SceneObject* popup, bool open) {
   play(SoundM->soundBtntouch);
-  show(PopupBook);
-}
-
-void GameControl::ClosePopup() {
-  play(SoundM->soundBtntouch);
-  hide(PopupBook);
-}
-
-void GameControl::OpenPopupRestart() {
-  play(SoundM->soundBtntouch);
-  show(PopupRestart);
-}
-
-void GameControl::ClosePopupRestart() {
-  play(SoundM->soundBtntouch);
-  hide(PopupRestart);
+  popup->setActive(open);
 }
 
 void GameControl::CloseEndingImage() {
