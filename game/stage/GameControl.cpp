@@ -175,6 +175,7 @@ constexpr G::Steps kRebuild12 = {kPicture, hides(&G::BtnUpgrade), shows(&G::Done
 constexpr G::Steps kReached12 = {kPicture, kEnding, shows(&G::ResetDataBtn)};
 constexpr G::Steps kAfterAlarm12 = {hides(&G::BtnUpgrade), shows(&G::DoneAlarm),
                                     writes(&G::stageLvTxt, "Lv 12")};
+constexpr G::Steps kPictureThenEnding = G::Steps::pictureThenEnding();
 constexpr G::Steps kNothing = {};
 
 constexpr G::Level kLevels[] = {
@@ -188,7 +189,7 @@ constexpr G::Level kLevels[] = {
     {7, &G::Stg1Lv7, &G::EndImg7, &G::Stg1Lv7, "You've reached\nLevel 7!", 1},
     {8, &G::Stg1Lv8, &G::EndImg8, &G::Stg1Lv8, "You've reached\nLevel 8!", 1},
     {9, &G::Stg1Lv9, &G::EndImg9, &G::Stg1Lv9, "You've reached\nLevel 9!", 1, kRebuild9,
-     G::Steps::pictureThenEnding(), kAfterAlarm9},
+     kPictureThenEnding, kAfterAlarm9},
     {10, &G::Stg1Lv10, &G::EndImg10, &G::Stg1Lv10, "You've reached\nLevel 10!", 1},
     {11, &G::Stg1Lv11, &G::EndImg11, &G::Stg1Lv11, "You've reached\nLevel 11!", 1},
     {12, &G::Stg1Lv12, &G::EndImg12, &G::Stg1Lv12,
