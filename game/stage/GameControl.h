@@ -10,7 +10,8 @@
 //              that brings up what follows it (its next-page button, or the close button),
 //              that routine's wait, and its next-page button with the operation it runs.
 // The scene builds the pictures, panels, pages, buttons, gallery and book from them (the
-// book's slots are the stories' pages), so a new page or level is a new row.
+// book's slots are the stories' pages); the start step, Upgrade, StoryLv1Start and the page
+// operations act on them. A new page is a new row, with its field and its page operation.
 #pragma once
 
 #include <algorithm>
