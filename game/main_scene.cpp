@@ -2,9 +2,7 @@
 
 #include <array>
 #include <string>
-#include <tuple>
 #include <utility>
-#include <vector>
 
 #include "engine/engine.h"
 #include "game/companions/AppearDog.h"
@@ -89,12 +87,11 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   // The stage: one picture per level from 2 on, over the bare stage of levels 0 and 1.
   SceneObject& stage = scene.add("Stage", {640, 380, 0});
   picture(stage, "StageBase", {}, {720, 440}, true, "stage_lv1");
-  std::array<SceneObject**, 11> levelPictures = {
-      &gc.Stg1Lv2, &gc.Stg1Lv3, &gc.Stg1Lv4,  &gc.Stg1Lv5,  &gc.Stg1Lv6, &gc.Stg1Lv7,
-      &gc.Stg1Lv8, &gc.Stg1Lv9, &gc.Stg1Lv10, &gc.Stg1Lv11, &gc.Stg1Lv12};
-  for (size_t i = 0; i < levelPictures.size(); ++i)
-    *levelPictures[i] = &picture(stage, "Stg1Lv" + std::to_string(i + 2), {}, {720, 440}, false,
-                                 "stage_lv" + std::to_string(i + 2));
+  for (const GameControl::Level& level : GameControl::levels()) {
+    if (!level.picture) continue;
+    const std::string n = std::to_string(level.number);
+    gc.*level.picture = &picture(stage, "Stg1Lv" + n, {}, {720, 440}, false, "stage_lv" + n);
+  }
   gc.efRotateObj = &scene.add("efRotateObj", {640, 380, 0});
   // Sparkles that twinkle round the stage for as long as the scene runs.
   constexpr Vec3 kSparkles[] = {
@@ -194,59 +191,25 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   // Right of the words, which wrap to 700 units left of the middle, and below the picture.
   constexpr Vec3 kNextSpot{355, -150, 0};
   constexpr Vec2 kNextSize{150, 80};
-  std::array<SceneObject**, 12> panels = {&gc.Stg1Lv1Story,  &gc.Stg1Lv2Story,  &gc.Stg1Lv3Story,
-                                          &gc.Stg1Lv4Story,  &gc.Stg1Lv5Story,  &gc.Stg1Lv6Story,
-                                          &gc.Stg1Lv7Story,  &gc.Stg1Lv8Story,  &gc.Stg1Lv9Story,
-                                          &gc.Stg1Lv10Story, &gc.Stg1Lv11Story, &gc.Stg1Lv12Story};
-  for (size_t i = 0; i < panels.size(); ++i) {
-    *panels[i] =
-        &picture(stories, "Stg1Lv" + std::to_string(i + 1) + "Story", {}, kPage, false, "popup");
-    fillPage(**panels[i], static_cast<int>(i) + 1);
+  // Each story's first page is its level's panel; later pages lie over earlier ones, and the
+  // next-page buttons over all of its pages.
+  for (const GameControl::Story& story : GameControl::stories()) {
+    const GameControl::StoryPage& panel = story.panel();
+    gc.*panel.object = &picture(stories, panel.name, {}, kPage, false, "popup");
+    fillPage(*(gc.*panel.object), story.level);
   }
-
-  struct Pages {
-    int level;
-    SceneObject* panel;
-    std::vector<std::pair<const char*, SceneObject**>> pages;
-    std::vector<std::tuple<const char*, SceneObject**, const char*>> buttons;
-  };
-  const Pages multiPage[] = {
-      {6,
-       gc.Stg1Lv6Story,
-       {{"StoryLv6Sec", &gc.StoryLv6Sec}},
-       {{"StoryLv6Btn1st", &gc.StoryLv6Btn1st, "Lv6SecAppear"}}},
-      {8,
-       gc.Stg1Lv8Story,
-       {{"StoryLv8Sec", &gc.StoryLv8Sec},
-        {"StoryLv8Third", &gc.StoryLv8Third},
-        {"StoryLv8Fourth", &gc.StoryLv8Fourth},
-        {"StoryLv8Fifth", &gc.StoryLv8Fifth}},
-       {{"StoryLv8Btn1st", &gc.StoryLv8Btn1st, "Lv8SecAppear"},
-        {"StoryLv8Btn2nd", &gc.StoryLv8Btn2nd, "Lv8ThirdAppear"},
-        {"StoryLv8Btn3rd", &gc.StoryLv8Btn3rd, "Lv8FourthAppear"},
-        {"StoryLv8Btn4th", &gc.StoryLv8Btn4th, "Lv8FirthAppear"}}},
-      {11,
-       gc.Stg1Lv11Story,
-       {{"StoryLv11Sec", &gc.StoryLv11Sec}, {"StoryLv11Third", &gc.StoryLv11Third}},
-       {{"StoryLv11Btn1st", &gc.StoryLv11Btn1st, "Lv11SecAppear"},
-        {"StoryLv11Btn2nd", &gc.StoryLv11Btn2nd, "Lv11ThirdAppear"}}},
-      {12,
-       gc.Stg1Lv12Story,
-       {{"StoryLv12Sec", &gc.StoryLv12Sec},
-        {"StoryLv12Third", &gc.StoryLv12Third},
-        {"StoryLv12Fourth", &gc.StoryLv12Fourth}},
-       {{"StoryLv12Btn1st", &gc.StoryLv12Btn1st, "Lv12SecAppear"},
-        {"StoryLv12Btn2nd", &gc.StoryLv12Btn2nd, "Lv12ThirdAppear"},
-        {"StoryLv12Btn3rd", &gc.StoryLv12Btn3rd, "Lv12FourthAppear"}}},
-  };
-  for (const Pages& story : multiPage) {
-    // Later pages lie over earlier ones; the buttons over all pages.
-    for (auto& [name, field] : story.pages) {
-      *field = &picture(*story.panel, name, {}, kPage, false, "popup");
-      fillPage(**field, story.level);
+  for (const GameControl::Story& story : GameControl::stories()) {
+    SceneObject& panel = *(gc.*story.panel().object);
+    for (const GameControl::StoryPage& page : story.pages.subspan(1)) {
+      gc.*page.object = &picture(panel, page.name, {}, kPage, false, "popup");
+      fillPage(*(gc.*page.object), story.level);
     }
-    for (auto& [name, field, operation] : story.buttons)
-      *field = &button(*story.panel, name, kNextSpot, kNextSize, "Next", gc, operation, false);
+    for (const GameControl::StoryPage& page : story.pages) {
+      const GameControl::NextPage& next = page.next;
+      if (!next.button) continue;
+      gc.*next.button =
+          &button(panel, next.name, kNextSpot, kNextSize, "Next", gc, next.operation, false);
+    }
   }
   gc.StoryBtnClose =
       &button(stories, "StoryBtnClose", kNextSpot, kNextSize, "Close", gc, "Closebutton", false);

@@ -1,6 +1,5 @@
 #include "game/popups.h"
 
-#include <array>
 #include <string>
 #include <utility>
 
@@ -46,18 +45,8 @@ Vec3 thumbSpot(int cell) {
 }  // namespace
 
 void buildBook(hw::Scene& scene, GameControl& gc, SoundManager& sounds) {
-  // The slots of the pages counted, in counting order, each under a cover ("hidestory<i>")
-  // that comes off when its page is counted.
-  const char* const bookPages[] = {
-      "Stg1Lv2Story",   "Stg1Lv3Story",   "Stg1Lv4Story",  "Stg1Lv5Story",  "Stg1Lv6Story",
-      "StoryLv6Sec",    "Stg1Lv7Story",   "Stg1Lv8Story",  "StoryLv8Sec",   "StoryLv8Third",
-      "StoryLv8Fourth", "StoryLv8Fifth",  "Stg1Lv9Story",  "Stg1Lv10Story", "Stg1Lv11Story",
-      "StoryLv11Sec",   "StoryLv11Third", "Stg1Lv12Story", "StoryLv12Sec",  "StoryLv12Third",
-      "StoryLv12Fourth"};
   SceneObject& book = modal(scene.root(), "PopupBook", "BookPanel", {960, 600}, "book");
   gc.PopupBook = &book;
-  constexpr int kBookLevels[] = {2, 3, 4,  5,  6,  6,  7,  8,  8,  8, 8,
-                                 8, 9, 10, 11, 11, 11, 12, 12, 12, 12};
   // A page uncovered in the book opens again in the reader, which lies over the book.
   auto& reader = scene.add("BookReader").addBehaviour<BookReader>();
   reader.soundBtntouch = sounds.soundBtntouch;
@@ -76,13 +65,19 @@ void buildBook(hw::Scene& scene, GameControl& gc, SoundManager& sounds) {
     blockClicks(c);
     return c;
   };
-  for (int i = 0; i < 21; ++i) {
-    SceneObject& s =
-        slot("BookPage" + std::to_string(i), slotSpot(i + 1), bookPages[i], kBookLevels[i]);
-    gc.hidestory.push_back(&cover(s, "hidestory" + std::to_string(i)));
-  }
+  // The pages the stage counts, every page of the stories after the first, in counting order,
+  // each under a cover ("hidestory<i>") that comes off when its page is counted.
+  const auto stories = GameControl::stories();
+  for (const GameControl::Story& story : stories.subspan(1))
+    for (const GameControl::StoryPage& page : story.pages) {
+      const int counted = static_cast<int>(gc.hidestory.size());
+      const std::string n = std::to_string(counted);
+      SceneObject& s = slot("BookPage" + n, slotSpot(counted + 1), page.name, story.level);
+      gc.hidestory.push_back(&cover(s, "hidestory" + n));
+    }
   // The first story's page comes first in the book; the count never covers or uncovers it.
-  SceneObject& first = slot("BookPageLv1", slotSpot(0), "Stg1Lv1Story", 1);
+  const GameControl::Story& firstStory = stories.front();
+  SceneObject& first = slot("BookPageLv1", slotSpot(0), firstStory.panel().name, firstStory.level);
   auto& firstCover = first.addBehaviour<FirstPageCover>();
   firstCover.stage = &gc;
   firstCover.cover = &cover(first, "BookCoverLv1");
@@ -120,13 +115,12 @@ void buildGallery(hw::Scene& scene, GameControl& gc, SoundManager& sounds) {
     o.addButton().bind(open, "Open");
     return o;
   };
-  std::array<SceneObject**, kEndings> endings = {
-      &gc.EndImg2, &gc.EndImg3, &gc.EndImg4,  &gc.EndImg5,  &gc.EndImg6, &gc.EndImg7,
-      &gc.EndImg8, &gc.EndImg9, &gc.EndImg10, &gc.EndImg11, &gc.EndImg12};
-  for (int i = 0; i < kEndings; ++i)
-    *endings[static_cast<size_t>(i)] =
-        &thumbnail(picture(gallery, "EndImg" + std::to_string(i + 2), thumbSpot(i), kThumb, false,
-                           "ending_lv" + std::to_string(i + 2)));
+  for (const GameControl::Level& level : GameControl::levels()) {
+    if (!level.ending) continue;
+    const std::string n = std::to_string(level.number);
+    gc.*level.ending = &thumbnail(picture(gallery, "EndImg" + n, thumbSpot(level.number - 2),
+                                          kThumb, false, "ending_lv" + n));
+  }
   gc.EndImgAll =
       &thumbnail(picture(gallery, "EndImgAll", thumbSpot(kEndings), allSize, false, "ending_all"));
   iconButton(gallery, "BtnCloseEndingImage", {470, 270, 0}, "icon_close", gc, "CloseEndingImage");

@@ -2,9 +2,10 @@
 // and the gallery of the endings reached. buildMainScene calls each where it belongs in the
 // hierarchy, which is also the drawing order: over the stories, under the restart popup.
 //
-// The book: a slot for every story page, in reading order over its two sides. The first
-// story's slot is uncovered from level 1 on (FirstPageCover); every later one when the stage
-// counts its page, its cover being GameControl's `hidestory<i>`. An uncovered slot opens its
+// The book: a slot for every page of GameControl::stories(), captioned with its level, in
+// reading order over its two sides. The first story's slot is uncovered from level 1 on
+// (FirstPageCover); every later one when the stage counts its page, its cover being
+// GameControl's `hidestory<i>`. An uncovered slot opens its
 // page in the reader ("ReaderPopup"), over the book.
 //
 // The gallery: a titled grid of one frame per ending, levels 2 to 12 and then all of them

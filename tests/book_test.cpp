@@ -135,6 +135,25 @@ TEST_F(BookTest, SlotsLieOnTheBooksSidesInReadingOrder) {
   }
 }
 
+// Each slot is captioned with the level of the page it opens, and the reader shows that level's
+// picture, the one the page itself shows in its story.
+TEST_F(BookTest, EachSlotNamesAndShowsItsPagesLevel) {
+  restart(12, 21);
+  tapOn("BtnBookClick");
+  for (const auto& [page, slot] : slots()) {
+    SCOPED_TRACE(page);
+    const hw::SceneObject* art = engine.scene()->find(page)->child("StoryPicture");
+    ASSERT_NE(art, nullptr);
+    const std::string sprite = art->image()->sprite;
+    ASSERT_EQ(sprite.rfind("story_lv", 0), 0u) << sprite;
+    EXPECT_EQ(slot->label()->text(), "Lv " + sprite.substr(8));
+    tapOn(*slot);
+    ASSERT_TRUE(get("ReaderPopup").activeSelf());
+    EXPECT_EQ(get("ReaderPicture").image()->sprite, sprite);
+    tapOn("BtnCloseReader");
+  }
+}
+
 // The first story is read before the count begins, so its slot opens by the level: covered on
 // a stage at 0, open from level 1 on whatever the count says.
 TEST_F(BookTest, TheFirstStorysPageOpensFromLevel1WithoutBeingCounted) {

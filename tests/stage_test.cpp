@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "game/frontend/BookReader.h"
 #include "game/scenes.h"
 #include "game/services/Data.h"
 #include "game/services/saturate.h"
@@ -683,6 +684,56 @@ TEST_F(Stage, APageTurnedTwiceCountsTwice) {
 }
 
 // ---------------------------------------------------------------- book, gallery and popups
+
+// Read through from level 1, every page in turn: the cover that comes off as a page is counted
+// lies on that very page's slot in the book, so the book fills in the order the stage reads.
+TEST_F(Stage, EachCountedPageUncoversItsOwnSlot) {
+  startAt(1, 6600);  // the hearts for all eleven upgrades
+  // A page is what carries a story's words; a next-page button is a shown "Next" in the area.
+  auto isPage = [&](const std::string& name) { return obj(name).child("StoryText") != nullptr; };
+  auto shownNext = [&]() -> hw::SceneObject* {
+    hw::SceneObject* found = nullptr;
+    obj("Stories").visit([&](hw::SceneObject& o) {
+      if (o.button() && o.label() && o.label()->text() == "Next" && o.activeInHierarchy())
+        found = &o;
+    });
+    return found;
+  };
+  std::vector<std::string> slotsUncovered;
+  // After one counting step: exactly one page came and one cover went, on the page's slot.
+  auto checkCounted = [&] {
+    std::vector<std::string> pages;
+    for (const std::string& shown : lines("show "))
+      if (isPage(shown.substr(5))) pages.push_back(shown.substr(5));
+    const std::vector<std::string> covers = lines("hide hidestory");
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(covers.size(), 1u);
+    const auto* slot = obj(covers[0].substr(5)).parent()->find<game::BookSlot>();
+    ASSERT_NE(slot, nullptr) << covers[0];
+    EXPECT_EQ(slot->page, pages[0]) << covers[0];
+    slotsUncovered.push_back(obj(covers[0].substr(5)).parent()->name());
+  };
+
+  for (int level = 1; level <= 11; ++level) {
+    clear();
+    ASSERT_TRUE(press("BtnUpgrade"));
+    checkCounted();
+    for (;;) {
+      const double end = engine.time() + 5;
+      while (!shownNext() && !obj("StoryBtnClose").activeInHierarchy() && engine.time() < end)
+        frame();
+      hw::SceneObject* next = shownNext();
+      if (!next) break;
+      clear();
+      ASSERT_TRUE(press(next->name()));
+      checkCounted();
+    }
+    ASSERT_TRUE(press("StoryBtnClose")) << level + 1;
+  }
+  ASSERT_EQ(slotsUncovered.size(), 21u);
+  for (size_t i = 0; i < slotsUncovered.size(); ++i)
+    EXPECT_EQ(slotsUncovered[i], levelName("BookPage", static_cast<int>(i)));
+}
 
 struct Popup {
   const char* openButton;

@@ -2,6 +2,7 @@
 // the companion and bonus hearts. Stories and popups are in GameControlStory.cpp.
 #include "game/stage/GameControl.h"
 
+#include <iterator>
 #include <string>
 
 #include "engine/engine.h"
@@ -129,25 +130,12 @@ void GameControl::start() {
     saved.SaveAfterTutorial();
   }
 
-  // Rebuild the stage up to the saved level.
-  hw::SceneObject* const pictures[] = {Stg1Lv2, Stg1Lv3, Stg1Lv4, Stg1Lv5,  Stg1Lv6,
-                                       Stg1Lv7, Stg1Lv8, Stg1Lv9, Stg1Lv10, Stg1Lv11};
-  hw::SceneObject* const endings[] = {EndImg2, EndImg3, EndImg4, EndImg5,  EndImg6,
-                                      EndImg7, EndImg8, EndImg9, EndImg10, EndImg11};
-  for (int32_t level = 2; level <= 11; ++level) {
-    if (Stg1NowLv < level) return;
-    show(pictures[level - 2]);
-    if (level == 9) show(GhostTree);
-    show(endings[level - 2]);
+  // Rebuild the stage up to the saved level; levels 0 and 1 show nothing. A level past the last
+  // (after the developer's clear, or from a tampered save) rebuilds as the last.
+  for (const Level& row : levels()) {
+    if (Stg1NowLv < row.number) return;
+    run(row.rebuild, row);
   }
-  // A level past the last (after the developer's clear, or from a tampered save) rebuilds as
-  // the last.
-  if (Stg1NowLv < kLastLevel) return;
-  show(Stg1Lv12);
-  hide(BtnUpgrade);
-  show(DoneAlarm);
-  show(EndImgAll);
-  show(ResetDataBtn);
 }
 
 void GameControl::MoveScene() {
@@ -156,47 +144,88 @@ void GameControl::MoveScene() {
 
 // --- level upgrade
 
-struct GameControl::LevelStep {
-  hw::SceneObject* GameControl::*oldPanel;
-  hw::SceneObject* GameControl::*picture;  // also the parent of the level-up light
-  hw::SceneObject* GameControl::*ending;
-  const char* alarm;
-  float dimWait;
-  hw::SceneObject* GameControl::*newPanel;
-  hw::Routine (GameControl::*storyRoutine)(float);
-  float storyWait;
-};
+namespace {
 
-// Row N is the upgrade from level N to N + 1; only levels 1 to 11 have one.
-const GameControl::LevelStep* GameControl::levelStep(int32_t levelBefore) {
-  using G = GameControl;
-  static const LevelStep steps[] = {
-      {&G::Stg1Lv1Story, &G::Stg1Lv2, &G::EndImg2, "You've reached\nLevel 2!", 2, &G::Stg1Lv2Story,
-       &G::StoryBtnCloseAppear, 3},
-      {&G::Stg1Lv2Story, &G::Stg1Lv3, &G::EndImg3, "You've reached\nLevel 3!", 1, &G::Stg1Lv3Story,
-       &G::StoryBtnCloseAppear, 2},
-      {&G::Stg1Lv3Story, &G::Stg1Lv4, &G::EndImg4, "You've reached\nLevel 4!", 1, &G::Stg1Lv4Story,
-       &G::StoryBtnCloseAppear, 2},
-      {&G::Stg1Lv4Story, &G::Stg1Lv5, &G::EndImg5, "You've reached\nLevel 5!", 1, &G::Stg1Lv5Story,
-       &G::StoryBtnCloseAppear, 2},
-      {&G::Stg1Lv5Story, &G::Stg1Lv6, &G::EndImg6, "You've reached\nLevel 6!", 1, &G::Stg1Lv6Story,
-       &G::StoryLv6BtnAppear, 2},
-      {&G::Stg1Lv6Story, &G::Stg1Lv7, &G::EndImg7, "You've reached\nLevel 7!", 1, &G::Stg1Lv7Story,
-       &G::StoryBtnCloseAppear, 2},
-      {&G::Stg1Lv7Story, &G::Stg1Lv8, &G::EndImg8, "You've reached\nLevel 8!", 1, &G::Stg1Lv8Story,
-       &G::StoryLv8Btn1stAppear, 2},
-      {&G::Stg1Lv8Story, &G::Stg1Lv9, &G::EndImg9, "You've reached\nLevel 9!", 1, &G::Stg1Lv9Story,
-       &G::StoryBtnCloseAppear, 2},
-      {&G::Stg1Lv9Story, &G::Stg1Lv10, &G::EndImg10, "You've reached\nLevel 10!", 1,
-       &G::Stg1Lv10Story, &G::StoryBtnCloseAppear, 2},
-      {&G::Stg1Lv10Story, &G::Stg1Lv11, &G::EndImg11, "You've reached\nLevel 11!", 1,
-       &G::Stg1Lv11Story, &G::StoryLv11Btn1stAppear, 2},
-      {&G::Stg1Lv11Story, &G::Stg1Lv12, &G::EndImg12,
-       "You've reached\nLevel 12! \n Complete the stage!", 1, &G::Stg1Lv12Story,
-       &G::StoryLv12Btn1stAppear, 2},
-  };
-  if (levelBefore < 1 || levelBefore > 11) return nullptr;
-  return &steps[levelBefore - 1];
+using G = GameControl;
+using Do = G::Step::Do;
+
+constexpr G::Step kPicture{Do::ShowPicture};
+constexpr G::Step kEnding{Do::ShowEnding};
+constexpr G::Step shows(G::Field o) {
+  return {Do::Show, o};
+}
+constexpr G::Step hides(G::Field o) {
+  return {Do::Hide, o};
+}
+constexpr G::Step plays(hw::SceneObject* SoundManager::*cue) {
+  return {Do::Play, nullptr, cue};
+}
+constexpr G::Step writes(G::Field label, const char* text) {
+  return {Do::Write, label, nullptr, text};
+}
+
+// Level 9 brings the ghost tree, which the start step shows between the picture and the ending.
+constexpr G::Steps kRebuild9 = {kPicture, shows(&G::GhostTree), kEnding};
+constexpr G::Steps kAfterAlarm9 = {shows(&G::GhostTree), plays(&SoundManager::soundTreetouch)};
+// The completed stage. The start step shows all the endings instead of the last one (which the
+// gallery shows as it opens); reaching it shows the last one and the reset button at once, and
+// puts the upgrade button away after the alarm, writing the level again.
+constexpr G::Steps kRebuild12 = {kPicture, hides(&G::BtnUpgrade), shows(&G::DoneAlarm),
+                                 shows(&G::EndImgAll), shows(&G::ResetDataBtn)};
+constexpr G::Steps kReached12 = {kPicture, kEnding, shows(&G::ResetDataBtn)};
+constexpr G::Steps kAfterAlarm12 = {hides(&G::BtnUpgrade), shows(&G::DoneAlarm),
+                                    writes(&G::stageLvTxt, "Lv 12")};
+constexpr G::Steps kPictureThenEnding = G::Steps::pictureThenEnding();
+constexpr G::Steps kNothing = {};
+
+constexpr G::Level kLevels[] = {
+    // The first story begins without an upgrade, its dimmer at once (StoryLv1Start).
+    {1, nullptr, nullptr, nullptr, nullptr, 0, kNothing, kNothing},
+    {2, &G::Stg1Lv2, &G::EndImg2, &G::Stg1Lv2, "You've reached\nLevel 2!", 2},
+    {3, &G::Stg1Lv3, &G::EndImg3, &G::Stg1Lv3, "You've reached\nLevel 3!", 1},
+    {4, &G::Stg1Lv4, &G::EndImg4, &G::Stg1Lv4, "You've reached\nLevel 4!", 1},
+    {5, &G::Stg1Lv5, &G::EndImg5, &G::Stg1Lv5, "You've reached\nLevel 5!", 1},
+    {6, &G::Stg1Lv6, &G::EndImg6, &G::Stg1Lv6, "You've reached\nLevel 6!", 1},
+    {7, &G::Stg1Lv7, &G::EndImg7, &G::Stg1Lv7, "You've reached\nLevel 7!", 1},
+    {8, &G::Stg1Lv8, &G::EndImg8, &G::Stg1Lv8, "You've reached\nLevel 8!", 1},
+    {9, &G::Stg1Lv9, &G::EndImg9, &G::Stg1Lv9, "You've reached\nLevel 9!", 1, kRebuild9,
+     kPictureThenEnding, kAfterAlarm9},
+    {10, &G::Stg1Lv10, &G::EndImg10, &G::Stg1Lv10, "You've reached\nLevel 10!", 1},
+    {11, &G::Stg1Lv11, &G::EndImg11, &G::Stg1Lv11, "You've reached\nLevel 11!", 1},
+    {12, &G::Stg1Lv12, &G::EndImg12, &G::Stg1Lv12,
+     "You've reached\nLevel 12! \n Complete the stage!", 1, kRebuild12, kReached12, kAfterAlarm12},
+};
+static_assert(std::size(kLevels) == size_t{GameControl::kLastLevel});
+
+}  // namespace
+
+std::span<const GameControl::Level> GameControl::levels() {
+  return kLevels;
+}
+
+void GameControl::run(const Steps& steps, const Level& level) {
+  for (const Step& step : steps) {
+    // A row names its own picture and ending once, in its columns.
+    const Field object = step.what == Do::ShowPicture  ? level.picture
+                         : step.what == Do::ShowEnding ? level.ending
+                                                       : step.object;
+    switch (step.what) {
+      case Do::ShowPicture:
+      case Do::ShowEnding:
+      case Do::Show:
+        show(this->*object);
+        break;
+      case Do::Hide:
+        hide(this->*object);
+        break;
+      case Do::Play:
+        play(SoundM->*step.cue);
+        break;
+      case Do::Write:
+        (this->*object)->label()->setText(step.text);
+        break;
+    }
+  }
 }
 
 void GameControl::Upgrade() {
@@ -215,13 +244,11 @@ void GameControl::Upgrade() {
 
   // Before the first story and at the end of the stage the hearts go and nothing else happens.
   const int32_t before = Stg1NowLv;
-  const LevelStep* step = levelStep(before);
-  if (!step) return;
+  if (before < 1 || before >= kLastLevel) return;
+  const Level& reached = levelRow(before + 1);
 
-  hide(this->*step->oldPanel);
-  show(this->*step->picture);
-  show(this->*step->ending);
-  if (before == 11) show(ResetDataBtn);
+  hide(this->*story(before).panel().object);
+  run(reached.reached, reached);
 
   if (data().GetLevel() == before) {
     Stg1NowLv = before + 1;
@@ -233,24 +260,17 @@ void GameControl::Upgrade() {
   data().SaveStg1LvNeedsHeart(Stg1LvNeedsHeart);
 
   play(SoundM->soundLvup);
-  releaseLight(*efRotateLight, *(this->*step->picture));
+  releaseLight(*efRotateLight, *(this->*reached.lightParent));
 
   show(txtLvAlarm);
   startRoutine(TxtLvReached(3));
-  textLvAlarm->label()->setText(step->alarm);
+  textLvAlarm->label()->setText(reached.alarm);
+  run(reached.afterAlarm, reached);
 
-  if (before == 8) {
-    show(GhostTree);
-    play(SoundM->soundTreetouch);
-  } else if (before == 11) {
-    hide(BtnUpgrade);
-    show(DoneAlarm);
-    stageLvTxt->label()->setText("Lv 12");
-  }
-
-  startRoutine(StoryDimAppear(step->dimWait));
-  show(this->*step->newPanel);
-  startRoutine((this->*step->storyRoutine)(step->storyWait));
+  startRoutine(StoryDimAppear(reached.dimWait));
+  const StoryPage& panel = story(before + 1).panel();
+  show(this->*panel.object);
+  startRoutine(followUp(panel));
   countPage();
 }
 

@@ -1,5 +1,7 @@
 // The stage controller's stories (their pages and timed buttons), the book, the ending
 // gallery and the popups.
+#include <iterator>
+#include <span>
 #include <string>
 
 #include "engine/engine.h"
@@ -11,6 +13,68 @@
 #include "game/stage/visibility.h"
 
 namespace game {
+
+namespace {
+
+using G = GameControl;
+using Page = G::StoryPage;
+
+// The next-page buttons, each on its page, and the page operations they run.
+constexpr G::NextPage kLv6Btn1st{"StoryLv6Btn1st", &G::StoryLv6Btn1st, "Lv6SecAppear"};
+constexpr G::NextPage kLv8Btn1st{"StoryLv8Btn1st", &G::StoryLv8Btn1st, "Lv8SecAppear"};
+constexpr G::NextPage kLv8Btn2nd{"StoryLv8Btn2nd", &G::StoryLv8Btn2nd, "Lv8ThirdAppear"};
+constexpr G::NextPage kLv8Btn3rd{"StoryLv8Btn3rd", &G::StoryLv8Btn3rd, "Lv8FourthAppear"};
+constexpr G::NextPage kLv8Btn4th{"StoryLv8Btn4th", &G::StoryLv8Btn4th, "Lv8FirthAppear"};
+constexpr G::NextPage kLv11Btn1st{"StoryLv11Btn1st", &G::StoryLv11Btn1st, "Lv11SecAppear"};
+constexpr G::NextPage kLv11Btn2nd{"StoryLv11Btn2nd", &G::StoryLv11Btn2nd, "Lv11ThirdAppear"};
+constexpr G::NextPage kLv12Btn1st{"StoryLv12Btn1st", &G::StoryLv12Btn1st, "Lv12SecAppear"};
+constexpr G::NextPage kLv12Btn2nd{"StoryLv12Btn2nd", &G::StoryLv12Btn2nd, "Lv12ThirdAppear"};
+constexpr G::NextPage kLv12Btn3rd{"StoryLv12Btn3rd", &G::StoryLv12Btn3rd, "Lv12FourthAppear"};
+
+// Each page: its routine, named for what it brings up, that routine's wait, and its next-page
+// button. Page 1 waits as long as its level's story wants; later pages all wait a second.
+constexpr Page kStory1[] = {{"Stg1Lv1Story", &G::Stg1Lv1Story, "StoryBtnCloseAppear", 3}};
+constexpr Page kStory2[] = {{"Stg1Lv2Story", &G::Stg1Lv2Story, "StoryBtnCloseAppear", 3}};
+constexpr Page kStory3[] = {{"Stg1Lv3Story", &G::Stg1Lv3Story, "StoryBtnCloseAppear", 2}};
+constexpr Page kStory4[] = {{"Stg1Lv4Story", &G::Stg1Lv4Story, "StoryBtnCloseAppear", 2}};
+constexpr Page kStory5[] = {{"Stg1Lv5Story", &G::Stg1Lv5Story, "StoryBtnCloseAppear", 2}};
+constexpr Page kStory6[] = {
+    {"Stg1Lv6Story", &G::Stg1Lv6Story, "StoryLv6BtnAppear", 2, kLv6Btn1st},
+    // The last page's routine shows no button itself: it starts the close button's routine.
+    {"StoryLv6Sec", &G::StoryLv6Sec, "Lv6SecBtnAppear", 1, {}, 1},
+};
+constexpr Page kStory7[] = {{"Stg1Lv7Story", &G::Stg1Lv7Story, "StoryBtnCloseAppear", 2}};
+constexpr Page kStory8[] = {
+    {"Stg1Lv8Story", &G::Stg1Lv8Story, "StoryLv8Btn1stAppear", 2, kLv8Btn1st},
+    {"StoryLv8Sec", &G::StoryLv8Sec, "Lv8SecBtnAppear", 1, kLv8Btn2nd},
+    {"StoryLv8Third", &G::StoryLv8Third, "Lv8ThirdBtnAppear", 1, kLv8Btn3rd},
+    {"StoryLv8Fourth", &G::StoryLv8Fourth, "Lv8FourthBtnAppear", 1, kLv8Btn4th},
+    {"StoryLv8Fifth", &G::StoryLv8Fifth, "StoryBtnCloseAppear", 1},
+};
+constexpr Page kStory9[] = {{"Stg1Lv9Story", &G::Stg1Lv9Story, "StoryBtnCloseAppear", 2}};
+constexpr Page kStory10[] = {{"Stg1Lv10Story", &G::Stg1Lv10Story, "StoryBtnCloseAppear", 2}};
+constexpr Page kStory11[] = {
+    {"Stg1Lv11Story", &G::Stg1Lv11Story, "StoryLv11Btn1stAppear", 2, kLv11Btn1st},
+    {"StoryLv11Sec", &G::StoryLv11Sec, "Lv11SecBtnAppear", 1, kLv11Btn2nd},
+    {"StoryLv11Third", &G::StoryLv11Third, "StoryBtnCloseAppear", 1},
+};
+constexpr Page kStory12[] = {
+    {"Stg1Lv12Story", &G::Stg1Lv12Story, "StoryLv12Btn1stAppear", 2, kLv12Btn1st},
+    {"StoryLv12Sec", &G::StoryLv12Sec, "Lv12SecBtnAppear", 1, kLv12Btn2nd},
+    {"StoryLv12Third", &G::StoryLv12Third, "Lv12ThirdBtnAppear", 1, kLv12Btn3rd},
+    {"StoryLv12Fourth", &G::StoryLv12Fourth, "StoryBtnCloseAppear", 1},
+};
+
+constexpr G::Story kStories[] = {{1, kStory1}, {2, kStory2},   {3, kStory3},   {4, kStory4},
+                                 {5, kStory5}, {6, kStory6},   {7, kStory7},   {8, kStory8},
+                                 {9, kStory9}, {10, kStory10}, {11, kStory11}, {12, kStory12}};
+static_assert(std::size(kStories) == size_t{GameControl::kLastLevel});
+
+}  // namespace
+
+std::span<const GameControl::Story> GameControl::stories() {
+  return kStories;
+}
 
 // --- the first story
 
@@ -25,52 +89,23 @@ void GameControl::StoryLv1Start() {
   Stg1LvNeedsHeart = satMul(Stg1NowLv, kHeartsPerLevel);
   showCost();
   data().SaveStg1LvNeedsHeart(Stg1LvNeedsHeart);
-  startRoutine(StoryDimAppear(0));
-  show(Stg1Lv1Story);
-  startRoutine(StoryBtnCloseAppear(3));
+  startRoutine(StoryDimAppear(levelRow(1).dimWait));
+  const StoryPage& panel = story(1).panel();
+  show(this->*panel.object);
+  startRoutine(followUp(panel));
 }
 
-// --- page turns: sound, the old page's button goes, the new page comes, its follow-up is
-// timed, and the page is counted
+// --- page turns: sound, the old page's button goes, the new page comes, its routine is
+// started, and the page is counted
 
-void GameControl::turnPage(hw::SceneObject* oldButton, hw::SceneObject* page,
-                           hw::Routine followUp) {
+void GameControl::turnTo(int32_t level, size_t page) {
+  const std::span<const StoryPage> pages = story(level).pages;
+  const StoryPage& shown = pages[page - 1];
   play(SoundM->soundBtntouch);
-  hide(oldButton);
-  show(page);
-  startRoutine(std::move(followUp));
+  hide(this->*pages[page - 2].next.button);
+  show(this->*shown.object);
+  startRoutine(followUp(shown));
   countPage();
-}
-
-void GameControl::Lv6SecAppear() {
-  turnPage(StoryLv6Btn1st, StoryLv6Sec, Lv6SecBtnAppear(1));
-}
-void GameControl::Lv8SecAppear() {
-  turnPage(StoryLv8Btn1st, StoryLv8Sec, Lv8SecBtnAppear(1));
-}
-void GameControl::Lv8ThirdAppear() {
-  turnPage(StoryLv8Btn2nd, StoryLv8Third, Lv8ThirdBtnAppear(1));
-}
-void GameControl::Lv8FourthAppear() {
-  turnPage(StoryLv8Btn3rd, StoryLv8Fourth, Lv8FourthBtnAppear(1));
-}
-void GameControl::Lv8FirthAppear() {
-  turnPage(StoryLv8Btn4th, StoryLv8Fifth, StoryBtnCloseAppear(1));
-}
-void GameControl::Lv11SecAppear() {
-  turnPage(StoryLv11Btn1st, StoryLv11Sec, Lv11SecBtnAppear(1));
-}
-void GameControl::Lv11ThirdAppear() {
-  turnPage(StoryLv11Btn2nd, StoryLv11Third, StoryBtnCloseAppear(1));
-}
-void GameControl::Lv12SecAppear() {
-  turnPage(StoryLv12Btn1st, StoryLv12Sec, Lv12SecBtnAppear(1));
-}
-void GameControl::Lv12ThirdAppear() {
-  turnPage(StoryLv12Btn2nd, StoryLv12Third, Lv12ThirdBtnAppear(1));
-}
-void GameControl::Lv12FourthAppear() {
-  turnPage(StoryLv12Btn3rd, StoryLv12Fourth, StoryBtnCloseAppear(1));
 }
 
 // --- story routines
@@ -85,72 +120,24 @@ hw::Routine GameControl::StoryBtnCloseAppear(float waittime) {
   return showAfter(waittime, StoryBtnClose);
 }
 
-hw::Routine GameControl::StoryLv6BtnAppear(float waittime) {
-  return showAfter(waittime, StoryLv6Btn1st);
+hw::Routine GameControl::followUp(const StoryPage& page) {
+  if (page.next.button) return showAfter(page.wait, this->*page.next.button);
+  if (page.closeWait <= 0) return StoryBtnCloseAppear(page.wait);
+  return closeButtonInTwoWaits(page.wait, page.closeWait);
 }
 
-hw::Routine GameControl::StoryLv8Btn1stAppear(float waittime) {
-  return showAfter(waittime, StoryLv8Btn1st);
-}
-
-hw::Routine GameControl::StoryLv11Btn1stAppear(float waittime) {
-  return showAfter(waittime, StoryLv11Btn1st);
-}
-
-hw::Routine GameControl::StoryLv12Btn1stAppear(float waittime) {
-  return showAfter(waittime, StoryLv12Btn1st);
-}
-
-// Page 2 of level 6 is its last: after its wait it only times the close button.
-hw::Routine GameControl::Lv6SecBtnAppear(float waittime) {
-  co_await hw::waitSeconds(waittime);
-  startRoutine(StoryBtnCloseAppear(1));
-}
-
-hw::Routine GameControl::Lv8SecBtnAppear(float waittime) {
-  return showAfter(waittime, StoryLv8Btn2nd);
-}
-
-hw::Routine GameControl::Lv8ThirdBtnAppear(float waittime) {
-  return showAfter(waittime, StoryLv8Btn3rd);
-}
-
-hw::Routine GameControl::Lv8FourthBtnAppear(float waittime) {
-  return showAfter(waittime, StoryLv8Btn4th);
-}
-
-hw::Routine GameControl::Lv11SecBtnAppear(float waittime) {
-  return showAfter(waittime, StoryLv11Btn2nd);
-}
-
-hw::Routine GameControl::Lv12SecBtnAppear(float waittime) {
-  return showAfter(waittime, StoryLv12Btn2nd);
-}
-
-hw::Routine GameControl::Lv12ThirdBtnAppear(float waittime) {
-  return showAfter(waittime, StoryLv12Btn3rd);
+// The close button's own routine started only after a first wait, so its wait counts from
+// there.
+hw::Routine GameControl::closeButtonInTwoWaits(float first, float waittime) {
+  co_await hw::waitSeconds(first);
+  startRoutine(StoryBtnCloseAppear(waittime));
 }
 
 // --- book, ending gallery and popups
 
-void GameControl::BookClick() {
+void GameControl::pressPopup(hw::SceneObject* popup, bool open) {
   play(SoundM->soundBtntouch);
-  show(PopupBook);
-}
-
-void GameControl::ClosePopup() {
-  play(SoundM->soundBtntouch);
-  hide(PopupBook);
-}
-
-void GameControl::OpenPopupRestart() {
-  play(SoundM->soundBtntouch);
-  show(PopupRestart);
-}
-
-void GameControl::ClosePopupRestart() {
-  play(SoundM->soundBtntouch);
-  hide(PopupRestart);
+  popup->setActive(open);
 }
 
 void GameControl::CloseEndingImage() {
