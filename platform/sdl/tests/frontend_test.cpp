@@ -977,6 +977,18 @@ TEST_F(Window, ClosingTheWindowEndsTheLoop) {
   EXPECT_FALSE(backend_->nextFrame(dt, events));
 }
 
+// Quits the window as a player would, once the loop has run `frames` frames.
+struct QuitAfter : hw::BehaviourOf<QuitAfter> {
+  static constexpr std::string_view kTypeName = "QuitAfter";
+  uint64_t frames = 0;
+  void update() override {
+    if (engine().frameCount() != frames) return;
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+  }
+};
+
 TEST(WindowLoop, RunsFramesUntilThePlayerQuits) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
@@ -984,22 +996,12 @@ TEST(WindowLoop, RunsFramesUntilThePlayerQuits) {
   TempDir dir;
   writeTestPictures(dir.path());
   Game game;
+  game.engine.scene()->add("Quitter").addBehaviour<QuitAfter>().frames = 10;
   hw::sdl::DesktopOptions o = optionsFor(dir);
   o.warn = [](const std::string&) {};
-  SDL_InitSubSystem(SDL_INIT_TIMER);
-  SDL_TimerID timer = SDL_AddTimer(
-      500,
-      [](Uint32, void*) -> Uint32 {
-        SDL_Event e{};
-        e.type = SDL_QUIT;
-        SDL_PushEvent(&e);
-        return 0;
-      },
-      nullptr);
   EXPECT_EQ(hw::sdl::runDesktop(game.engine, o), 0);
-  SDL_RemoveTimer(timer);
-  SDL_QuitSubSystem(SDL_INIT_TIMER);
-  EXPECT_GT(game.engine.frameCount(), 5u);
+  // The quit is seen in the next frame's events, and the loop ends there.
+  EXPECT_EQ(game.engine.frameCount(), 10u);
   EXPECT_GT(game.engine.time(), 0.0);
 }
 
