@@ -268,8 +268,6 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   way.GameC = &gc;
   way.BtnStoryLv1Start = &begin;
   way.TutorialAll = &overlay;
-  way.StoryImgDim = gc.StoryImgDim;
-  way.Stories = &stories;
 }
 
 }  // namespace game

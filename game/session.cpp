@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "game/ads/OverlayAdvert.h"
 #include "game/scenes.h"
+#include "game/stage/GameControl.h"
 
 namespace game {
 
@@ -27,7 +28,6 @@ constexpr Closer kClosers[] = {
 };
 
 constexpr std::string_view kStories = "Stories";
-constexpr std::string_view kStoryClose = "StoryBtnClose";
 
 // Whether a tap on the object's middle would press its button now: shown, enabled and not
 // covered by anything else that takes taps.
@@ -36,21 +36,6 @@ bool pressable(const hw::Engine& engine, hw::SceneObject& o) {
     return false;
   const hw::Vec3 p = o.worldPosition();
   return engine.tapTargetAt({p.x, p.y}) == &o;
-}
-
-// A story is open from the moment its first page is put up (its dimmer follows a moment later)
-// until its close button is pressed, which alone gives the upgrade button back.
-bool storyOpen(const hw::Scene& scene) {
-  if (scene.findActive("StoryImgDim")) return true;
-  const hw::SceneObject* stories = scene.find(kStories);
-  if (!stories) return false;
-  bool pageUp = false;
-  for (const auto& panel : stories->children())
-    if (panel->name() != kStoryClose && panel->activeSelf() && !panel->destroyed()) pageUp = true;
-  if (!pageUp) return false;
-  if (stories->activeInHierarchy()) return true;
-  const hw::SceneObject* upgrade = scene.find("BtnUpgrade");
-  return upgrade && upgrade->button() && !upgrade->button()->enabled();
 }
 
 // The story's button a tap would press now, the top-most if there were ever two; or null.
@@ -105,7 +90,8 @@ void Session::back() {
     return;
   }
   // Only the story's own button moves it on: a page turned twice would count twice.
-  if (storyOpen(*scene)) {
+  const auto* stage = static_cast<const GameControl*>(scene->findBehaviour(GameControl::kTypeName));
+  if (stage && stage->storyOpen()) {
     if (hw::SceneObject* button = storyButton(engine, *scene)) engine.queueClick(*button);
     return;
   }

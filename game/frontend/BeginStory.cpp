@@ -16,12 +16,7 @@ void BeginStory::update() {
 }
 
 bool BeginStory::wanted() const {
-  if (GameC->level() != 0 || TutorialAll->activeSelf() || StoryImgDim->activeSelf()) return false;
-  // The story area stays shown with no panel in it; a story is open while any part of it is.
-  if (Stories->activeSelf())
-    for (const auto& part : Stories->children())
-      if (part->activeSelf()) return false;
-  return true;
+  return GameC->level() == 0 && !TutorialAll->activeSelf() && !GameC->storyOpen();
 }
 
 // Only a change is written, so a quiet frame adds nothing to the trace.

@@ -24,8 +24,6 @@ class BeginStory : public hw::BehaviourOf<BeginStory> {
   const GameControl* GameC = nullptr;
   hw::SceneObject* BtnStoryLv1Start = nullptr;
   const hw::SceneObject* TutorialAll = nullptr;
-  const hw::SceneObject* StoryImgDim = nullptr;
-  const hw::SceneObject* Stories = nullptr;
 
   void start() override;
   void update() override;

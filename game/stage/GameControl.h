@@ -252,6 +252,9 @@ class GameControl : public hw::BehaviourOf<GameControl> {
   // Read-only views of the private counters, for tools and tests.
   int32_t level() const { return Stg1NowLv; }
   int32_t pagesCounted() const { return hide_num; }
+  // Whether a story is open: from the moment its first page is put up (its dimmer follows a
+  // moment later) until its close button is pressed, which alone gives the upgrade back.
+  bool storyOpen() const;
   void MoveScene();
 
   // Level upgrade.

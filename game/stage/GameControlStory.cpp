@@ -133,6 +133,19 @@ hw::Routine GameControl::closeButtonInTwoWaits(float first, float waittime) {
   startRoutine(StoryBtnCloseAppear(waittime));
 }
 
+// --- the story on screen
+
+bool GameControl::storyOpen() const {
+  if (StoryImgDim->activeSelf()) return true;
+  bool pageUp = false;
+  for (const auto& part : Stories->children())
+    if (part.get() != StoryBtnClose && part->activeSelf()) pageUp = true;
+  if (!pageUp) return false;
+  // A closed story leaves its last page up under the hidden area; an upgrade hides the area
+  // for the second or two before the new story's dimmer, with the upgrade button disabled.
+  return Stories->activeSelf() || !BtnUpgrade->button()->enabled();
+}
+
 // --- book, ending gallery and popups
 
 void GameControl::pressPopup(hw::SceneObject* popup, bool open) {
