@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -88,6 +91,51 @@ TEST(Assets, EveryPictureFileIsDrawn) {
     for (std::string_view look : kButtonLooks) drawn.insert(sprite + std::string(look));
   for (const std::string& file : pictureFiles())
     EXPECT_TRUE(drawn.count(file)) << "assets/" << file << ".svg is drawn by nothing";
+}
+
+std::string contents(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// What every picture keeps to (assets/README.md), since both front ends' loaders draw anything
+// else wrongly or not at all, and say nothing: its own size as its view box, only the ten
+// colours, no kind of element they cannot draw, no reference to a gradient it lacks, and
+// gradient coordinates as percentages of the shape.
+TEST(Assets, EveryPictureKeepsToWhatTheLoadersDraw) {
+  static const std::set<std::string> kPalette = {"#FFE", "#FCD", "#E78", "#FC9", "#FD8",
+                                                 "#CEC", "#8B8", "#BDE", "#CBE", "#654"};
+  static const std::regex size(
+      R"re(^<svg [^>]*width="(\d+)" height="(\d+)" viewBox="0 0 (\d+) (\d+)")re");
+  static const std::regex unsupported(
+      R"(<(text|image|filter|clipPath|use|mask|pattern|style|font)\b)");
+  static const std::regex colour(R"re(\b(fill|stroke|stop-color)="(#[^"]*)")re");
+  static const std::regex reference(R"re(url\(#([^)]+)\))re");
+  static const std::regex gradient(R"(<(linear|radial)Gradient\b[^>]*>)");
+  static const std::regex coordinate(R"re(\b(x1|y1|x2|y2|cx|cy|r|fx|fy)="([^"]*)")re");
+  const fs::path dir = fs::path(HEARTWOOD_SOURCE_DIR) / "assets";
+  for (const std::string& name : pictureFiles()) {
+    SCOPED_TRACE(name + ".svg");
+    const std::string svg = contents(dir / (name + ".svg"));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(svg, m, size)) << "no width, height and view box from 0 0";
+    EXPECT_EQ(m[1], m[3]);
+    EXPECT_EQ(m[2], m[4]);
+    EXPECT_FALSE(std::regex_search(svg, m, unsupported)) << m[0];
+    for (std::sregex_iterator i(svg.begin(), svg.end(), colour), end; i != end; ++i)
+      EXPECT_TRUE(kPalette.count((*i)[2].str())) << (*i)[2] << " is not one of the ten";
+    for (std::sregex_iterator i(svg.begin(), svg.end(), reference), end; i != end; ++i)
+      EXPECT_NE(svg.find("id=\"" + (*i)[1].str() + "\""), std::string::npos)
+          << "no gradient " << (*i)[1];
+    for (std::sregex_iterator g(svg.begin(), svg.end(), gradient), end; g != end; ++g) {
+      const std::string tag = g->str();
+      if (tag.find("userSpaceOnUse") != std::string::npos) continue;
+      for (std::sregex_iterator c(tag.begin(), tag.end(), coordinate); c != end; ++c)
+        EXPECT_EQ((*c)[2].str().back(), '%') << tag;
+    }
+  }
 }
 
 }  // namespace
