@@ -67,9 +67,13 @@ void buildAdvertOverlay(hw::Scene& scene, RewardAds& ads) {
   overlay.image()->setColor({0, 0, 0, 0.85f});
   blockClicks(overlay);
   auto& player = overlay.addBehaviour<AdvertOverlay>();
+  // The dim picture is half see-through; two more of it leave the game barely showing.
+  for (int i = 0; i < 2; ++i)
+    picture(overlay, "AdvertShade", {}, {1280, 720}, true, "dim").image()->setColor({0, 0, 0, 1});
   text(overlay, "AdvertTitle", {0, 318, 0}, {700, 50}, "Stand-in advert", 34, kWhite);
   // The film shows the main scene at this scale: its background, the stage and a companion.
   constexpr float kFilm = 0.6875f;
+  picture(overlay, "AdvertFrame", {0, 30, 0}, {1280 * kFilm + 64, 720 * kFilm + 64}, true, "popup");
   SceneObject& film =
       picture(overlay, "AdvertFilm", {0, 30, 0}, {1280 * kFilm, 720 * kFilm}, true, "background");
   for (int level = 1; level <= 12; ++level)
@@ -79,8 +83,8 @@ void buildAdvertOverlay(hw::Scene& scene, RewardAds& ads) {
   for (float x : {-250.0f, 70.0f, 290.0f})
     picture(film, "AdvertFilmHeart", {x, -120, 0}, {96 * kFilm, 96 * kFilm}, true, "heart");
   SceneObject& badge =
-      picture(overlay, "AdvertCountdownBack", {392, 232, 0}, {76, 64}, true, "dim");
-  badge.image()->setColor({0, 0, 0, 0.6f});
+      picture(overlay, "AdvertCountdownBack", {392, 232, 0}, {72, 72}, true, "round_button");
+  badge.image()->setColor({0.4f, 0.33f, 0.27f, 0.85f});
   text(overlay, "AdvertCountdown", {392, 232, 0}, {76, 64}, "5", 40, kWhite);
   text(overlay, "AdvertNote", {-110, -292, 0}, {780, 40},
        "A real advert service would play its video here.", 24, kWhite);
