@@ -86,7 +86,7 @@ void buildAdvertOverlay(hw::Scene& scene, RewardAds& ads) {
       picture(overlay, "AdvertCountdownBack", {392, 232, 0}, {72, 72}, true, "round_button");
   badge.image()->setColor({0.4f, 0.33f, 0.27f, 0.85f});
   text(overlay, "AdvertCountdown", {392, 232, 0}, {76, 64}, "5", 40, kWhite);
-  text(overlay, "AdvertNote", {-110, -292, 0}, {780, 40},
+  text(overlay, "AdvertNote", {-130, -292, 0}, {700, 40},
        "A real advert service would play its video here.", 24, kWhite);
   game::button(overlay, "BtnAdvertSkip", {360, -292, 0}, {180, 80}, "Skip", player, "Skip");
   overlay.setActive(false);
