@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,11 +141,13 @@ TEST_F(BookTest, SlotsLieOnTheBooksSidesInReadingOrder) {
 TEST_F(BookTest, EachSlotNamesItsPagesLevelAndShowsItsPicture) {
   restart(12, 21);
   tapOn("BtnBookClick");
+  std::set<std::string> pictures;
   for (const auto& [page, slot] : slots()) {
     SCOPED_TRACE(page);
     const hw::SceneObject* art = engine.scene()->find(page)->child("StoryPicture");
     ASSERT_NE(art, nullptr);
     const std::string sprite = art->image()->sprite;
+    EXPECT_TRUE(pictures.insert(sprite).second) << sprite << " shows on another page too";
     ASSERT_EQ(sprite.rfind("story_lv", 0), 0u) << sprite;
     EXPECT_EQ(slot->label()->text(), "Lv " + sprite.substr(8, sprite.find('_', 8) - 8));
     tapOn(*slot);
