@@ -12,9 +12,9 @@
 
 namespace {
 
-using ::testing::HasSubstr;
 using game::readSaveCode;
 using game::SavedGame;
+using ::testing::HasSubstr;
 
 const SavedGame kTypical{.level = 7, .hearts = 1234, .pages = 14, .tutorial = 1, .nextCost = 700};
 

@@ -30,9 +30,9 @@ namespace game {
 struct SavedGame {
   int32_t level = 0;
   int32_t hearts = 0;
-  int32_t pages = 0;      // pages read: "HideNum"
-  int32_t tutorial = 0;   // 1 once the tutorial is done: "afterTuto"
-  int32_t nextCost = 0;   // the next upgrade's cost: "Stg1LvNeedsHeart"
+  int32_t pages = 0;     // pages read: "HideNum"
+  int32_t tutorial = 0;  // 1 once the tutorial is done: "afterTuto"
+  int32_t nextCost = 0;  // the next upgrade's cost: "Stg1LvNeedsHeart"
 
   bool operator==(const SavedGame&) const = default;
 };
