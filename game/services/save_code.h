@@ -1,7 +1,7 @@
 // The saved game taken along: its five values as a short code a player can copy, type or keep
 // in a file, the same on every platform.
 //
-// A code is letters and digits in groups of four, e.g. "0G1M-8S0X-R4GP-00HW-7Q". Read back, it
+// A code is letters and digits in groups of four, e.g. "043F-80RC-0BT0-6DK1-SM". Read back, it
 // gives the five values exactly as they were written: nothing is recomputed (an upgrade cost
 // that is not level x 100 stays as it is). What a code promises:
 //   - case, spaces, line breaks and dashes do not matter, and O reads as 0, I and L as 1;
