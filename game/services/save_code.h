@@ -5,12 +5,13 @@
 // gives the five values exactly as they were written: nothing is recomputed (an upgrade cost
 // that is not level x 100 stays as it is). What a code promises:
 //   - case, spaces, line breaks and dashes do not matter, and O reads as 0, I and L as 1;
-//   - a mistyped code is refused: any one letter wrong, two neighbours swapped, a letter left
-//     out or one too many (and nearly every other slip) fails its check;
+//   - a mistyped code is refused: one letter wrong or two neighbours swapped always fail its
+//     check; a letter left out or one too many, and any other slip, all but one time in
+//     sixteen million;
 //   - a bad code is refused with one plain sentence for the player, and nothing is changed.
-// Inside, one byte of version, then the five values in the order of kSavedKeys, each as a
-// small whole number (zigzag, seven bits a byte), then a 24-bit check of all that, the whole
-// written five bits a letter in the 32 letters of kCodeLetters.
+// Inside, one byte of version, then the five values (level, hearts, pages, tutorial, cost),
+// each as a small whole number (zigzag, seven bits a byte), then a 24-bit check of all that,
+// the whole written five bits a letter in the 32 letters of kCodeLetters.
 //
 // The file form is a few lines of text holding the same code on its "code:" line; reading
 // takes either a bare code or such a file.
