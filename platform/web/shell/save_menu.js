@@ -151,8 +151,13 @@
       game.hold(false);
       button.focus();
     });
-    // A tap on the dimmed page around the menu closes it, as on the game's popups.
-    dialog.addEventListener('click', e => { if (e.target === dialog) dialog.close(); });
+    // A tap on the dimmed page around the menu closes it, as on the game's popups (the
+    // backdrop's taps come to the dialog itself, as do those on its own margin).
+    dialog.addEventListener('click', e => {
+      if (e.target !== dialog) return;
+      const r = dialog.getBoundingClientRect();
+      if (e.clientX < r.left || e.clientX > r.right || e.clientY < r.top || e.clientY > r.bottom) dialog.close();
+    });
     button.addEventListener('click', open);
 
     let incoming = '';

@@ -613,7 +613,10 @@ test('the game stands still while the menu is open', async () => {
   const held = await picture();
   await page.waitForTimeout(1500);
   assert.equal(await picture(), held, 'nothing moves behind the menu');
-  await page.keyboard.press('Escape');
+  const box = await page.locator('#saved-game').boundingBox();
+  await page.touchscreen.tap(box.x + 6, box.y + box.height / 2);  // its own margin
+  assert.equal(await page.isVisible('#saved-game'), true, 'a tap inside keeps the menu');
+  await page.touchscreen.tap(box.x / 2, box.y + box.height / 2);  // the dimmed page around it
   await waitUntil('the menu to close', async () => !await page.isVisible('#saved-game'), 3000);
   await waitUntil('the game to move again', async () => await picture() !== held, 5000);
   await tap(page, 'BtnBookClick');
