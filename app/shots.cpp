@@ -5,12 +5,15 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "game/ads/OverlayAdvert.h"
@@ -31,6 +34,67 @@ int32_t countedPages(int level) {
   for (const game::GameControl::Story& story : game::GameControl::stories())
     if (story.level >= 2 && story.level <= level) n += static_cast<int32_t>(story.pages.size());
   return n;
+}
+
+// The picture in 256 colours: the most used ones (counted at 5 bits a channel, each the mean of
+// what it stands for), every pixel then drawn in the nearest. The pastel art loses next to
+// nothing and the files come out about a third of the size.
+SDL_Surface* inPalette(const SDL_Surface& rgb) {
+  struct Bucket {
+    uint64_t r = 0, g = 0, b = 0, n = 0;
+  };
+  std::vector<Bucket> buckets(1 << 15);
+  auto at = [&](int x, int y) {
+    return static_cast<const uint8_t*>(rgb.pixels) + static_cast<ptrdiff_t>(y) * rgb.pitch + x * 3;
+  };
+  for (int y = 0; y < rgb.h; ++y)
+    for (int x = 0; x < rgb.w; ++x) {
+      const uint8_t* p = at(x, y);
+      Bucket& k = buckets[static_cast<size_t>((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3))];
+      k.r += p[0];
+      k.g += p[1];
+      k.b += p[2];
+      ++k.n;
+    }
+  std::vector<const Bucket*> used;
+  for (const Bucket& k : buckets)
+    if (k.n) used.push_back(&k);
+  const size_t kept = std::min<size_t>(256, used.size());
+  std::partial_sort(used.begin(), used.begin() + static_cast<ptrdiff_t>(kept), used.end(),
+                    [](const Bucket* a, const Bucket* b) { return a->n > b->n; });
+  std::vector<SDL_Color> colours;
+  for (size_t i = 0; i < kept; ++i) {
+    const Bucket& k = *used[i];
+    colours.push_back({static_cast<uint8_t>(k.r / k.n), static_cast<uint8_t>(k.g / k.n),
+                       static_cast<uint8_t>(k.b / k.n), 255});
+  }
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, rgb.w, rgb.h, 8, SDL_PIXELFORMAT_INDEX8);
+  if (!out) return nullptr;
+  SDL_SetPaletteColors(out->format->palette, colours.data(), 0, static_cast<int>(colours.size()));
+  std::vector<int> nearest(buckets.size(), -1);  // by the pixel's 5-bit bucket, found once
+  for (int y = 0; y < rgb.h; ++y)
+    for (int x = 0; x < rgb.w; ++x) {
+      const uint8_t* p = at(x, y);
+      const size_t key = static_cast<size_t>((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
+      if (nearest[key] < 0) {
+        const Bucket& k = buckets[key];
+        const int r = static_cast<int>(k.r / k.n), g = static_cast<int>(k.g / k.n),
+                  b = static_cast<int>(k.b / k.n);
+        int best = 0, bestDistance = 1 << 30;
+        for (size_t i = 0; i < colours.size(); ++i) {
+          const int dr = colours[i].r - r, dg = colours[i].g - g, db = colours[i].b - b;
+          const int d = dr * dr + dg * dg + db * db;
+          if (d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<int>(i);
+          }
+        }
+        nearest[key] = best;
+      }
+      static_cast<uint8_t*>(out->pixels)[static_cast<ptrdiff_t>(y) * out->pitch + x] =
+          static_cast<uint8_t>(nearest[key]);
+    }
+  return out;
 }
 
 class Shots {
@@ -96,9 +160,11 @@ class Shots {
         painter->draw(engine_->drawList(), hw::sdl::fitCanvas(kWidth, kHeight));
         SDL_RenderFlush(renderer);
         const std::string file = (out_ / (name + ".png")).string();
-        // Opaque pictures: without the alpha channel the files are a good deal smaller.
+        // Opaque, in 256 colours: small files for the repository.
         SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0);
-        ok = rgb && IMG_SavePNG(rgb, file.c_str()) == 0;
+        SDL_Surface* few = rgb ? inPalette(*rgb) : nullptr;
+        ok = few && IMG_SavePNG(few, file.c_str()) == 0;
+        if (few) SDL_FreeSurface(few);
         if (rgb) SDL_FreeSurface(rgb);
         if (!ok) std::cerr << "heartwood_shots: cannot write " << file << '\n';
       }
