@@ -472,7 +472,6 @@ void FilePreferenceStore::save(std::string_view setting) {
     }
     told_.clear();
     unsaved_.clear();
-    failing_ = false;
     return;
   }
   if (!failing_) {

@@ -34,10 +34,10 @@
 //     milliseconds) keeps the value in memory, pending; on a full disk the log is first
 //     checkpointed and truncated and the write tried once more. Every pending value is written
 //     with the next write, by retry() twice a second, and as the store closes.
-// Each problem is said once through the warning callback (each odd value has a line of its
-// own), told twice: a detail line naming the file, the error and what happens next, and a
-// short line for the player that speaks of what the file holds (see store_words.h). A missing
-// key and a negative value are normal and say nothing.
+// Each problem is said once through the warning callback (a write that fails, once a run) (each odd
+// value has a line of its own), told twice: a detail line naming the file, the error and what
+// happens next, and a short line for the player that speaks of what the file holds (see
+// store_words.h). A missing key and a negative value are normal and say nothing.
 //
 // Not thread-safe: use a store from one thread at a time.
 #pragma once
@@ -109,7 +109,7 @@ class FilePreferenceStore : public PreferenceStore {
   std::set<std::string, std::less<>> told_;            // of those, the ones set as pending
   std::vector<std::pair<std::string, int32_t>> late_;  // told pending, written since
   std::chrono::steady_clock::time_point lastTry_;
-  bool failing_ = false;   // a write failed and has not recovered
+  bool failing_ = false;   // a write has failed in this run, and that was told
   std::string lastError_;  // of the last failed statement
   int lastCode_ = 0;       // and its result code
   sqlite::Db db_;
