@@ -565,6 +565,33 @@ TEST_F(ProgramTest, DataDirKeepsPreferencesBetweenRuns) {
   EXPECT_EQ(heartwood("--headless --script " + check), 1);  // in memory: nothing kept
 }
 
+// The data directory is the one named, whatever its name holds, and links left at the save's
+// place and its lock are never followed.
+TEST_F(ProgramTest, DataDirIsTheOneNamedAndLinksThereAreNotFollowed) {
+  const std::filesystem::path data = dir_ / "file:saves";
+  std::filesystem::create_directories(data);
+  const std::filesystem::path target = dir_ / "target";
+  for (const char* name : {"heartwood.db", "heartwood.lock", "heartwood.db-wal"}) {
+    std::filesystem::create_symlink(target / name, data / name);
+  }
+  const std::string write = script("write.hws", "pref Heart 30\n");
+  EXPECT_EQ(heartwood("--headless --data-dir file:saves --script " + write,
+                      "cd " + dir_.string() + " && "),
+            0)
+      << stderr_;
+  EXPECT_THAT(stderr_, HasSubstr("is a symbolic link"));
+  EXPECT_FALSE(std::filesystem::exists(target)) << "a link was followed";
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "saves"));
+  EXPECT_EQ(std::filesystem::symlink_status(data / "heartwood.db").type(),
+            std::filesystem::file_type::regular);
+  EXPECT_EQ(heartwood("--headless --data-dir file:saves --script " +
+                          script("check.hws", "expect pref Heart 30\n"),
+                      "cd " + dir_.string() + " && "),
+            0)
+      << stderr_;
+  EXPECT_EQ(stderr_, "");
+}
+
 // Two copies on one data directory. The first holds the saved game while it waits for its script
 // (a pipe that the test writes only later); the second stops before reading or writing anything.
 TEST_F(ProgramTest, ASecondCopyOnTheSameDataDirSaysSoAndNeverTouchesTheSavedGame) {
