@@ -260,6 +260,19 @@ TEST_F(StoreFaultsTest, StrangeOrForeignFilesAreSetAsideWithWhatCanBeRead) {
     EXPECT_EQ(reopened.getInt("Heart"), c.valuesKept ? 40 : 0);
     EXPECT_EQ(warnings_.size(), 1u);
   }
+
+  SCOPED_TRACE("a link on the way to the save is a directory like any other");
+  emptyDir();
+  warnings_.clear();
+  fs::create_directory(elsewhere);
+  fs::create_directory_symlink(elsewhere, dir_ / "linked");
+  {
+    hw::FilePreferenceStore store((dir_ / "linked" / "heartwood.db").string(), collect());
+    store.setInt("Heart", 5);
+    EXPECT_FALSE(store.pending("Heart"));
+  }
+  EXPECT_EQ(rawQuery(elsewhere / "heartwood.db", "SELECT value FROM prefs"), "5");
+  EXPECT_TRUE(warnings_.empty()) << warnings_.front();
 }
 
 // The directory made and the file opened are the same, whatever the name holds.

@@ -19,8 +19,7 @@ constexpr int kOpenBusyMs = 2000;
 
 int openUri(const std::string& uri, int flags, Db& db, std::string& error) {
   sqlite3* raw = nullptr;
-  const int rc =
-      sqlite3_open_v2(uri.c_str(), &raw, flags | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, nullptr);
+  const int rc = sqlite3_open_v2(uri.c_str(), &raw, flags | SQLITE_OPEN_URI, nullptr);
   db.reset(raw);
   if (rc != SQLITE_OK) {
     error = errorText(raw);

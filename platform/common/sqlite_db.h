@@ -35,7 +35,8 @@ inline constexpr std::array<std::string_view, 3> kCompanionSuffixes = {"-wal", "
 // timeout for the opening, and such that closing it never writes to the file (until
 // allowWrites()). Nothing is read yet. The path is always handed to SQLite as a URI of our own
 // making, so that no character in it (a leading "file:", a "?", a "%") is read as anything but
-// part of the name, and a symbolic link at it is refused. The schema is not trusted: no
+// part of the name. (Links at the file itself are the caller's to refuse: SQLite's own refusal
+// would also refuse a data directory reached through a link.) The schema is not trusted: no
 // trigger fires, no view runs and no function in it is called.
 int open(const std::string& path, int flags, Db& db, std::string& error);
 // The same, read-only as it lies, with no locks or companion files made.
