@@ -12,9 +12,9 @@
 //   5. frame      frame steps of started behaviours on active objects, in hierarchy order;
 //   6. routines   routines whose wait is over resume, in the order they were started;
 //   7. destroy    objects destroyed during the frame leave the scene;
-//      store      values the store could not write yet are tried again when it is time, and
+//   8. store      values the store could not write yet are tried again when it is time, and
 //                 each one written since is reported as saved;
-//   8. load       a scene load asked for during the frame replaces the scene.
+//   9. load       a scene load asked for during the frame replaces the scene.
 #pragma once
 
 #include <cstdint>
