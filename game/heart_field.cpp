@@ -1,3 +1,4 @@
+#include "game/content/words.h"
 #include "game/heart_field.h"
 
 #include "engine/engine.h"
@@ -52,7 +53,7 @@ RewardAds& buildAdvertButton(hw::Scene& scene, GameControl& gc) {
 
 void buildAdvertOverlay(hw::Scene& scene, RewardAds& ads) {
   SceneObject& notice = picture(scene.root(), "AlertPopup", kCentre, {520, 150}, false, "notice");
-  caption(notice, "Thanks for watching!\n+50 hearts", 34);
+  caption(notice, std::string(words::tr("Thanks for watching!\n+50 hearts")), 34);
   ads.AlertPopup = &notice;
 
   // The stand-in advert: a dim panel over everything that takes the clicks meant for the game,
@@ -61,9 +62,10 @@ void buildAdvertOverlay(hw::Scene& scene, RewardAds& ads) {
   overlay.image()->setColor({0, 0, 0, 0.85f});
   blockClicks(overlay);
   auto& player = overlay.addBehaviour<AdvertOverlay>();
-  text(overlay, "AdvertTitle", {0, 90, 0}, {600, 90}, "Advert", 64, kWhite);
+  text(overlay, "AdvertTitle", {0, 90, 0}, {600, 90}, std::string(words::tr("Advert")), 64, kWhite);
   text(overlay, "AdvertCountdown", {0, -10, 0}, {200, 70}, "5", 48, kWhite);
-  game::button(overlay, "BtnAdvertSkip", {0, -160, 0}, {180, 80}, "Skip", player, "Skip");
+  game::button(overlay, "BtnAdvertSkip", {0, -160, 0}, {180, 80}, std::string(words::tr("Skip")), player,
+               "Skip");
   overlay.setActive(false);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/sdl/message.h"
 
+#include "game/content/words.h"
+
 #include <cmath>
 #include <iostream>
 #include <utility>
@@ -114,7 +116,7 @@ void MessageWindow::draw() {
   painter_->draw({picture("background", {kCanvasWidth / 2, kCanvasHeight / 2}, {1280, 720}),
                   picture("popup", {640, 380}, {1180, 640}),
                   words(std::move(text), {640, 430}, kTextSize, kTextWidth, kInk), ok,
-                  words("OK", kOkCentre, 56, 0, {1, 1, 1, 1})},
+                  words(std::string(game::words::tr("OK")), kOkCentre, 56, 0, {1, 1, 1, 1})},
                  letterbox());
 }
 
