@@ -29,11 +29,11 @@ void buildTitleScene(hw::Scene& scene) {
                        "MoveScene");
   iconButton(root, "BtnOpenInfoPopup", {1200, 640, 0}, "icon_info", main, "OpenInfoPopup");
 
-  hw::SceneObject& popup = modal(root, "InfoPopup", "InfoPanel", {760, 480}, "popup");
-  text(popup, "InfoTxt", {0, 30, 0}, {640, 300}, content::infoText(), 28);
-  main.CloseBtn = &iconButton(popup, "CloseBtn", {330, 190, 0}, "icon_close", main, "ClosePopup");
+  hw::SceneObject& popup = modal(root, "InfoPopup", "InfoPanel", {760, 560}, "popup");
+  text(popup, "InfoTxt", {0, 10, 0}, {640, 360}, content::infoText(), 28);
+  main.CloseBtn = &iconButton(popup, "CloseBtn", {330, 220, 0}, "icon_close", main, "ClosePopup");
   main.InfoPopup = &popup;
-  buildLanguageChooser(scene, popup, {0, -185, 0}, &sound);
+  buildLanguageChooser(scene, popup, {0, -225, 0}, &sound);
 }
 
 }  // namespace game

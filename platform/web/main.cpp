@@ -26,8 +26,11 @@
 //   hw_save()               tries again every value the browser has refused so far
 //   hw_back()               the back action (game/session.h); 1 if back is still the game's
 //   hw_wants_back()         1 while back is the game's: past the title, or over a popup on it
+//   hw_language(code)       speaks that language (before hw_start: the game is built in it);
+//                           1 if the game knows it
 //
-// The page hears from the game through Module.onSound(clip) and Module.onSaving(saving).
+// The page hears from the game through Module.onSound(clip), Module.onSaving(saving) and
+// Module.onLanguage(code), the last when the player chooses a language in the game.
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
@@ -37,6 +40,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "game/content/words.h"
 #include "game/session.h"
 #include "platform/common/synth.h"
 #include "platform/web/local_store.h"
@@ -50,6 +54,10 @@ EM_JS(void, js_play, (const char* clip), {
 
 EM_JS(void, js_saving, (int saving), {
   if (Module["onSaving"]) Module["onSaving"](saving > 0, Module["storageError"] || "");
+});
+
+EM_JS(void, js_language, (const char* code), {
+  if (Module["onLanguage"]) Module["onLanguage"](UTF8ToString(code));
 });
 
 class PageSound : public hw::SoundPlayer {
@@ -66,8 +74,12 @@ struct Game {
   Game(uint32_t seed, bool developer)
       : session(store, {.scenes = {.developer = developer}, .seed = seed}) {
     engine.setSoundPlayer(&sound);
+    game::words::onChosen([](const game::words::Language& l) { js_language(std::string(l.code).c_str()); });
   }
-  ~Game() { engine.setSoundPlayer(nullptr); }
+  ~Game() {
+    game::words::onChosen({});
+    engine.setSoundPlayer(nullptr);
+  }
 };
 
 std::unique_ptr<Game> theGame;
@@ -137,6 +149,10 @@ EMSCRIPTEN_KEEPALIVE int hw_back() {
   if (!theGame) return 0;
   theGame->session.back();
   return theGame->session.wantsBack() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int hw_language(const char* code) {
+  return game::words::use(code) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int hw_wants_back() {

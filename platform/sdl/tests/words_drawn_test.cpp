@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,13 +63,20 @@ class Drawn : public ::testing::TestWithParam<std::string_view> {
     EXPECT_GT(seen, 10);
   }
 
+  // The box as the engine hands it to the drawing: the object's, less the label's margin.
   void expectFits(const SceneObject& o, const std::string& text) {
     const hw::Vec3 scale = o.worldScale();
-    const hw::sdl::SetText set = painter_->setInBox(
-        text, o.label()->fontSize * scale.y, {o.size.x * scale.x, o.size.y * scale.y}, box_);
+    const float margin = o.label()->margin;
+    const hw::Vec2 room{(o.size.x - 2 * margin) * scale.x, (o.size.y - 2 * margin) * scale.y};
+    const float size = o.label()->fontSize * scale.y;
+    const hw::sdl::SetText set = painter_->setInBox(text, size, room, box_);
     EXPECT_TRUE(set.fits) << GetParam() << " " << o.name() << " \"" << text << "\" is "
                           << set.width << " x " << set.height << " at " << set.size
-                          << " px in a box of " << o.size.x << " x " << o.size.y;
+                          << " px in a box of " << room.x << " x " << room.y;
+    // The English is drawn as it always was: at its own size.
+    if (GetParam() == "en") {
+      EXPECT_EQ(set.size, static_cast<int>(std::lround(size))) << o.name() << " \"" << text << "\"";
+    }
   }
 
   SDL_Surface* surface_ = nullptr;
