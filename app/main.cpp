@@ -1,7 +1,7 @@
 // heartwood: the game. In a window by default; headless to replay a script.
 #include <charconv>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -193,11 +193,10 @@ int runWindow(const Options& o) {
     if (lock->state() == app::SaveLock::State::Taken) {
       sayAlreadyOpen(window.dataDir);
       if (!o.screenshot)
-        hw::sdl::showMessage(window,
-                             {std::string(game::words::tr(
-                                  "Heartwood is already open with this saved game.")),
-                              std::string(game::words::tr(
-                                  "Play on there, or close it and start again."))});
+        hw::sdl::showMessage(
+            window,
+            {std::string(game::words::tr("Heartwood is already open with this saved game.")),
+             std::string(game::words::tr("Play on there, or close it and start again."))});
       return kAlreadyOpen;
     }
   }

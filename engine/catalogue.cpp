@@ -29,11 +29,20 @@ std::optional<std::string> quoted(std::string_view s) {
     if (c == '\\') {
       if (++i >= close) return std::nullopt;
       switch (s[i]) {
-        case 'n': c = '\n'; break;
-        case 't': c = '\t'; break;
-        case '"': c = '"'; break;
-        case '\\': c = '\\'; break;
-        default: return std::nullopt;
+        case 'n':
+          c = '\n';
+          break;
+        case 't':
+          c = '\t';
+          break;
+        case '"':
+          c = '"';
+          break;
+        case '\\':
+          c = '\\';
+          break;
+        default:
+          return std::nullopt;
       }
     }
     out += c;

@@ -22,7 +22,7 @@ class Catalogue {
   struct Entry {
     std::string context;
     std::string id;
-    std::string text;    // empty when untranslated
+    std::string text;      // empty when untranslated
     bool cFormat = false;  // flagged `c-format`: its %d and %s are filled in
     bool fuzzy = false;
     int line = 0;  // where its msgid stands, for messages about it

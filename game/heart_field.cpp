@@ -1,9 +1,9 @@
-#include "game/content/words.h"
 #include "game/heart_field.h"
 
 #include "engine/engine.h"
 #include "game/ads/OverlayAdvert.h"
 #include "game/ads/RewardAds.h"
+#include "game/content/words.h"
 #include "game/hearts/SpawnManager.h"
 #include "game/scene_kit.h"
 #include "game/services/Data.h"
@@ -64,8 +64,8 @@ void buildAdvertOverlay(hw::Scene& scene, RewardAds& ads) {
   auto& player = overlay.addBehaviour<AdvertOverlay>();
   text(overlay, "AdvertTitle", {0, 90, 0}, {600, 90}, std::string(words::tr("Advert")), 64, kWhite);
   text(overlay, "AdvertCountdown", {0, -10, 0}, {200, 70}, "5", 48, kWhite);
-  game::button(overlay, "BtnAdvertSkip", {0, -160, 0}, {180, 80}, std::string(words::tr("Skip")), player,
-               "Skip");
+  game::button(overlay, "BtnAdvertSkip", {0, -160, 0}, {180, 80}, std::string(words::tr("Skip")),
+               player, "Skip");
   overlay.setActive(false);
 }
 

@@ -1,10 +1,10 @@
-#include "game/content/words.h"
 #include "game/popups.h"
 
 #include <string>
 #include <utility>
 
 #include "engine/engine.h"
+#include "game/content/words.h"
 #include "game/frontend/BookReader.h"
 #include "game/frontend/EndingViewer.h"
 #include "game/scene_kit.h"

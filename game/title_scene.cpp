@@ -1,10 +1,10 @@
-#include "game/content/words.h"
 #include "game/title_scene.h"
 
 #include <string>
 
 #include "engine/engine.h"
 #include "game/content/text.h"
+#include "game/content/words.h"
 #include "game/frontend/LanguageChooser.h"
 #include "game/frontend/Main.h"
 #include "game/scene_kit.h"
@@ -25,8 +25,8 @@ void buildTitleScene(hw::Scene& scene) {
   picture(root, "Background", kCentre, {1280, 720}, true, "title_background");
   picture(root, "TitleTxt", {640, 470, 0}, {640, 200}, true, "logo");
 
-  main.BtnPlay = &button(root, "BtnPlay", {640, 190, 0}, {320, 118}, std::string(words::tr("Play")), main,
-                       "MoveScene");
+  main.BtnPlay = &button(root, "BtnPlay", {640, 190, 0}, {320, 118}, std::string(words::tr("Play")),
+                         main, "MoveScene");
   iconButton(root, "BtnOpenInfoPopup", {1200, 640, 0}, "icon_info", main, "OpenInfoPopup");
 
   hw::SceneObject& popup = modal(root, "InfoPopup", "InfoPanel", {760, 560}, "popup");

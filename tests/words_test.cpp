@@ -1,6 +1,8 @@
 // The game's words in every language: reading PO catalogues, filling in placeholders, the
 // device's locale names, every catalogue complete against the English template, every text
 // the scenes show going through the catalogues, the runner's `lang` and the title's chooser.
+#include "game/content/words.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -15,7 +17,6 @@
 #include "engine/catalogue.h"
 #include "engine/engine.h"
 #include "engine/prefs.h"
-#include "game/content/words.h"
 #include "game/scenes.h"
 #include "game/session.h"
 #include "platform/common/store_words.h"
@@ -127,7 +128,7 @@ TEST(Catalogue, FillsPlaceholdersInOrderAndNothingElse) {
       {"Level %d!", {"2"}, "Level 2!", "d"},
       {"%s and %d", {"a", "3"}, "a and 3", "sd"},
       {"100%% of %d", {"7"}, "100% of 7", "d"},
-      {"%d %d", {"1"}, "1 %d", "dd"},      // a missing value leaves the placeholder
+      {"%d %d", {"1"}, "1 %d", "dd"},       // a missing value leaves the placeholder
       {"%n %x %", {"1"}, "%n %x %", "nx"},  // nothing but %d and %s is filled
   };
   for (const Case& k : cases) {
@@ -140,10 +141,22 @@ TEST(Words, LocaleNamesPickTheLanguage) {
   struct Case {
     std::string_view locale, code;
   } cases[] = {
-      {"de_DE.UTF-8", "de"},  {"de-AT", "de"},       {"pt-BR", "pt_BR"}, {"pt_PT", "pt_BR"},
-      {"zh-Hans-CN", "zh_CN"}, {"zh_TW", "zh_CN"},   {"ja", "ja"},       {"ko-KR", "ko"},
-      {"sr_RS@latin", ""},     {"uk_UA.UTF-8", "uk"}, {"C", ""},          {"POSIX", ""},
-      {"", ""},                {"en-GB", "en"},       {"english", ""},   {"vi_VN", "vi"},
+      {"de_DE.UTF-8", "de"},
+      {"de-AT", "de"},
+      {"pt-BR", "pt_BR"},
+      {"pt_PT", "pt_BR"},
+      {"zh-Hans-CN", "zh_CN"},
+      {"zh_TW", "zh_CN"},
+      {"ja", "ja"},
+      {"ko-KR", "ko"},
+      {"sr_RS@latin", ""},
+      {"uk_UA.UTF-8", "uk"},
+      {"C", ""},
+      {"POSIX", ""},
+      {"", ""},
+      {"en-GB", "en"},
+      {"english", ""},
+      {"vi_VN", "vi"},
   };
   for (const Case& k : cases) {
     const words::Language* l = words::fromLocale(k.locale);
@@ -162,7 +175,8 @@ std::vector<std::string> problems(std::string_view code, std::string_view po) {
   std::vector<std::string> errors;
   const Catalogue lang = Catalogue::parse(po, &errors);
   for (const std::string& e : errors) found.push_back(e);
-  if (lang.header("Language") != code) found.push_back("its Language is " + lang.header("Language"));
+  if (lang.header("Language") != code)
+    found.push_back("its Language is " + lang.header("Language"));
   const Catalogue& english = words::catalogue("en");
   for (const Catalogue::Entry& t : english.entries()) {
     const Catalogue::Entry* e = nullptr;
@@ -179,8 +193,9 @@ std::vector<std::string> problems(std::string_view code, std::string_view po) {
   }
   for (const Catalogue::Entry& l : lang.entries())
     if (english.find(l.context, l.id).data() == l.id.data() &&
-        std::none_of(english.entries().begin(), english.entries().end(),
-                     [&](const Catalogue::Entry& t) { return t.context == l.context && t.id == l.id; }))
+        std::none_of(
+            english.entries().begin(), english.entries().end(),
+            [&](const Catalogue::Entry& t) { return t.context == l.context && t.id == l.id; }))
       found.push_back("\"" + l.id.substr(0, 30) + "\" is not in the template");
   return found;
 }
@@ -193,7 +208,8 @@ TEST(Catalogues, TheCheckFindsWhatIsMissingEmptyOrMisformatted) {
   std::string full = po;
   for (const Catalogue::Entry& t : english.entries()) {
     std::string id;
-    for (const char c : t.id) id += c == '\n' ? std::string("\\n") : c == '"' ? std::string("\\\"") : std::string(1, c);
+    for (const char c : t.id)
+      id += c == '\n' ? std::string("\\n") : c == '"' ? std::string("\\\"") : std::string(1, c);
     if (t.cFormat) full += "#, c-format\n";
     if (!t.context.empty()) full += "msgctxt \"" + t.context + "\"\n";
     full += "msgid \"" + id + "\"\nmsgstr \"" + id + "\"\n\n";
@@ -207,10 +223,11 @@ TEST(Catalogues, TheCheckFindsWhatIsMissingEmptyOrMisformatted) {
       {"msgid \"Play\"\nmsgstr \"Play\"\n", "msgid \"Play\"\nmsgstr \"\"\n", "\"Play\" is empty"},
       {"msgid \"Play\"\nmsgstr \"Play\"\n", "#, fuzzy\nmsgid \"Play\"\nmsgstr \"Play\"\n",
        "\"Play\" is fuzzy"},
-      {"msgid \"Version %s\"\nmsgstr \"Version %s\"\n", "msgid \"Version %s\"\nmsgstr \"Version\"\n",
-       "\"Version %s\" has other placeholders"},
+      {"msgid \"Version %s\"\nmsgstr \"Version %s\"\n",
+       "msgid \"Version %s\"\nmsgstr \"Version\"\n", "\"Version %s\" has other placeholders"},
       {"Language: de", "Language: fr", "its Language is fr"},
-      {"msgid \"Play\"\nmsgstr \"Play\"\n", "msgid \"Play\"\nmsgstr \"Play\"\nmsgid \"Plya\"\nmsgstr \"x\"\n",
+      {"msgid \"Play\"\nmsgstr \"Play\"\n",
+       "msgid \"Play\"\nmsgstr \"Play\"\nmsgid \"Plya\"\nmsgstr \"x\"\n",
        "\"Plya\" is not in the template"},
   };
   for (const Case& k : cases) {
@@ -274,7 +291,7 @@ TEST(Words, EveryTextOfTheScenesComesFromTheCatalogue) {
     wordy.insert(name);
     if (name.rfind("BtnLanguage", 0) == 0) continue;  // the languages' own names
     if (name == "BtnTempClearAllData") continue;      // a developer's control, in English
-    if (name == "InfoTxt") continue;  // made of three entries
+    if (name == "InfoTxt") continue;                  // made of three entries
     EXPECT_TRUE(isTemplateText(text)) << name << " \"" << text << "\" is not in po/heartwood.pot";
   }
   ASSERT_TRUE(words::use("de"));
@@ -321,7 +338,8 @@ TEST(Lang, AScriptSpeaksEnglishUntilItSaysOtherwise) {
     std::string_view error;
   } cases[] = {
       {"load 0\nexpect text BtnPlay \"Play\"\n", 0, ""},
-      {"lang ja\nload 0\nexpect text BtnPlay \"あそぶ\"\nexpect text BtnLanguage \"日本語\"\n", 0, ""},
+      {"lang ja\nload 0\nexpect text BtnPlay \"あそぶ\"\nexpect text BtnLanguage \"日本語\"\n", 0,
+       ""},
       // The level's notice: the same number, in the language's own sentence.
       {"lang de\npref afterTuto 1\npref Level 1\npref Heart 100\nload 1\npress BtnUpgrade\n"
        "frames 2\nexpect text textLvAlarm \"Du hast Stufe 2\\nerreicht!\"\n"

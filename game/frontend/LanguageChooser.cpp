@@ -92,8 +92,8 @@ LanguageChooser& buildLanguageChooser(hw::Scene& scene, hw::SceneObject& panel, 
     auto& pick = scene.add("LanguagePick").addBehaviour<LanguagePick>();
     pick.chooser = &chooser;
     pick.code = all[i].code;
-    SceneObject& b = button(list, "BtnLanguage_" + std::string(all[i].code), {x, y, 0},
-                            {290, 78}, std::string(all[i].name), pick, "Pick");
+    SceneObject& b = button(list, "BtnLanguage_" + std::string(all[i].code), {x, y, 0}, {290, 78},
+                            std::string(all[i].name), pick, "Pick");
     b.label()->fontSize = 28;
     if (&all[i] == &words::current()) b.image()->sprite = "button_pressed";
   }

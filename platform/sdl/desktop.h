@@ -24,7 +24,7 @@
 namespace hw {
 class Engine;
 class PreferenceStore;
-}
+}  // namespace hw
 
 namespace hw::sdl {
 

@@ -15,7 +15,8 @@ struct FontFile {
 };
 
 // The Debian packages that bring such a font, the first the one to name.
-inline constexpr std::string_view kCjkFontPackages = "fonts-noto-cjk (or the smaller fonts-wqy-microhei)";
+inline constexpr std::string_view kCjkFontPackages =
+    "fonts-noto-cjk (or the smaller fonts-wqy-microhei)";
 
 // A font that draws every character of `texts`; none when no installed font does.
 FontFile findCoveringFont(const std::vector<std::string_view>& texts);

@@ -24,9 +24,8 @@ const game::words::Language& desktopLanguage(const PreferenceStore& settings, co
 
 void speakDesktopLanguage(PreferenceStore& settings, const EnvFn& env) {
   game::words::use(desktopLanguage(settings, env).code);
-  game::words::onChosen([&settings](const game::words::Language& l) {
-    settings.setInt(kLanguageKey, l.id);
-  });
+  game::words::onChosen(
+      [&settings](const game::words::Language& l) { settings.setInt(kLanguageKey, l.id); });
 }
 
 }  // namespace hw::sdl

@@ -1,12 +1,11 @@
 #include "platform/sdl/message.h"
 
-#include "game/content/words.h"
-
 #include <cmath>
 #include <iostream>
 #include <utility>
 
 #include "engine/engine.h"
+#include "game/content/words.h"
 
 namespace hw::sdl {
 

@@ -1,11 +1,10 @@
 #include "platform/sdl/notice.h"
 
-#include "game/content/words.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "engine/engine.h"
+#include "game/content/words.h"
 
 namespace hw::sdl {
 

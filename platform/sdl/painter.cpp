@@ -322,10 +322,9 @@ Painter::Cached* Painter::text(const std::string& text, int pixelSize, int wrapW
   for (const std::string& l : set.lines) lines += (lines.empty() ? "" : "\n") + l;
   TTF_Font* font = sized(fontFor(text), set.size);
   // Drawn white; the item's colour tints it as it does a picture.
-  SDL_Surface* surface =
-      lines.empty() ? nullptr
-                    : TTF_RenderUTF8_Blended_Wrapped(font, lines.c_str(),
-                                                     SDL_Color{255, 255, 255, 255}, 0);
+  SDL_Surface* surface = lines.empty() ? nullptr
+                                       : TTF_RenderUTF8_Blended_Wrapped(
+                                             font, lines.c_str(), SDL_Color{255, 255, 255, 255}, 0);
   if (!surface) return nullptr;
   Cached c{upload(renderer_, surface), surface->w, surface->h, frame_};
   SDL_FreeSurface(surface);
@@ -365,7 +364,8 @@ Painter::Cached* Painter::text(const std::string& s, float fontSize, Vec2 size,
 }
 
 void Painter::drawText(const DrawItem& item, const Letterbox& box) {
-  if (Cached* c = text(item.text, item.fontSize, {std::abs(item.size.x), std::abs(item.size.y)}, box))
+  if (Cached* c =
+          text(item.text, item.fontSize, {std::abs(item.size.x), std::abs(item.size.y)}, box))
     blit(*c, box.toPixels({item.position.x, item.position.y}), static_cast<float>(c->width),
          static_cast<float>(c->height), item);
 }

@@ -21,7 +21,8 @@ char32_t decode(std::string_view s, size_t at, size_t& length) {
 }
 
 bool closing(char32_t c) {
-  static constexpr std::u32string_view kClosing = U"、。，．・：；？！）」』】〉》〕ー…々ぁぃぅぇぉっゃゅょァィゥェォッャュョ,.!?:;)";
+  static constexpr std::u32string_view kClosing =
+      U"、。，．・：；？！）」』】〉》〕ー…々ぁぃぅぇぉっゃゅょァィゥェォッャュョ,.!?:;)";
   return kClosing.find(c) != std::u32string_view::npos;
 }
 bool opening(char32_t c) {
@@ -44,8 +45,10 @@ std::vector<Piece> pieces(std::string_view para) {
     size_t length = 0;
     const char32_t c = decode(para, at, length);
     if (c == ' ') {
-      if (at > start) out.push_back({para.substr(start, at - start), true});
-      else if (!out.empty()) out.back().spaceAfter = true;
+      if (at > start)
+        out.push_back({para.substr(start, at - start), true});
+      else if (!out.empty())
+        out.back().spaceAfter = true;
       at += length;
       start = at;
       before = 0;
@@ -65,13 +68,13 @@ std::vector<Piece> pieces(std::string_view para) {
 }  // namespace
 
 bool isCjk(char32_t c) {
-  return (c >= 0x1100 && c <= 0x11ff) ||   // Hangul jamo
-         (c >= 0x2e80 && c <= 0x9fff) ||   // radicals, CJK marks, kana, ideographs
-         (c >= 0xa960 && c <= 0xa97f) ||   // Hangul jamo extended
-         (c >= 0xac00 && c <= 0xd7ff) ||   // Hangul syllables
-         (c >= 0xf900 && c <= 0xfaff) ||   // compatibility ideographs
-         (c >= 0xfe30 && c <= 0xfe4f) ||   // compatibility forms
-         (c >= 0xff00 && c <= 0xffef) ||   // full-width forms
+  return (c >= 0x1100 && c <= 0x11ff) ||  // Hangul jamo
+         (c >= 0x2e80 && c <= 0x9fff) ||  // radicals, CJK marks, kana, ideographs
+         (c >= 0xa960 && c <= 0xa97f) ||  // Hangul jamo extended
+         (c >= 0xac00 && c <= 0xd7ff) ||  // Hangul syllables
+         (c >= 0xf900 && c <= 0xfaff) ||  // compatibility ideographs
+         (c >= 0xfe30 && c <= 0xfe4f) ||  // compatibility forms
+         (c >= 0xff00 && c <= 0xffef) ||  // full-width forms
          (c >= 0x20000 && c <= 0x3ffff);  // the supplementary ideographs
 }
 

@@ -74,7 +74,8 @@ struct Game {
   Game(uint32_t seed, bool developer)
       : session(store, {.scenes = {.developer = developer}, .seed = seed}) {
     engine.setSoundPlayer(&sound);
-    game::words::onChosen([](const game::words::Language& l) { js_language(std::string(l.code).c_str()); });
+    game::words::onChosen(
+        [](const game::words::Language& l) { js_language(std::string(l.code).c_str()); });
   }
   ~Game() {
     game::words::onChosen({});

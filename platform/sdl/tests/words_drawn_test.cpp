@@ -70,9 +70,9 @@ class Drawn : public ::testing::TestWithParam<std::string_view> {
     const hw::Vec2 room{(o.size.x - 2 * margin) * scale.x, (o.size.y - 2 * margin) * scale.y};
     const float size = o.label()->fontSize * scale.y;
     const hw::sdl::SetText set = painter_->setInBox(text, size, room, box_);
-    EXPECT_TRUE(set.fits) << GetParam() << " " << o.name() << " \"" << text << "\" is "
-                          << set.width << " x " << set.height << " at " << set.size
-                          << " px in a box of " << room.x << " x " << room.y;
+    EXPECT_TRUE(set.fits) << GetParam() << " " << o.name() << " \"" << text << "\" is " << set.width
+                          << " x " << set.height << " at " << set.size << " px in a box of "
+                          << room.x << " x " << room.y;
     // The English is drawn as it always was: at its own size.
     if (GetParam() == "en") {
       EXPECT_EQ(set.size, static_cast<int>(std::lround(size))) << o.name() << " \"" << text << "\"";
@@ -214,7 +214,8 @@ TEST(DesktopLanguage, AChoiceIsKeptInTheSettingsAndOutlastsARestart) {
     words::choose(*words::byCode("ko"));
     words::onChosen({});
   }
-  hw::FilePreferenceStore settings((dir.path() / "settings.db").string(), {}, hw::StoreHolds::SoundSetting);
+  hw::FilePreferenceStore settings((dir.path() / "settings.db").string(), {},
+                                   hw::StoreHolds::SoundSetting);
   EXPECT_EQ(hw::sdl::desktopLanguage(settings, german).code, "ko");
   EXPECT_EQ(settings.getInt(hw::sdl::kLanguageKey), words::byCode("ko")->id);
   words::use("en");
