@@ -25,6 +25,14 @@ bool closing(char32_t c) {
       U"、。，．・：；？！）」』】〉》〕ー…々ぁぃぅぇぉっゃゅょァィゥェォッャュョ,.!?:;)";
   return kClosing.find(c) != std::u32string_view::npos;
 }
+// Chinese and Japanese break between any two characters; Korean, which puts spaces between
+// its words, breaks at the spaces as the Latin languages do.
+bool breaksAnywhere(char32_t c) {
+  const bool hangul = (c >= 0x1100 && c <= 0x11ff) || (c >= 0xa960 && c <= 0xa97f) ||
+                      (c >= 0xac00 && c <= 0xd7ff) || (c >= 0x3130 && c <= 0x318f);
+  return isCjk(c) && !hangul;
+}
+
 bool opening(char32_t c) {
   static constexpr std::u32string_view kOpening = U"「『（【〈《〔(\"";
   return kOpening.find(c) != std::u32string_view::npos;
@@ -54,7 +62,8 @@ std::vector<Piece> pieces(std::string_view para) {
       before = 0;
       continue;
     }
-    if (at > start && before && (isCjk(c) || isCjk(before)) && !closing(c) && !opening(before)) {
+    if (at > start && before && (breaksAnywhere(c) || breaksAnywhere(before)) && !closing(c) &&
+        !opening(before)) {
       out.push_back({para.substr(start, at - start), false});
       start = at;
     }

@@ -2,9 +2,10 @@
 // by step, until the lines also fit its height. Pure arithmetic on a measure it is given, no SDL,
 // so the drawing and the tests set every text the same way.
 //
-// Lines break at the text's own line breaks, at spaces, and between two characters of Chinese,
-// Japanese or Korean writing (never before a closing mark such as 。 or ！, nor after an opening
-// one such as 「), as those languages wrap. A word wider than the box gets a line of its own.
+// Lines break at the text's own line breaks, at spaces, and between two characters of Chinese or
+// Japanese writing (never before a closing mark such as 。 or ！, nor after an opening one such
+// as 「), as those languages wrap; Korean breaks at its spaces. A word wider than the box gets
+// a line of its own.
 #pragma once
 
 #include <functional>

@@ -150,7 +150,8 @@ TEST(TextFit, LinesBreakAtSpacesAndBetweenCjkCharacters) {
       {"ねこ。いぬ", 2, {"ね", "こ。", "いぬ"}},
       {"あ「いう」", 3, {"あ「い", "う」"}},
       {"あい「う」", 3, {"あい", "「う」"}},
-      {"레벨 2에 도달", 4, {"레벨 2", "에 도달"}},
+      {"레벨 2에 도달", 4, {"레벨", "2에", "도달"}},
+      {"ねこ 2ひき", 2, {"ねこ", "2ひ", "き"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(hw::sdl::wrapLines(c.text, c.width, 10, characters), c.lines) << c.text;

@@ -189,10 +189,11 @@
   }
 
   // How a text is set in its box, as the desktop sets it: lines break at the text's own
-  // breaks, at spaces and between two characters of Chinese, Japanese or Korean (never before a
+  // breaks, at spaces and between two characters of Chinese or Japanese (never before a
   // closing mark, nor after an opening one); then the size goes down a tenth at a time, to half
   // at most, until the lines fit the box's height too.
-  const CJK = /[\u1100-\u11ff\u2e80-\u9fff\ua960-\ua97f\uac00-\ud7ff\uf900-\ufaff\ufe30-\ufe4f\uff00-\uffef]/u;
+  // Chinese and Japanese break anywhere; Korean at its spaces, as the Latin languages do.
+  const CJK = /[\u2e80-\u312f\u3190-\u9fff\uf900-\ufaff\ufe30-\ufe4f\uff00-\uffef]/u;
   const CLOSING = '、。，．・：；？！）」』】〉》〕ー…々ぁぃぅぇぉっゃゅょァィゥェォッャュョ,.!?:;)';
   const OPENING = '「『（【〈《〔("';
   const LINE_STEP = 1.2;  // the distance between lines, in font sizes
