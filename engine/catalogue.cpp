@@ -67,7 +67,6 @@ Catalogue Catalogue::parse(std::string_view po, std::vector<std::string>* errors
     bool hasId = false, hasText = false;
   } p;
   std::string* field = nullptr;  // where a continued string line goes
-  std::string ignored;           // the later plural forms
   std::string flags;
 
   auto finish = [&] {
@@ -79,7 +78,11 @@ Catalogue Catalogue::parse(std::string_view po, std::vector<std::string>* errors
       } else {
         p.entry.cFormat = flags.find("c-format") != std::string::npos;
         p.entry.fuzzy = flags.find("fuzzy") != std::string::npos;
-        if (p.entry.fuzzy) p.entry.text.clear();
+        if (!p.entry.plural.empty()) p.entry.forms.insert(p.entry.forms.begin(), p.entry.text);
+        if (p.entry.fuzzy) {
+          p.entry.text.clear();
+          p.entry.forms.clear();
+        }
         std::string k = key(p.entry.context, p.entry.id);
         if (c.index_.count(k)) {
           fail(p.entry.line, "msgid given twice");
@@ -143,8 +146,16 @@ Catalogue Catalogue::parse(std::string_view po, std::vector<std::string>* errors
       p.hasId = true;
       field = &p.entry.id;
     } else if (word == "msgid_plural") {
-      ignored = *s;
-      field = &ignored;
+      p.entry.plural = *s;
+      field = &p.entry.plural;
+    } else if (startsWith(word, "msgstr[") && word != "msgstr[0]") {
+      if (!p.hasText) {
+        fail(number, "a plural form before msgstr[0]");
+        field = nullptr;
+        continue;
+      }
+      p.entry.forms.push_back(*s);
+      field = &p.entry.forms.back();
     } else if (word == "msgstr" || word == "msgstr[0]") {
       if (!p.hasId) {
         fail(number, "msgstr without msgid");
@@ -154,9 +165,6 @@ Catalogue Catalogue::parse(std::string_view po, std::vector<std::string>* errors
       p.entry.text = *s;
       p.hasText = true;
       field = &p.entry.text;
-    } else if (startsWith(word, "msgstr[")) {
-      ignored = *s;
-      field = &ignored;
     } else {
       fail(number, "unknown keyword " + std::string(word));
       field = nullptr;
@@ -171,6 +179,159 @@ std::string_view Catalogue::find(std::string_view context, std::string_view id) 
   if (it == index_.end()) return id;
   const Entry& e = entries_[it->second];
   return e.text.empty() ? id : std::string_view(e.text);
+}
+
+std::string_view Catalogue::findPlural(std::string_view context, std::string_view one,
+                                       std::string_view many, long n) const {
+  auto it = index_.find(key(context, one));
+  const std::string_view english = n == 1 ? one : many;
+  if (it == index_.end()) return english;
+  const Entry& e = entries_[it->second];
+  const int form = pluralForm(header("Plural-Forms"), n);
+  if (form < 0 || static_cast<size_t>(form) >= e.forms.size() || e.forms[form].empty())
+    return english;
+  return e.forms[static_cast<size_t>(form)];
+}
+
+namespace {
+
+// A C expression on n, read by recursive descent, lowest precedence first.
+class Formula {
+ public:
+  Formula(std::string_view s, long n) : s_(s), n_(n) {}
+  bool read(long& value) {
+    value = ternary();
+    space();
+    return ok_ && at_ == s_.size();
+  }
+
+ private:
+  void space() {
+    while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t')) ++at_;
+  }
+  bool take(std::string_view op) {
+    space();
+    if (s_.substr(at_, op.size()) != op) return false;
+    // "<" is not "<=", "=" never stands alone, "|" and "&" only doubled.
+    if ((op == "<" || op == ">" || op == "!") && at_ + 1 < s_.size() && s_[at_ + 1] == '=')
+      return false;
+    at_ += op.size();
+    return true;
+  }
+  long ternary() {
+    const long c = logicalOr();
+    if (!take("?")) return c;
+    const long a = ternary();
+    if (!take(":")) ok_ = false;
+    const long b = ternary();
+    return c ? a : b;
+  }
+  long logicalOr() {
+    long v = logicalAnd();
+    while (take("||")) {
+      const long r = logicalAnd();
+      v = (v || r) ? 1 : 0;
+    }
+    return v;
+  }
+  long logicalAnd() {
+    long v = equality();
+    while (take("&&")) {
+      const long r = equality();
+      v = (v && r) ? 1 : 0;
+    }
+    return v;
+  }
+  long equality() {
+    long v = relation();
+    for (;;) {
+      if (take("=="))
+        v = v == relation();
+      else if (take("!="))
+        v = v != relation();
+      else
+        return v;
+    }
+  }
+  long relation() {
+    long v = sum();
+    for (;;) {
+      if (take("<="))
+        v = v <= sum();
+      else if (take(">="))
+        v = v >= sum();
+      else if (take("<"))
+        v = v < sum();
+      else if (take(">"))
+        v = v > sum();
+      else
+        return v;
+    }
+  }
+  long sum() {
+    long v = product();
+    for (;;) {
+      if (take("+"))
+        v += product();
+      else if (take("-"))
+        v -= product();
+      else
+        return v;
+    }
+  }
+  long product() {
+    long v = unary();
+    for (;;) {
+      if (take("*")) {
+        v *= unary();
+      } else if (take("/") || take("%")) {
+        const bool modulo = s_[at_ - 1] == '%';
+        const long r = unary();
+        if (r == 0) {
+          ok_ = false;
+          return 0;
+        }
+        v = modulo ? v % r : v / r;
+      } else {
+        return v;
+      }
+    }
+  }
+  long unary() {
+    if (take("!")) return !unary();
+    if (take("(")) {
+      const long v = ternary();
+      if (!take(")")) ok_ = false;
+      return v;
+    }
+    space();
+    if (at_ < s_.size() && s_[at_] == 'n') {
+      ++at_;
+      return n_;
+    }
+    long v = 0;
+    const size_t start = at_;
+    while (at_ < s_.size() && s_[at_] >= '0' && s_[at_] <= '9') v = v * 10 + (s_[at_++] - '0');
+    if (at_ == start) ok_ = false;
+    return v;
+  }
+
+  std::string_view s_;
+  long n_;
+  size_t at_ = 0;
+  bool ok_ = true;
+};
+
+}  // namespace
+
+int pluralForm(std::string_view formula, long n) {
+  const size_t at = formula.find("plural=");
+  if (at == std::string_view::npos) return -1;
+  std::string_view e = formula.substr(at + 7);
+  while (!e.empty() && (e.back() == ';' || e.back() == ' ')) e.remove_suffix(1);
+  long value = 0;
+  if (!Formula(e, n).read(value) || value < 0) return -1;
+  return static_cast<int>(value);
 }
 
 std::string Catalogue::header(std::string_view name) const {

@@ -3,9 +3,9 @@
 //
 // What is read: `msgctxt`, `msgid`, `msgstr`, each with continued string lines, the escapes
 // \n \t \" \\, comments (skipped) and the `#,` flags line. A fuzzy entry counts as untranslated,
-// as gettext's own tools treat it; so does an empty msgstr. Plural entries (`msgid_plural`,
-// `msgstr[N]`) are read and kept as their first form only: no text of the game needs more.
-// The header entry (empty msgid) is kept apart.
+// as gettext's own tools treat it; so does an empty msgstr. A plural entry (`msgid_plural`,
+// `msgstr[N]`) keeps every form, chosen by the header's Plural-Forms formula. The header entry
+// (empty msgid) is kept apart.
 //
 // Lookup never fails: a text the catalogue lacks comes back as the English it was asked with.
 #pragma once
@@ -22,8 +22,10 @@ class Catalogue {
   struct Entry {
     std::string context;
     std::string id;
-    std::string text;      // empty when untranslated
-    bool cFormat = false;  // flagged `c-format`: its %d and %s are filled in
+    std::string text;                // empty when untranslated; a plural entry's first form
+    std::string plural;              // a plural entry's English for many, else empty
+    std::vector<std::string> forms;  // a plural entry's translations, by the formula's number
+    bool cFormat = false;            // flagged `c-format`: its %d and %s are filled in
     bool fuzzy = false;
     int line = 0;  // where its msgid stands, for messages about it
   };
@@ -34,6 +36,9 @@ class Catalogue {
   // The translation of `id` in `context` (empty: none), or `id` itself.
   std::string_view find(std::string_view context, std::string_view id) const;
   std::string_view find(std::string_view id) const { return find({}, id); }
+  // The form for `n` of a plural entry, or the English `one` (n == 1) or `many`.
+  std::string_view findPlural(std::string_view context, std::string_view one, std::string_view many,
+                              long n) const;
 
   // Every entry but the header, in file order.
   const std::vector<Entry>& entries() const { return entries_; }
@@ -45,6 +50,11 @@ class Catalogue {
   std::string header_;
   std::map<std::string, size_t, std::less<>> index_;  // context \x04 id -> entry
 };
+
+// The form number a Plural-Forms formula ("nplurals=3; plural=(n%10==1 ? 0 : ...);") gives
+// for `n`: C's arithmetic and logic on n, numbers and parentheses. -1 for a formula it cannot
+// read.
+int pluralForm(std::string_view formula, long n);
 
 // Fills a pattern's placeholders in order: each %d or %s takes the next value; %% is one %.
 // A placeholder past the last value is left as it stands. Never reads the pattern as anything

@@ -18,6 +18,7 @@
 #include "engine/engine.h"
 #include "engine/prefs.h"
 #include "game/scenes.h"
+#include "game/services/save_code.h"
 #include "game/session.h"
 #include "platform/common/store_words.h"
 #include "platform/headless/runner.h"
@@ -137,6 +138,42 @@ TEST(Catalogue, FillsPlaceholdersInOrderAndNothingElse) {
   }
 }
 
+TEST(Catalogue, CountsInEachLanguagesOwnForms) {
+  constexpr std::string_view kSlavic =
+      "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || "
+      "n%100>=20) ? 1 : 2);";
+  struct Case {
+    std::string_view formula;
+    long n;
+    int form;
+  } cases[] = {
+      {kSlavic, 1, 0},
+      {kSlavic, 2, 1},
+      {kSlavic, 5, 2},
+      {kSlavic, 11, 2},
+      {kSlavic, 21, 0},
+      {kSlavic, 112, 2},
+      {kSlavic, 0, 2},
+      {"nplurals=2; plural=(n > 1);", 0, 0},
+      {"nplurals=2; plural=(n > 1);", 2, 1},
+      {"nplurals=2; plural=(n != 1);", 0, 1},
+      {"nplurals=1; plural=0;", 7, 0},
+      {"nplurals=2; plural=(n != 1;", 1, -1},
+      {"nplurals=2; plural=n/0;", 1, -1},
+      {"nplurals=2;", 1, -1},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(hw::pluralForm(k.formula, k.n), k.form) << k.formula << " " << k.n;
+
+  ASSERT_TRUE(words::use("ru"));
+  EXPECT_EQ(words::trCount("%d heart", "%d hearts", 1), "1 сердечко");
+  EXPECT_EQ(words::trCount("%d heart", "%d hearts", 3), "3 сердечка");
+  EXPECT_EQ(words::trCount("%d heart", "%d hearts", 250), "250 сердечек");
+  ASSERT_TRUE(words::use("en"));
+  EXPECT_EQ(words::trCount("%d heart", "%d hearts", 1), "1 heart");
+  EXPECT_EQ(words::trCount("%d heart", "%d hearts", 0), "0 hearts");
+}
+
 TEST(Words, LocaleNamesPickTheLanguage) {
   struct Case {
     std::string_view locale, code;
@@ -187,6 +224,17 @@ std::vector<std::string> problems(std::string_view code, std::string_view po) {
       found.push_back(name + " is missing");
     } else if (e->text.empty()) {
       found.push_back(name + (e->fuzzy ? " is fuzzy" : " is empty"));
+    } else if (!t.plural.empty()) {
+      // Every form the language counts with, each keeping the English's placeholders.
+      const std::string rule = lang.header("Plural-Forms");
+      const size_t at = rule.find("nplurals=");
+      const size_t forms = at == std::string::npos ? 0 : std::stoul(rule.substr(at + 9));
+      if (e->forms.size() != forms || hw::pluralForm(rule, 5) < 0)
+        found.push_back(name + " has " + std::to_string(e->forms.size()) + " forms, not " +
+                        std::to_string(forms));
+      for (const std::string& form : e->forms)
+        if (form.empty() || hw::placeholders(form) != hw::placeholders(t.plural))
+          found.push_back(name + " has a form \"" + form + "\"");
     } else if (hw::placeholders(e->text) != hw::placeholders(t.id) || e->cFormat != t.cFormat) {
       found.push_back(name + " has other placeholders");
     }
@@ -202,7 +250,8 @@ std::vector<std::string> problems(std::string_view code, std::string_view po) {
 
 // The checker itself, on a catalogue broken each way it must catch.
 TEST(Catalogues, TheCheckFindsWhatIsMissingEmptyOrMisformatted) {
-  std::string po = "msgid \"\"\nmsgstr \"Language: de\\n\"\n";
+  std::string po =
+      "msgid \"\"\nmsgstr \"Language: de\\n\"\n\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n";
   const Catalogue& english = words::catalogue("en");
   ASSERT_GT(english.entries().size(), 100u);
   std::string full = po;
@@ -212,7 +261,11 @@ TEST(Catalogues, TheCheckFindsWhatIsMissingEmptyOrMisformatted) {
       id += c == '\n' ? std::string("\\n") : c == '"' ? std::string("\\\"") : std::string(1, c);
     if (t.cFormat) full += "#, c-format\n";
     if (!t.context.empty()) full += "msgctxt \"" + t.context + "\"\n";
-    full += "msgid \"" + id + "\"\nmsgstr \"" + id + "\"\n\n";
+    if (t.plural.empty())
+      full += "msgid \"" + id + "\"\nmsgstr \"" + id + "\"\n\n";
+    else
+      full += "msgid \"" + id + "\"\nmsgid_plural \"" + t.plural + "\"\nmsgstr[0] \"" + id +
+              "\"\nmsgstr[1] \"" + t.plural + "\"\n\n";
   }
   EXPECT_THAT(problems("de", full), ::testing::IsEmpty());
 
@@ -226,6 +279,8 @@ TEST(Catalogues, TheCheckFindsWhatIsMissingEmptyOrMisformatted) {
       {"msgid \"Version %s\"\nmsgstr \"Version %s\"\n",
        "msgid \"Version %s\"\nmsgstr \"Version\"\n", "\"Version %s\" has other placeholders"},
       {"Language: de", "Language: fr", "its Language is fr"},
+      {"msgstr[1] \"%d hearts\"\n", "", "\"%d heart\" has 1 forms, not 2"},
+      {"msgstr[1] \"%d hearts\"", "msgstr[1] \"hearts\"", "\"%d heart\" has a form \"hearts\""},
       {"msgid \"Play\"\nmsgstr \"Play\"\n",
        "msgid \"Play\"\nmsgstr \"Play\"\nmsgid \"Plya\"\nmsgstr \"x\"\n",
        "\"Plya\" is not in the template"},
@@ -313,6 +368,17 @@ TEST(Words, TheNoticesOfTheSavedGameAreInTheTemplate) {
   for (const hw::StoreHolds holds : {hw::StoreHolds::Progress, hw::StoreHolds::SoundSetting})
     for (const hw::StoreTrouble trouble : hw::kStoreTroubles)
       EXPECT_TRUE(isTemplateText(hw::playerLine(holds, trouble))) << hw::playerLine(holds, trouble);
+  // What the page says of a code it cannot read (the one naming a sign has a pattern).
+  const std::string sign =
+      "The code has \"%s\" in it, which no code has: check it letter by letter.";
+  EXPECT_TRUE(isTemplateText(sign));
+  const std::vector<std::string> codes = {
+      "", std::string(5000, 'A'), "ABC", "HW1-ABCD-EFGH", "\x01\x02", "#### ####"};
+  for (const std::string& code : codes) {
+    const std::string problem = game::readSaveCode(code).problem;
+    if (problem.empty()) continue;
+    EXPECT_TRUE(isTemplateText(problem) || problem.rfind("The code has \"", 0) == 0) << problem;
+  }
 }
 
 // ---------------------------------------------------------------- lang and the chooser

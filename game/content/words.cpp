@@ -114,6 +114,13 @@ std::string trFill(std::string_view english, const std::vector<std::string>& val
   return hw::fillIn(tr(english), values);
 }
 
+std::string trCount(std::string_view one, std::string_view many, long n) {
+  const std::string_view pattern = g_current->code == "en"
+                                       ? (n == 1 ? one : many)
+                                       : catalogue(g_current->code).findPlural({}, one, many, n);
+  return hw::fillIn(pattern, {std::to_string(n)});
+}
+
 void choose(const Language& language) {
   g_current = &language;
   if (g_listener) g_listener(language);

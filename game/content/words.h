@@ -50,6 +50,9 @@ std::string_view tr(std::string_view english);
 std::string_view trIn(std::string_view context, std::string_view english);
 // A text with placeholders (%d, %s) filled in order, after it is translated.
 std::string trFill(std::string_view english, const std::vector<std::string>& values);
+// A count in words, "%d heart" for one and "%d hearts" for many in English, in the form the
+// language gives that number, with the number filled in.
+std::string trCount(std::string_view one, std::string_view many, long n);
 
 // A language's catalogue (the template for English), read once from what the build carries.
 const hw::Catalogue& catalogue(std::string_view code);

@@ -119,6 +119,28 @@ struct Game {
   ~Game() { engine.setSoundPlayer(nullptr); }
 };
 
+// What a saved game holds, as describeSavedGame says it, in the language spoken: the save
+// file keeps its English line.
+std::string described(const game::SavedGame& saved) {
+  namespace words = game::words;
+  return words::trFill(
+      "Level %s, %s, %s read",
+      {std::to_string(saved.level), words::trCount("%d heart", "%d hearts", saved.hearts),
+       words::trCount("%d page", "%d pages", saved.pages)});
+}
+
+// What is wrong with a code, in the language spoken. One sentence names the sign it found.
+std::string spokenProblem(const std::string& problem) {
+  constexpr std::string_view kSign = "The code has \"",
+                             kSignEnd = "\" in it, which no code has: check it letter by letter.";
+  if (problem.rfind(kSign, 0) == 0 && problem.size() > kSign.size() + kSignEnd.size() &&
+      problem.compare(problem.size() - kSignEnd.size(), kSignEnd.size(), kSignEnd) == 0)
+    return game::words::trFill(
+        "The code has \"%s\" in it, which no code has: check it letter by letter.",
+        {problem.substr(kSign.size(), problem.size() - kSign.size() - kSignEnd.size())});
+  return std::string(game::words::tr(problem));
+}
+
 std::unique_ptr<Saved> theSaved;
 std::unique_ptr<Game> theGame;
 uint32_t theSeed = 0;
@@ -208,14 +230,14 @@ EMSCRIPTEN_KEEPALIVE const char* hw_export() {
   reply.clear();
   if (!theSaved) return reply.c_str();
   const game::SavedGame saved = game::readSavedGame(theSaved->store);
-  reply = game::encodeSaveCode(saved) + '\x1f' + game::describeSavedGame(saved) + '\x1f' +
-          game::saveFileText(saved);
+  reply =
+      game::encodeSaveCode(saved) + '\x1f' + described(saved) + '\x1f' + game::saveFileText(saved);
   return reply.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* hw_read_code(const char* text) {
   const game::CodeReading code = game::readSaveCode(text);
-  reply = code.game ? "1\x1f" + game::describeSavedGame(*code.game) : "0\x1f" + code.problem;
+  reply = code.game ? "1\x1f" + described(*code.game) : "0\x1f" + spokenProblem(code.problem);
   return reply.c_str();
 }
 

@@ -527,6 +527,7 @@
       },
       tell: words => tell(words, 6000),
       face: name => art.has(name) ? `url("${art.get(name).src}")` : 'none',
+      say,
     });
   }
 

@@ -90,6 +90,13 @@ test('the page speaks the browser\'s language; a choice in the game wins and is 
   await waitUntil('German after a reload', async () => await query(page, 'text', 'BtnPlay') === 'Spielen');
   const keys = await page.evaluate(() => Object.keys(localStorage).filter(k => k.startsWith('heartwood.')));
   assert.ok(!keys.some(k => /lang/i.test(k)), 'the saved game holds no language: ' + keys);
+
+  // The page's own menu for the saved game speaks it too, counts included.
+  await page.click('#menu');
+  assert.equal(await page.textContent('#saved-game h2'), 'Dein Spielstand');
+  await page.click('#saved-game [data-do=export]');
+  assert.match(await page.textContent('#saved-game [data-show=holds]'), /^Stufe \d+, \d+ Herz(en)?, \d+ Seiten? gelesen$/);
+  await page.click('#saved-game [data-do=close]');
   assert.deepEqual(page.errors, []);
 });
 
