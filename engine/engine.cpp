@@ -470,6 +470,8 @@ std::vector<DrawItem> Engine::drawList() const {
       d.text = l->text();
       d.color = l->color();
       d.fontSize = l->fontSize * s.y;
+      d.size = {std::max(0.0f, std::abs(d.size.x) - 2 * l->margin * std::abs(s.x)),
+                std::max(0.0f, std::abs(d.size.y) - 2 * l->margin * std::abs(s.y))};
       items.push_back(std::move(d));
     }
   });

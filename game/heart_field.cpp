@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "game/ads/OverlayAdvert.h"
 #include "game/ads/RewardAds.h"
+#include "game/content/words.h"
 #include "game/hearts/SpawnManager.h"
 #include "game/scene_kit.h"
 #include "game/services/Data.h"
@@ -57,7 +58,7 @@ RewardAds& buildAdvertButton(hw::Scene& scene, GameControl& gc) {
 
 void buildAdvertOverlay(hw::Scene& scene, RewardAds& ads) {
   SceneObject& notice = picture(scene.root(), "AlertPopup", kCentre, {520, 150}, false, "notice");
-  caption(notice, "Thanks for watching!\n+50 hearts", 34);
+  caption(notice, std::string(words::tr("Thanks for watching!\n+50 hearts")), 34);
   ads.AlertPopup = &notice;
 
   // The stand-in advert: a dark panel over everything that takes the clicks meant for the game,
@@ -70,7 +71,8 @@ void buildAdvertOverlay(hw::Scene& scene, RewardAds& ads) {
   // The dim picture is half see-through; two more of it leave the game barely showing.
   for (int i = 0; i < 2; ++i)
     picture(overlay, "AdvertShade", {}, {1280, 720}, true, "dim").image()->setColor({0, 0, 0, 1});
-  text(overlay, "AdvertTitle", {0, 318, 0}, {700, 50}, "Stand-in advert", 34, kWhite);
+  text(overlay, "AdvertTitle", {0, 318, 0}, {700, 50}, std::string(words::tr("Stand-in advert")),
+       34, kWhite);
   // The film shows the main scene at this scale: its background, the stage and a companion.
   constexpr float kFilm = 0.6875f;
   picture(overlay, "AdvertFrame", {0, 30, 0}, {1280 * kFilm + 64, 720 * kFilm + 64}, true, "popup");
@@ -87,8 +89,9 @@ void buildAdvertOverlay(hw::Scene& scene, RewardAds& ads) {
   badge.image()->setColor({0.4f, 0.33f, 0.27f, 0.85f});
   text(overlay, "AdvertCountdown", {392, 232, 0}, {76, 64}, "5", 40, kWhite);
   text(overlay, "AdvertNote", {-130, -292, 0}, {700, 40},
-       "A real advert service would play its video here.", 24, kWhite);
-  game::button(overlay, "BtnAdvertSkip", {360, -292, 0}, {180, 80}, "Skip", player, "Skip");
+       std::string(words::tr("A real advert service would play its video here.")), 24, kWhite);
+  game::button(overlay, "BtnAdvertSkip", {360, -292, 0}, {180, 80}, std::string(words::tr("Skip")),
+               player, "Skip");
   overlay.setActive(false);
 }
 

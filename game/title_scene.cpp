@@ -4,6 +4,8 @@
 
 #include "engine/engine.h"
 #include "game/content/text.h"
+#include "game/content/words.h"
+#include "game/frontend/LanguageChooser.h"
 #include "game/frontend/Main.h"
 #include "game/scene_kit.h"
 
@@ -23,13 +25,15 @@ void buildTitleScene(hw::Scene& scene) {
   picture(root, "Background", kCentre, {1280, 720}, true, "title_background");
   picture(root, "TitleTxt", {640, 470, 0}, {640, 200}, true, "logo");
 
-  main.BtnPlay = &button(root, "BtnPlay", {640, 190, 0}, {320, 118}, "Play", main, "MoveScene");
+  main.BtnPlay = &button(root, "BtnPlay", {640, 190, 0}, {320, 118}, std::string(words::tr("Play")),
+                         main, "MoveScene");
   iconButton(root, "BtnOpenInfoPopup", {1200, 640, 0}, "icon_info", main, "OpenInfoPopup");
 
-  hw::SceneObject& popup = modal(root, "InfoPopup", "InfoPanel", {760, 480}, "popup");
-  text(popup, "InfoTxt", {0, -10, 0}, {640, 360}, std::string(content::infoText()), 28);
-  main.CloseBtn = &iconButton(popup, "CloseBtn", {330, 190, 0}, "icon_close", main, "ClosePopup");
+  hw::SceneObject& popup = modal(root, "InfoPopup", "InfoPanel", {760, 560}, "popup");
+  text(popup, "InfoTxt", {0, 10, 0}, {640, 360}, content::infoText(), 28);
+  main.CloseBtn = &iconButton(popup, "CloseBtn", {330, 220, 0}, "icon_close", main, "ClosePopup");
   main.InfoPopup = &popup;
+  buildLanguageChooser(scene, popup, {0, -225, 0}, &sound);
 }
 
 }  // namespace game

@@ -129,9 +129,9 @@ TEST(Content, TutorialGivesTheRightNumbers) {
 }
 
 TEST(Content, InfoTextHasVersionAndCredits) {
-  const std::string_view info = content::infoText();
+  const std::string info = content::infoText();
   EXPECT_TRUE(isPlainAscii(info));
-  EXPECT_NE(info.find("Version 0.1.0"), std::string_view::npos);
+  EXPECT_NE(info.find("Version 0.1.0"), std::string::npos);
   EXPECT_NE(
       info.find("Made by the Heartwood team. Art, words and sounds are original to this game."),
       std::string_view::npos);

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "game/content/words.h"
+
 namespace game::content {
 
 namespace {
@@ -119,13 +121,14 @@ constexpr std::array<TutorialPage, 4> kTutorial{{
      "joins the gallery. Tap the button to begin the first story!"},
 }};
 
-constexpr std::string_view kInfo =
+// The information popup in three parts, so that a new version needs no new translation.
+constexpr std::string_view kInfoHowTo =
     "How to play\n"
     "Tap the hearts before they fade, the dog and the ghost tree to collect hearts.\n"
-    "Tap Upgrade to spend them, grow the clearing and open its stories.\n"
-    "\n"
-    "Version 0.1.0\n"
-    "\n"
+    "Tap Upgrade to spend them, grow the clearing and open its stories.";
+constexpr std::string_view kInfoVersion = "Version %s";
+constexpr std::string_view kVersion = "0.1.0";
+constexpr std::string_view kInfoCredits =
     "Made by the Heartwood team. Art, words and sounds are original to this game.\n"
     "The text is set in a freely licensed font.";
 
@@ -133,7 +136,7 @@ constexpr std::string_view kInfo =
 
 std::string_view storyTitle(std::string_view page) {
   const Page* p = findPage(page);
-  return p ? p->title : std::string_view{};
+  return p ? words::tr(p->title) : std::string_view{};
 }
 
 std::string_view storyPicture(std::string_view page) {
@@ -143,7 +146,7 @@ std::string_view storyPicture(std::string_view page) {
 
 std::string_view storyText(std::string_view page) {
   const Page* p = findPage(page);
-  return p ? p->text : std::string_view{};
+  return p ? words::tr(p->text) : std::string_view{};
 }
 
 std::span<const std::string_view> storyPages() {
@@ -152,16 +155,18 @@ std::span<const std::string_view> storyPages() {
 
 std::string_view tutorialTitle(int page) {
   if (page < 1 || page > static_cast<int>(kTutorial.size())) return {};
-  return kTutorial[static_cast<std::size_t>(page - 1)].title;
+  return words::tr(kTutorial[static_cast<std::size_t>(page - 1)].title);
 }
 
 std::string_view tutorialText(int page) {
   if (page < 1 || page > static_cast<int>(kTutorial.size())) return {};
-  return kTutorial[static_cast<std::size_t>(page - 1)].text;
+  return words::tr(kTutorial[static_cast<std::size_t>(page - 1)].text);
 }
 
-std::string_view infoText() {
-  return kInfo;
+std::string infoText() {
+  return std::string(words::tr(kInfoHowTo)) + "\n\n" +
+         words::trFill(kInfoVersion, {std::string(kVersion)}) + "\n\n" +
+         std::string(words::tr(kInfoCredits));
 }
 
 }  // namespace game::content

@@ -1,8 +1,9 @@
 // The words of the game: the story pages, the tutorial pages and the title scene's information
-// popup. All text is plain ASCII.
+// popup, in English, given in the language being spoken (game/content/words.h).
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace game::content {
@@ -22,6 +23,6 @@ std::string_view tutorialTitle(int page);
 std::string_view tutorialText(int page);
 
 // The title scene's information popup: how to play, the version line and credits.
-std::string_view infoText();
+std::string infoText();
 
 }  // namespace game::content

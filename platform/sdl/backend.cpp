@@ -123,16 +123,12 @@ DesktopBackend::Opened DesktopBackend::open(std::string& error) {
   painter_ = std::make_unique<Painter>(renderer_, options_.assetsDir, warn_);
   if (!painter_->openFont(options_.fontFile, error)) return Opened::Failed;
 
-  if (options_.dataDir.empty())
-    settings_ = std::make_unique<MemoryPreferenceStore>();
-  else
-    settings_ = std::make_unique<FilePreferenceStore>(
-        options_.dataDir + "/settings.db",
-        [this](const StoreWarning& warning) {
-          warn_(warning.detail);
-          if (options_.notices && !warning.player.empty()) options_.notices->push(warning.player);
-        },
-        StoreHolds::SoundSetting);
+  if (options_.settings) {
+    settings_ = options_.settings;
+  } else {
+    ownSettings_ = openSettings(options_.dataDir, options_.notices, warn_);
+    settings_ = ownSettings_.get();
+  }
   audio_.open();
   audio_.setMuted(settings_->getInt(kMutedKey) != 0);
   return Opened::Ok;
@@ -356,6 +352,23 @@ void DesktopBackend::pointer(PointerAction action, Vec2 windowPoint,
     return;
   }
   events.push_back({action, canvas});
+}
+
+}  // namespace hw::sdl
+
+namespace hw::sdl {
+
+std::unique_ptr<PreferenceStore> openSettings(const std::string& dataDir, NoticeQueue* notices,
+                                              const Warn& warn) {
+  if (dataDir.empty()) return std::make_unique<MemoryPreferenceStore>();
+  const Warn say = warnOrStderr(warn);
+  return std::make_unique<FilePreferenceStore>(
+      dataDir + "/settings.db",
+      [say, notices](const StoreWarning& warning) {
+        say(warning.detail);
+        if (notices && !warning.player.empty()) notices->push(warning.player);
+      },
+      StoreHolds::SoundSetting);
 }
 
 }  // namespace hw::sdl

@@ -91,7 +91,8 @@ class DesktopBackend : public SoundPlayer {
   int quickFrames_ = 0;  // frames in a row that came back sooner than vsync allows
   std::unique_ptr<Painter> painter_;
   Audio audio_;
-  std::unique_ptr<PreferenceStore> settings_;
+  std::unique_ptr<PreferenceStore> ownSettings_;
+  PreferenceStore* settings_ = nullptr;  // the caller's, or our own
 
   bool quit_ = false;
   bool focused_ = true;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,7 +23,8 @@
 
 namespace hw {
 class Engine;
-}
+class PreferenceStore;
+}  // namespace hw
 
 namespace hw::sdl {
 
@@ -68,6 +70,9 @@ struct DesktopOptions {
   // the toggle's place (a popup's backdrop, the story dimmer) the toggle is dimmed and the
   // tap is the game's. Empty: the toggle is always live. runDesktop asks its engine.
   std::function<bool(Vec2)> gameTakesTapAt;
+  // The front end's settings, opened by the caller (openSettings) so that the language is
+  // known before the game is built; not owned. Null: runDesktop opens its own in `dataDir`.
+  PreferenceStore* settings = nullptr;
   // Hears of problems that do not stop the game, one line each. Empty: stderr.
   Warn warn;
   // What the player must be told (progress that will not be kept, say), shown over the game
@@ -80,6 +85,11 @@ struct DesktopOptions {
 // How long a notice stays, in seconds of real time in the window (time while the window is
 // minimised or in the background does not count) and of played time in a screenshot.
 inline constexpr double kNoticeSeconds = 10;
+
+// The front end's settings in DIR/settings.db (in memory when `dataDir` is empty); what goes
+// wrong with the file goes to `warn` and, for the player, to `notices`.
+std::unique_ptr<PreferenceStore> openSettings(const std::string& dataDir, NoticeQueue* notices,
+                                              const Warn& warn);
 
 // Opens the window and plays until the player closes it. Returns 0 then, kExitNoDisplay when
 // no window can be opened, or 1 on another failure; each of those last two after one line on
