@@ -45,8 +45,8 @@ RewardAds& buildAdvertButton(hw::Scene& scene, GameControl& gc) {
   // Right of the heart field (whose hearts reach x 1168) and above the tree's "+5" (y 432),
   // so no heart lands on it and no companion walks under its "+50".
   SceneObject& button = iconButton(scene.root(), "BtnClickAddHeartBtn", {1220, 496, 0},
-                                   "icon_advert", ads, "ClickAddHeartBtn", true, 88);
-  text(button, "AdvertReward", {0, 62, 0}, {110, 30}, "+50", 24);
+                                   "icon_advert", ads, "ClickAddHeartBtn", true, kTouchSide);
+  text(button, "AdvertReward", {0, 64, 0}, {110, 36}, "+50", 28);
   return ads;
 }
 
@@ -57,13 +57,13 @@ void buildAdvertOverlay(hw::Scene& scene, RewardAds& ads) {
 
   // The stand-in advert: a dim panel over everything that takes the clicks meant for the game,
   // its title, the seconds left and a way out.
-  SceneObject& overlay = picture(scene.root(), "AdvertOverlay", kCentre, {1280, 720}, true, "dim");
+  SceneObject& overlay = backdrop(scene.root(), "AdvertOverlay", "dim", true);
   overlay.image()->setColor({0, 0, 0, 0.85f});
   blockClicks(overlay);
   auto& player = overlay.addBehaviour<AdvertOverlay>();
   text(overlay, "AdvertTitle", {0, 90, 0}, {600, 90}, "Advert", 64, kWhite);
   text(overlay, "AdvertCountdown", {0, -10, 0}, {200, 70}, "5", 48, kWhite);
-  game::button(overlay, "BtnAdvertSkip", {0, -160, 0}, {180, 80}, "Skip", player, "Skip");
+  game::button(overlay, "BtnAdvertSkip", {0, -160, 0}, {180, kTouchSide}, "Skip", player, "Skip");
   overlay.setActive(false);
 }
 

@@ -40,7 +40,7 @@ void fillPage(SceneObject& page, int level) {
                             std::string(content::storyTitle(name)), 34);
   title.addBehaviour<StoryTextAppear>();
   SceneObject& words = text(page, "StoryText", {-80, -150, 0}, {700, 120},
-                            std::string(content::storyText(name)), 26);
+                            std::string(content::storyText(name)), 28);
   words.addBehaviour<StoryTextAppear>();
   picture(page, "PageGlow", {0, 96, 0}, {600, 600}, true, "light_burst")
       .addBehaviour<ImageDissapear>();
@@ -82,7 +82,7 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   gc.efRotateLight = lightTemplate("efRotateLight");
   gc.efRotate = lightTemplate("efRotate");
 
-  picture(root, "Background", kCentre, {1280, 720}, true, "background");
+  scenery(scene, "background");
 
   // The stage: one picture per level from 2 on, over the bare stage of levels 0 and 1.
   SceneObject& stage = scene.add("Stage", {640, 380, 0});
@@ -140,26 +140,26 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   // The cheat and reset buttons are for developers, along the bottom with their marker;
   // players find them hidden.
   const bool dev = options.developer;
-  if (dev) text(root, "DeveloperMode", {330, 58, 0}, {170, 30}, "Developer mode", 20);
-  button(root, "BtnTempHeartNumAdd", {500, 52, 0}, {160, 72}, "+100", gc, "TempHeartNumAdd", dev);
-  button(root, "BtnHeartPlus200", {680, 52, 0}, {160, 72}, "+200", gc, "HeartPlus200", dev);
-  button(root, "BtnTempClearAllData", {860, 52, 0}, {160, 72}, "Clear", data, "TempClearAllData",
-         dev);
+  if (dev) text(root, "DeveloperMode", {300, 52, 0}, {240, 40}, "Developer mode", 28);
+  constexpr Vec2 kCheat{160, kTouchSide};
+  button(root, "BtnTempHeartNumAdd", {500, 52, 0}, kCheat, "+100", gc, "TempHeartNumAdd", dev);
+  button(root, "BtnHeartPlus200", {680, 52, 0}, kCheat, "+200", gc, "HeartPlus200", dev);
+  button(root, "BtnTempClearAllData", {860, 52, 0}, kCheat, "Clear", data, "TempClearAllData", dev);
 
   buildHeartField(scene);
 
   // The heads-up. Down the left edge: home, the book and the gallery; across the top the
   // hearts and the level; down the right edge the upgrade button, the advert and the restart.
-  constexpr float kEdge = 80;
-  iconButton(root, "BtnMoveScene", {48, 664, 0}, "icon_home", gc, "MoveScene", true, kEdge);
-  iconButton(root, "BtnBookClick", {48, 568, 0}, "icon_book", gc, "BookClick", true, kEdge);
-  iconButton(root, "BtnOpenEndingImage", {48, 472, 0}, "icon_gallery", gc, "OpenEndingImage", true,
+  constexpr float kEdge = kTouchSide;
+  iconButton(root, "BtnMoveScene", {46, 672, 0}, "icon_home", gc, "MoveScene", true, kEdge);
+  iconButton(root, "BtnBookClick", {46, 576, 0}, "icon_book", gc, "BookClick", true, kEdge);
+  iconButton(root, "BtnOpenEndingImage", {46, 480, 0}, "icon_gallery", gc, "OpenEndingImage", true,
              kEdge);
   picture(root, "HeartIcon", {132, 664, 0}, {60, 60}, true, "heart");
   gc.heartNumTxt = &text(root, "heartNumTxt", {224, 664, 0}, {120, 60}, "0", 40);
   gc.stageLvTxt = &text(root, "stageLvTxt", {344, 664, 0}, {110, 60}, "Lv 0", 36);
   iconButton(root, "BtnOpenPopupRestart", {1220, 58, 0}, "icon_restart", gc, "OpenPopupRestart",
-             true, 88);
+             true, kTouchSide);
   RewardAds& ads = buildAdvertButton(scene, gc);
   gc.FreeIcon = &picture(root, "FreeIcon", {1128, 496, 0}, {72, 72}, false, "icon_advert");
   // The notices share one place at the top, clear of the story panels and the toggle.
@@ -179,18 +179,18 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   // with every panel, laid out below the notices and the upgrade button. Pages 2
   // onward and the next-page buttons lie under their level's panel, the close button under the
   // area, so closing the area or hiding a panel takes all of them away.
-  gc.StoryImgDim = &picture(root, "StoryImgDim", kCentre, {1280, 720}, false, "dim");
+  gc.StoryImgDim = &backdrop(root, "StoryImgDim", "dim");
   gc.StoryImgDim->image()->setColor(kDim);
   blockClicks(*gc.StoryImgDim);
   gc.BtnUpgrade = &button(root, "BtnUpgrade", kUpgradeSpot, kUpgradeSize, "Upgrade", gc, "Upgrade");
-  gc.UpgradeHeartNum = &text(*gc.BtnUpgrade, "UpgradeHeartNum", {0, -32, 0}, {160, 40}, "0", 24);
+  gc.UpgradeHeartNum = &text(*gc.BtnUpgrade, "UpgradeHeartNum", {0, -30, 0}, {160, 34}, "0", 28);
   SceneObject& stories = scene.add("Stories", {640, 292, 0});
   stories.setActive(false);
   gc.Stories = &stories;
   constexpr Vec2 kPage{960, 550};
   // Right of the words, which wrap to 700 units left of the middle, and below the picture.
   constexpr Vec3 kNextSpot{355, -150, 0};
-  constexpr Vec2 kNextSize{150, 80};
+  constexpr Vec2 kNextSize{150, kTouchSide};
   // Each story's first page is its level's panel; later pages lie over earlier ones, and the
   // next-page buttons over all of its pages.
   for (const GameControl::Story& story : GameControl::stories()) {
@@ -220,7 +220,7 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   gc.textLvAlarm = &text(*gc.txtLvAlarm, "textLvAlarm", {}, {380, 110}, "", 28);
   gc.TxtNeedMoreHearts =
       &picture(root, "TxtNeedMoreHearts", kNoticeSpot, kNoticeSize, false, "notice");
-  caption(*gc.TxtNeedMoreHearts, "You need more hearts!", 26);
+  caption(*gc.TxtNeedMoreHearts, "You need more hearts!", 28);
 
   // The book of the pages read, then the gallery of the endings reached.
   buildBook(scene, gc, sounds);
@@ -231,15 +231,16 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   text(restart, "RestartTxt", {0, 60, 0}, {600, 120},
        "Start the stage again?\nEvery heart and page is cleared.", 34);
   gc.PopupRestart = &restart;
-  button(restart, "BtnClearAllData", {-120, -90, 0}, {180, 80}, "Reset", data, "ClearAllData");
-  button(restart, "BtnClosePopupRestart", {120, -90, 0}, {180, 80}, "Cancel", gc,
+  button(restart, "BtnClearAllData", {-120, -90, 0}, {180, kTouchSide}, "Reset", data,
+         "ClearAllData");
+  button(restart, "BtnClosePopupRestart", {120, -90, 0}, {180, kTouchSide}, "Cancel", gc,
          "ClosePopupRestart");
 
   // The advert's thanks and the stand-in advert over the game.
   buildAdvertOverlay(scene, ads);
 
   // The tutorial, over everything. Its last button also begins the first story.
-  SceneObject& overlay = picture(root, "TutorialAll", kCentre, {1280, 720}, false, "dim");
+  SceneObject& overlay = backdrop(root, "TutorialAll", "dim");
   overlay.image()->setColor(kDim);
   blockClicks(overlay);
   tutorial.TutorialAll = &overlay;
@@ -257,9 +258,9 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
     text(page, "TutorialTitle", {0, -80, 0}, {760, 50}, std::string(content::tutorialTitle(number)),
          34);
     text(page, "TutorialText", {-70, -170, 0}, {600, 110},
-         std::string(content::tutorialText(number)), 24);
+         std::string(content::tutorialText(number)), 28);
     *tutorialPages[i] = &page;
-    *tutorialButtons[i] = &button(page, "TutorialBtn" + n, {330, -225, 0}, {160, 80},
+    *tutorialButtons[i] = &button(page, "TutorialBtn" + n, {330, -225, 0}, {160, kTouchSide},
                                   i < 3 ? "Next" : "Start", tutorial, nextPage[i]);
   }
   tutorial.TutorialBtn4->button()->bind(gc, "StoryLv1Start");
@@ -268,6 +269,33 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   way.GameC = &gc;
   way.BtnStoryLv1Start = &begin;
   way.TutorialAll = &overlay;
+
+  // On a screen of another shape than the canvas the heads-up keeps to the screen's edges,
+  // clear of its notches and rounded corners: the left column and the hearts to the top left
+  // corner, the right column to the top right (the sound toggle goes with it), the restart to
+  // the bottom right, the notices to the top and the developer's row to the bottom.
+  using hw::Anchor;
+  static constexpr EdgeHold kHeadsUp[] = {
+      {"BtnMoveScene", Anchor::TopLeft},
+      {"BtnBookClick", Anchor::TopLeft},
+      {"BtnOpenEndingImage", Anchor::TopLeft},
+      {"HeartIcon", Anchor::TopLeft},
+      {"heartNumTxt", Anchor::TopLeft},
+      {"stageLvTxt", Anchor::TopLeft},
+      {"BtnUpgrade", Anchor::TopRight},
+      {"ResetDataBtn", Anchor::TopRight},
+      {"BtnClickAddHeartBtn", Anchor::TopRight},
+      {"FreeIcon", Anchor::TopRight},
+      {"BtnOpenPopupRestart", Anchor::BottomRight},
+      {"DoneAlarm", Anchor::Top},
+      {"txtLvAlarm", Anchor::Top},
+      {"TxtNeedMoreHearts", Anchor::Top},
+      {"DeveloperMode", Anchor::Bottom},
+      {"BtnTempHeartNumAdd", Anchor::Bottom},
+      {"BtnHeartPlus200", Anchor::Bottom},
+      {"BtnTempClearAllData", Anchor::Bottom},
+  };
+  holdToEdges(scene, kHeadsUp);
 }
 
 }  // namespace game

@@ -20,7 +20,7 @@ void buildTitleScene(hw::Scene& scene) {
   sound.addSound("btntouch");
   main.soundBtntouch = &sound;
 
-  picture(root, "Background", kCentre, {1280, 720}, true, "title_background");
+  scenery(scene, "title_background");
   picture(root, "TitleTxt", {640, 470, 0}, {640, 200}, true, "logo");
 
   main.BtnPlay = &button(root, "BtnPlay", {640, 190, 0}, {320, 118}, "Play", main, "MoveScene");
@@ -30,6 +30,9 @@ void buildTitleScene(hw::Scene& scene) {
   text(popup, "InfoTxt", {0, -10, 0}, {640, 360}, std::string(content::infoText()), 28);
   main.CloseBtn = &iconButton(popup, "CloseBtn", {330, 190, 0}, "icon_close", main, "ClosePopup");
   main.InfoPopup = &popup;
+  // On a wider or taller screen the info button keeps to the screen's top right corner.
+  static constexpr EdgeHold kHeadsUp[] = {{"BtnOpenInfoPopup", hw::Anchor::TopRight}};
+  holdToEdges(scene, kHeadsUp);
 }
 
 }  // namespace game

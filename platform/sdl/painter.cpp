@@ -133,7 +133,7 @@ void Painter::clipToCanvas(const Letterbox& box) {
 
 void Painter::drawOver(const std::vector<DrawItem>& items, const Letterbox& box) {
   if (box.scale <= 0) return;
-  clipToCanvas(box);
+  // The whole window: the scenery and the heads-up reach past the canvas.
   for (const DrawItem& item : items) {
     if (item.color.a <= 0) continue;
     if (item.kind == DrawItem::Kind::Image)
@@ -218,8 +218,9 @@ Painter::Cached* Painter::picture(const std::string& sprite, float width, float 
   return &pictures_.emplace(std::move(key), c).first->second;
 }
 
-Painter::Cached* Painter::text(const std::string& text, int pixelSize, int wrapWidth) {
-  std::string key = std::to_string(pixelSize) + ' ' + std::to_string(wrapWidth) + '\n' + text;
+Painter::Cached* Painter::text(const std::string& text, int pixelSize, int wrapWidth, int outline) {
+  std::string key = std::to_string(pixelSize) + ' ' + std::to_string(wrapWidth) + ' ' +
+                    std::to_string(outline) + '\n' + text;
   if (auto it = texts_.find(key); it != texts_.end()) {
     it->second.lastUsed = frame_;
     return &it->second;
@@ -229,8 +230,10 @@ Painter::Cached* Painter::text(const std::string& text, int pixelSize, int wrapW
     fontPixels_ = pixelSize;
   }
   // Drawn white; the item's colour tints it as it does a picture.
+  TTF_SetFontOutline(font_, outline);
   SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(
       font_, text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrapWidth));
+  TTF_SetFontOutline(font_, 0);
   if (!surface) return nullptr;
   Cached c{upload(renderer_, surface), surface->w, surface->h, frame_};
   SDL_FreeSurface(surface);
@@ -261,15 +264,25 @@ void Painter::drawImage(const DrawItem& item, const Letterbox& box) {
 }
 
 Painter::Cached* Painter::text(const std::string& s, float fontSize, float wrapWidth,
-                               const Letterbox& box) {
+                               const Letterbox& box, int outline) {
   if (!font_ || s.empty() || box.scale <= 0) return nullptr;
   const int pixels = static_cast<int>(std::lround(fontSize * box.scale));
   if (pixels < 1) return nullptr;
   const int wrap = wrapWidth > 0 ? static_cast<int>(std::lround(wrapWidth * box.scale)) : 0;
-  return text(s, std::min(pixels, kMaxTexture / 4), wrap);
+  return text(s, std::min(pixels, kMaxTexture / 4), wrap, outline);
 }
 
 void Painter::drawText(const DrawItem& item, const Letterbox& box) {
+  if (outlined(item.color)) {
+    const int outline =
+        std::max(1, static_cast<int>(std::lround(item.fontSize * box.scale * kOutlineShare)));
+    if (Cached* c = text(item.text, item.fontSize, item.size.x, box, outline)) {
+      DrawItem under = item;
+      under.color = {kOutline.r, kOutline.g, kOutline.b, item.color.a};
+      blit(*c, box.toPixels({item.position.x, item.position.y}), static_cast<float>(c->width),
+           static_cast<float>(c->height), under);
+    }
+  }
   if (Cached* c = text(item.text, item.fontSize, item.size.x, box))
     blit(*c, box.toPixels({item.position.x, item.position.y}), static_cast<float>(c->width),
          static_cast<float>(c->height), item);

@@ -76,8 +76,10 @@ class Painter {
   // one, else the sprite itself.
   const std::string& spriteFor(const DrawItem& item);
   Cached* picture(const std::string& sprite, float width, float height);
-  Cached* text(const std::string& text, int pixelSize, int wrapWidth);
-  Cached* text(const std::string& text, float fontSize, float wrapWidth, const Letterbox& box);
+  // `outline` pixels: the letters' outline alone, as wide as their fill plus twice that.
+  Cached* text(const std::string& text, int pixelSize, int wrapWidth, int outline = 0);
+  Cached* text(const std::string& text, float fontSize, float wrapWidth, const Letterbox& box,
+               int outline = 0);
   void clipToCanvas(const Letterbox& box);
   void drawImage(const DrawItem& item, const Letterbox& box);
   void drawText(const DrawItem& item, const Letterbox& box);
