@@ -170,7 +170,7 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   // The upgrade button's place, also the completed stage's reset button's. Its middle lies
   // right of the popups' close buttons in their top right corners.
   constexpr Vec3 kUpgradeSpot{1172, 656, 0};
-  constexpr Vec2 kUpgradeSize{200, 110};
+  constexpr Vec2 kUpgradeSize{200, 128};
   gc.ResetDataBtn = &button(root, "ResetDataBtn", kUpgradeSpot, kUpgradeSize, "Reset", gc,
                             "OpenPopupRestart", false);
 
@@ -183,7 +183,8 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   gc.StoryImgDim->image()->setColor(kDim);
   blockClicks(*gc.StoryImgDim);
   gc.BtnUpgrade = &button(root, "BtnUpgrade", kUpgradeSpot, kUpgradeSize, "Upgrade", gc, "Upgrade");
-  gc.UpgradeHeartNum = &text(*gc.BtnUpgrade, "UpgradeHeartNum", {0, -30, 0}, {160, 34}, "0", 28);
+  gc.UpgradeHeartNum =
+      &text(*gc.BtnUpgrade, "UpgradeHeartNum", {0, -33, 0}, {160, 34}, "0", 28, kWhite);
   SceneObject& stories = scene.add("Stories", {640, 292, 0});
   stories.setActive(false);
   gc.Stories = &stories;

@@ -52,7 +52,7 @@ void buildBook(hw::Scene& scene, GameControl& gc, SoundManager& sounds) {
   reader.soundBtntouch = sounds.soundBtntouch;
   auto slot = [&](std::string name, Vec3 spot, const char* page, int level) -> SceneObject& {
     SceneObject& s = picture(book, std::move(name), spot, kSlot, true, "page_slot");
-    caption(s, "Lv " + std::to_string(level), 28);
+    caption(s, "Lv " + std::to_string(level), 28, kDeepInk);
     auto& read = s.addBehaviour<BookSlot>();
     read.reader = &reader;
     read.page = page;

@@ -26,9 +26,9 @@ void buildTitleScene(hw::Scene& scene) {
   main.BtnPlay = &button(root, "BtnPlay", {640, 190, 0}, {320, 118}, "Play", main, "MoveScene");
   iconButton(root, "BtnOpenInfoPopup", {1200, 640, 0}, "icon_info", main, "OpenInfoPopup");
 
-  hw::SceneObject& popup = modal(root, "InfoPopup", "InfoPanel", {760, 480}, "popup");
-  text(popup, "InfoTxt", {0, -10, 0}, {640, 360}, std::string(content::infoText()), 28);
-  main.CloseBtn = &iconButton(popup, "CloseBtn", {330, 190, 0}, "icon_close", main, "ClosePopup");
+  hw::SceneObject& popup = modal(root, "InfoPopup", "InfoPanel", {800, 600}, "popup");
+  text(popup, "InfoTxt", {0, -20, 0}, {680, 420}, std::string(content::infoText()), 28);
+  main.CloseBtn = &iconButton(popup, "CloseBtn", {360, 260, 0}, "icon_close", main, "ClosePopup");
   main.InfoPopup = &popup;
   // On a wider or taller screen the info button keeps to the screen's top right corner.
   static constexpr EdgeHold kHeadsUp[] = {{"BtnOpenInfoPopup", hw::Anchor::TopRight}};

@@ -245,7 +245,7 @@
           const height = all.length * step;
           // What lies behind the words: a few points round their box, read before they are drawn.
           const around = [];
-          for (const u of [-0.5, 0, 0.5]) for (const v of [-0.55, 0.55]) around.push([x + u * width, y + v * height]);
+          for (const u of [-0.5, 0, 0.5]) for (const v of [-0.5, 0.5]) around.push([x + u * width, y + v * height]);
           words.push({text: f[1], x, y, width, height, px: size * view.scale, fill: rgb(r, g, b), alpha: a,
                       outline: outlined ? OUTLINE : null, behind: outlined ? [] : pixelsAt(around)});
         }
