@@ -248,6 +248,31 @@ TEST_F(GameWindow, AfterTheTutorialATapOnAHeartPaysTen) {
   EXPECT_EQ(text("heartNumTxt"), "10") << "one tap pays once";
 }
 
+// Resized to any shape, the window shows no bars, and a click where a control of the
+// heads-up is drawn, out at the window's edge, presses it.
+TEST_F(GameWindow, FillsAWindowOfAnyShapeAndItsEdgesControlsAnswer) {
+  store_.setInt("afterTuto", 1);
+  start(game::kMainScene);
+  for (const SDL_Point size : {SDL_Point{1000, 800}, SDL_Point{1260, 540}}) {
+    SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y));
+    ASSERT_NO_FATAL_FAILURE(resize(size.x, size.y));
+    play(3);
+    auto shown = look();
+    ASSERT_TRUE(shown->valid()) << SDL_GetError();
+    const int w = shown->width(), h = shown->height();
+    for (const SDL_Point p : {SDL_Point{1, 1}, {w - 2, 1}, {1, h - 2}, {w - 2, h - 2}, {w / 2, 1}})
+      EXPECT_TRUE(shown->lit(p.x, p.y)) << "black at " << p.x << "," << p.y;
+    const Vec2 home = canvasOf(*engine_->scene()->find("BtnMoveScene"));
+    EXPECT_TRUE(home.x < 0 || home.y > 720) << "the home button lies past the canvas";
+    ASSERT_NO_FATAL_FAILURE(clickOn("BtnBookClick"));
+    play(2);
+    ASSERT_TRUE(showing("PopupBook"));
+    ASSERT_NO_FATAL_FAILURE(clickOn("BtnClosePopup"));
+    play(2);
+    ASSERT_FALSE(showing("PopupBook"));
+  }
+}
+
 TEST_F(GameWindow, EscClosesTheBookThenGoesBackToTheTitle) {
   store_.setInt("afterTuto", 1);  // a returning player: no tutorial in the way
   start(game::kMainScene);
