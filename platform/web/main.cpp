@@ -117,9 +117,10 @@ struct Game {
   hw::Engine& engine = session.engine();
   PageSound sound;
 
-  Game(hw::PreferenceStore& store, uint32_t seed, bool developer)
+  Game(hw::PreferenceStore& store, uint32_t seed, bool developer, const hw::View& view)
       : session(store, {.scenes = {.developer = developer}, .seed = seed}) {
     engine.setSoundPlayer(&sound);
+    engine.setView(view);
   }
   ~Game() { engine.setSoundPlayer(nullptr); }
 };
@@ -128,6 +129,8 @@ std::unique_ptr<Saved> theSaved;
 std::unique_ptr<Game> theGame;
 uint32_t theSeed = 0;
 bool theDeveloper = false;
+// The page's window as last told, so a game started anew (an import) sees the same screen.
+hw::View theView;
 std::string reply;  // the last string handed to the page; valid until the next call
 std::vector<float> clipSamples;
 
@@ -140,7 +143,7 @@ EMSCRIPTEN_KEEPALIVE int hw_start(uint32_t seed, int developer) {
     theSaved = std::make_unique<Saved>();
     theSeed = seed;
     theDeveloper = developer == 1;
-    theGame = std::make_unique<Game>(theSaved->played, theSeed, theDeveloper);
+    theGame = std::make_unique<Game>(theSaved->played, theSeed, theDeveloper, theView);
   }
   return theSaved->store.saving() ? 1 : 0;
 }
@@ -172,6 +175,7 @@ EMSCRIPTEN_KEEPALIVE const char* hw_view(float width, float height, float left, 
   reply.clear();
   if (!theGame) return reply.c_str();
   const hw::View v = hw::fitView(width, height, {left, top, right, bottom}, turn == 1);
+  theView = v;
   theGame->engine.setView(v);
   const hw::Affine& m = v.toScreenMatrix;
   const hw::Vec2 d = v.shift(hw::Anchor::TopRight);
@@ -266,7 +270,7 @@ EMSCRIPTEN_KEEPALIVE int hw_import(const char* text) {
   // The game that was playing goes first, so nothing of it writes over what comes in.
   theGame.reset();
   game::writeSavedGame(theSaved->played, *code.game);
-  theGame = std::make_unique<Game>(theSaved->played, theSeed, theDeveloper);
+  theGame = std::make_unique<Game>(theSaved->played, theSeed, theDeveloper, theView);
   return 1;
 }
 
