@@ -140,7 +140,7 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   // The cheat and reset buttons are for developers, along the bottom with their marker;
   // players find them hidden.
   const bool dev = options.developer;
-  if (dev) text(root, "DeveloperMode", {300, 52, 0}, {240, 40}, "Developer mode", 28);
+  if (dev) text(root, "DeveloperMode", {300, 52, 0}, {240, 40}, "Developer mode", 28, kDeepInk);
   constexpr Vec2 kCheat{160, kTouchSide};
   button(root, "BtnTempHeartNumAdd", {500, 52, 0}, kCheat, "+100", gc, "TempHeartNumAdd", dev);
   button(root, "BtnHeartPlus200", {680, 52, 0}, kCheat, "+200", gc, "HeartPlus200", dev);

@@ -20,7 +20,8 @@ inline constexpr hw::Color kDim{0, 0, 0, 0.6f};
 // over a dark backdrop stay white.
 inline constexpr hw::Color kInk{0.4f, 0.333f, 0.267f, 1};
 inline constexpr hw::Color kWhite{1, 1, 1, 1};
-// Words over a busy picture (the book's page slots): a deeper cocoa, for contrast.
+// Words over a busy picture or the grass (the book's page slots, the developer's marker): a
+// deeper cocoa, for contrast.
 inline constexpr hw::Color kDeepInk{0.227f, 0.157f, 0.125f, 1};  // #3A2820
 // The scenery's pictures reach past the canvas on every side, so a screen of another shape
 // (from 4:3 to wider than 21:9) shows more of the clearing instead of bars.
