@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "app/save_lock.h"
@@ -34,7 +35,7 @@ constexpr int kAlreadyOpen = 4;
 
 constexpr const char* kUsage =
     "usage: heartwood [--data-dir DIR] [--seed N] [--scene N] [--dev]\n"
-    "                 [--screenshot FILE --after SECONDS]\n"
+    "                 [--screenshot FILE --after SECONDS [--size WxH]]\n"
     "       heartwood --headless --script FILE [--data-dir DIR] [--seed N]\n"
     "       heartwood --export FILE|- [--data-dir DIR]\n"
     "       heartwood --import FILE|- [--yes] [--data-dir DIR]\n"
@@ -49,6 +50,7 @@ constexpr const char* kUsage =
     "                      (+100, +200 hearts, Clear); headless runs are always in it\n"
     "  --screenshot FILE   play SECONDS of game time, write the picture to FILE (PNG, 1280 x 720)\n"
     "  --after SECONDS     and stop; no display is needed\n"
+    "  --size WxH          the screenshot's size in pixels, of any shape (default 1280x720)\n"
     "  --headless          play without a window, at a fixed frame rate\n"
     "  --script FILE       the script to play; the trace goes to stdout, failed\n"
     "                      expectations and errors to stderr\n"
@@ -79,6 +81,7 @@ struct Options {
   int scene = game::kTitleScene;
   std::optional<std::string> screenshot;
   std::optional<double> after;
+  std::optional<std::pair<int, int>> size;
   std::optional<std::string> exportTo;
   std::optional<std::string> importFrom;
   bool yes = false;
@@ -136,6 +139,16 @@ Options parseArguments(int argc, char** argv) {
       o.after = number<double>(arg, value(), "a number of seconds");
       if (!(*o.after >= 0 && *o.after <= 3600))
         throw BadArguments{"--after needs a number of seconds from 0 to 3600"};
+    } else if (arg == "--size") {
+      const std::string v = value();
+      const size_t x = v.find('x');
+      const char* what = "a width and height from 16 to 8192, as 1280x720";
+      if (x == std::string::npos) throw BadArguments{"--size needs " + std::string(what)};
+      const int w = number<int>(arg, v.substr(0, x), what),
+                h = number<int>(arg, v.substr(x + 1), what);
+      if (w < 16 || h < 16 || w > 8192 || h > 8192)
+        throw BadArguments{"--size needs " + std::string(what)};
+      o.size = {w, h};
     } else {
       throw BadArguments{"unknown argument " + std::string(arg)};
     }
@@ -154,6 +167,7 @@ Options parseArguments(int argc, char** argv) {
   if (!o.headless && o.script) throw BadArguments{"scripts run only with --headless"};
   if (o.headless && (o.screenshot || o.after || o.scene != game::kTitleScene))
     throw BadArguments{"--screenshot, --after and --scene are for the window"};
+  if (o.size && !o.screenshot) throw BadArguments{"--size is the screenshot's"};
   if (o.screenshot.has_value() != o.after.has_value())
     throw BadArguments{"--screenshot FILE and --after SECONDS go together"};
   return o;
@@ -208,6 +222,7 @@ int runWindow(const Options& o) {
   if (o.screenshot) {
     window.screenshotPath = *o.screenshot;
     window.screenshotSeconds = *o.after;
+    if (o.size) std::tie(window.screenshotWidth, window.screenshotHeight) = *o.size;
   }
   // A screenshot starts from a fresh game so that it shows the same picture every time.
   const bool inMemory = o.screenshot && !o.dataDir;

@@ -321,24 +321,29 @@ void Engine::flushDestroyed() {
 
 namespace {
 
-bool buttonUnder(SceneObject& o, Vec2 p) {
+bool buttonUnder(const Engine& e, SceneObject& o, Vec2 p) {
   if (!o.button() || !o.button()->enabled()) return false;
-  Vec3 c = o.worldPosition();
-  Vec3 s = o.worldScale();
-  float hw = std::abs(o.size.x * s.x) / 2, hh = std::abs(o.size.y * s.y) / 2;
-  return std::abs(p.x - c.x) <= hw && std::abs(p.y - c.y) <= hh;
+  return e.drawnBox(o).contains(p);
 }
 
-bool colliderUnder(SceneObject& o, Vec2 p) {
+bool colliderUnder(const Engine& e, SceneObject& o, Vec2 p) {
   BoxCollider* c = o.collider();
   if (!c || !c->enabled()) return false;
-  Vec3 centre = o.worldPosition();
-  Vec3 half = mul(c->size, o.worldScale());
-  return std::abs(p.x - centre.x) <= std::abs(half.x) / 2 &&
-         std::abs(p.y - centre.y) <= std::abs(half.y) / 2;
+  return e.drawnBox(o, {c->size.x, c->size.y}).contains(p);
 }
 
 }  // namespace
+
+Box Engine::drawnBox(const SceneObject& o) const {
+  return drawnBox(o, o.size);
+}
+
+Box Engine::drawnBox(const SceneObject& o, Vec2 size) const {
+  const Vec3 at = o.worldPosition(), s = o.worldScale();
+  const Box canvas = Box::around({at.x, at.y}, {size.x * s.x, size.y * s.y});
+  const Anchor anchor = o.placedAnchor();
+  return anchor == Anchor::None ? canvas : view_.place(anchor, canvas);
+}
 
 SceneObject* Engine::tapTargetAt(Vec2 p) const {
   if (!scene_) return nullptr;
@@ -346,14 +351,14 @@ SceneObject* Engine::tapTargetAt(Vec2 p) const {
   // Later in hierarchy order draws on top, so the last hit wins.
   scene_->root().visit([&](SceneObject& o) {
     if (o.destroyed() || !o.activeInHierarchy()) return;
-    if (buttonUnder(o, p) || colliderUnder(o, p)) top = &o;
+    if (buttonUnder(*this, o, p) || colliderUnder(*this, o, p)) top = &o;
   });
   return top;
 }
 
 SceneObject* Engine::buttonAt(Vec2 p) const {
   SceneObject* top = tapTargetAt(p);
-  return top && buttonUnder(*top, p) ? top : nullptr;
+  return top && buttonUnder(*this, *top, p) ? top : nullptr;
 }
 
 std::optional<RayHit> Engine::raycast(Vec2 p) const {
@@ -362,16 +367,16 @@ std::optional<RayHit> Engine::raycast(Vec2 p) const {
   scene_->root().visit([&](SceneObject& o) {
     if (o.destroyed() || !o.activeInHierarchy()) return;
     // A button drawn over the colliders found so far covers them from the ray.
-    if (buttonUnder(o, p) && !colliderUnder(o, p)) {
+    if (buttonUnder(*this, o, p) && !colliderUnder(*this, o, p)) {
       best.reset();
       return;
     }
     BoxCollider* c = o.collider();
     if (!c || !c->enabled()) return;
+    if (!colliderUnder(*this, o, p)) return;
     Vec3 centre = o.worldPosition();
     Vec3 half = mul(c->size, o.worldScale());
     half = {std::abs(half.x) / 2, std::abs(half.y) / 2, std::abs(half.z) / 2};
-    if (std::abs(p.x - centre.x) > half.x || std::abs(p.y - centre.y) > half.y) return;
     float nearFace = centre.z - half.z;
     if (centre.z + half.z < kCameraZ) return;  // behind the camera
     float distance = std::max(nearFace, kCameraZ) - kCameraZ;
@@ -450,6 +455,16 @@ std::vector<DrawItem> Engine::drawList() const {
     DrawItem base;
     base.position = o.worldPosition();
     base.size = {o.size.x * s.x, o.size.y * s.y};
+    if (const Anchor anchor = o.placedAnchor(); anchor != Anchor::None) {
+      // Drawn where the view holds it; a stretched picture keeps its mirroring.
+      const Box at =
+          view_.place(anchor, Box::around({base.position.x, base.position.y}, base.size));
+      base.position.x = at.centre().x;
+      base.position.y = at.centre().y;
+      if (anchor == Anchor::Screen)
+        base.size = {std::copysign(at.width(), base.size.x),
+                     std::copysign(at.height(), base.size.y)};
+    }
     base.rotationDegrees = o.worldRotation().zDegrees();
     if (Image* img = o.image(); img && img->enabled()) {
       DrawItem d = base;

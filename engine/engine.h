@@ -34,14 +34,14 @@
 #include "engine/random.h"
 #include "engine/routine.h"
 #include "engine/scene_object.h"
+#include "engine/view.h"
 
 namespace hw {
 
 class Engine;
 
-// The canvas, and so the main camera's view: world units map one to one.
-inline constexpr float kCanvasWidth = 1280;
-inline constexpr float kCanvasHeight = 720;
+// The canvas (engine/view.h, kCanvasWidth x kCanvasHeight) is the main camera's view: world
+// units map one to one.
 
 class Scene {
  public:
@@ -146,6 +146,16 @@ class Engine {
   // frame still counts where it began); otherwise where it was last seen.
   Vec2 pointerPosition() const { return pointerPos_; }
 
+  // --- the screen (engine/view.h). Points handed to the input calls and asked of the tap
+  // queries below are canvas units on that screen: anchored objects are drawn, and hit, where
+  // the view places them. Until a front end says otherwise the screen is the bare canvas.
+  void setView(const View& view) { view_ = view; }
+  const View& view() const { return view_; }
+  // The rectangle an object's widgets take where it is drawn: its size, scaled, centred on its
+  // world position, placed by its anchor.
+  Box drawnBox(const SceneObject& object) const;
+  Box drawnBox(const SceneObject& object, Vec2 size) const;
+
   // One tap does one thing: what is drawn on top at a point takes it. Whatever takes taps (an
   // active, enabled button or collider) covers everything drawn before it in hierarchy order,
   // so a popup's backdrop covers the game under it and a heart drawn over a button takes the
@@ -222,6 +232,7 @@ class Engine {
   std::vector<std::weak_ptr<SceneObject>> queuedClicks_;
   std::weak_ptr<SceneObject> pressed_;
   Random random_;
+  View view_;
   double time_ = 0;
   double frameTime_ = 0;
   uint64_t frame_ = 0;

@@ -65,4 +65,17 @@ float Quat::zDegrees() const {
   return std::atan2(2 * (w * z + x * y), 1 - 2 * (y * y + z * z)) / kDegToRad;
 }
 
+float luminance(Color c) {
+  auto linear = [](float v) {
+    v = std::clamp(v, 0.0f, 1.0f);
+    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+  };
+  return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+
+float contrast(Color a, Color b) {
+  const float la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
 }  // namespace hw

@@ -39,4 +39,9 @@ struct Color {
   friend bool operator==(Color, Color) = default;
 };
 
+// The colour's relative luminance as the eye weighs sRGB, 0 black to 1 white (alpha aside);
+// two colours' contrast is (lighter + 0.05) / (darker + 0.05).
+float luminance(Color c);
+float contrast(Color a, Color b);
+
 }  // namespace hw

@@ -26,6 +26,16 @@ struct DrawItem {
   enum class Look { Normal, Pressed, Disabled } look = Look::Normal;
 };
 
+// Light words (the white "+10" that fades over the pale sky, the captions on the buttons) are
+// drawn over a dark outline, so they stand out against whatever lies behind them; the outline
+// fades with them. Every front end draws it the same way: this colour, kOutlineShare of the
+// letters' size across (at least one pixel), under words whose colour is light.
+inline constexpr Color kOutline{0.29f, 0.2f, 0.157f, 1};  // #4A3428, a deep cocoa
+inline constexpr float kOutlineShare = 0.08f;
+inline bool outlined(Color words) {
+  return luminance(words) > 0.4f;
+}
+
 class SoundPlayer {
  public:
   virtual ~SoundPlayer() = default;

@@ -279,4 +279,11 @@ void SceneObject::visit(const std::function<void(SceneObject&)>& fn) {
   for (auto& c : children_) c->visit(fn);
 }
 
+Anchor SceneObject::placedAnchor() const {
+  if (anchor != Anchor::None) return anchor;
+  for (const SceneObject* p = parent_; p; p = p->parent_)
+    if (p->anchor != Anchor::None) return p->anchor == Anchor::Screen ? Anchor::None : p->anchor;
+  return Anchor::None;
+}
+
 }  // namespace hw

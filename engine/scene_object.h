@@ -10,6 +10,7 @@
 
 #include "engine/events.h"
 #include "engine/math.h"
+#include "engine/view.h"
 
 namespace hw {
 
@@ -141,6 +142,11 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
 
   // The rectangle a widget takes on the canvas, centred on the object, before scaling.
   Vec2 size;
+  // Where the object is held on a screen that is not the canvas's shape (engine/view.h).
+  Anchor anchor = Anchor::None;
+  // The anchor it is drawn by: its own, else its parent's (children ride along with an edge),
+  // except that only the object anchored to the screen itself stretches with it.
+  Anchor placedAnchor() const;
 
   Image& addImage();
   TextLabel& addLabel(std::string text = {});

@@ -48,11 +48,11 @@ RewardAds& buildAdvertButton(hw::Scene& scene, GameControl& gc) {
   // Right of the heart field (whose hearts reach x 1168) and above the tree's "+5" (y 432),
   // so no heart lands on it and no companion walks under its "+50".
   SceneObject& button = iconButton(scene.root(), "BtnClickAddHeartBtn", {1220, 496, 0},
-                                   "icon_advert", ads, "ClickAddHeartBtn", true, 88);
-  text(button, "AdvertReward", {0, 62, 0}, {110, 30}, "+50", 24);
+                                   "icon_advert", ads, "ClickAddHeartBtn", true, kTouchSide);
+  text(button, "AdvertReward", {0, 64, 0}, {110, 36}, "+50", 28);
   // The stand-in advert service's look over the button while its next advert loads; it alone
   // shows it (see OverlayAdvert), and a press goes through it to the button.
-  picture(button, "AdvertLoading", {}, {88, 88}, false, "advert_loading");
+  picture(button, "AdvertLoading", {}, {kTouchSide, kTouchSide}, false, "advert_loading");
   return ads;
 }
 
@@ -64,13 +64,13 @@ void buildAdvertOverlay(hw::Scene& scene, RewardAds& ads) {
   // The stand-in advert: a dark panel over everything that takes the clicks meant for the game,
   // saying what it stands in for, and on it the game's own short film (the finished clearing,
   // the dog walking across, hearts rising), the seconds left and a way out.
-  SceneObject& overlay = picture(scene.root(), "AdvertOverlay", kCentre, {1280, 720}, true, "dim");
+  SceneObject& overlay = backdrop(scene.root(), "AdvertOverlay", "dim", true);
   overlay.image()->setColor({0, 0, 0, 0.85f});
   blockClicks(overlay);
   auto& player = overlay.addBehaviour<AdvertOverlay>();
   // The dim picture is half see-through; two more of it leave the game barely showing.
   for (int i = 0; i < 2; ++i)
-    picture(overlay, "AdvertShade", {}, {1280, 720}, true, "dim").image()->setColor({0, 0, 0, 1});
+    backdrop(overlay, "AdvertShade", "dim", true).image()->setColor({0, 0, 0, 1});
   text(overlay, "AdvertTitle", {0, 318, 0}, {700, 50}, std::string(words::tr("Stand-in advert")),
        34, kWhite);
   // The film shows the main scene at this scale: its background, the stage and a companion.
@@ -84,14 +84,14 @@ void buildAdvertOverlay(hw::Scene& scene, RewardAds& ads) {
   picture(film, "AdvertFilmDog", {-340, -180 * kFilm, 0}, {160 * kFilm, 140 * kFilm}, true, "dog");
   for (float x : {-250.0f, 70.0f, 290.0f})
     picture(film, "AdvertFilmHeart", {x, -120, 0}, {96 * kFilm, 96 * kFilm}, true, "heart");
-  SceneObject& badge =
-      picture(overlay, "AdvertCountdownBack", {392, 232, 0}, {72, 72}, true, "round_button");
+  SceneObject& badge = picture(overlay, "AdvertCountdownBack", {392, 232, 0},
+                               {kTouchSide, kTouchSide}, true, "round_button");
   badge.image()->setColor({0.4f, 0.33f, 0.27f, 0.85f});
   text(overlay, "AdvertCountdown", {392, 232, 0}, {76, 64}, "5", 40, kWhite);
   text(overlay, "AdvertNote", {-130, -292, 0}, {700, 40},
-       std::string(words::tr("A real advert service would play its video here.")), 24, kWhite);
-  game::button(overlay, "BtnAdvertSkip", {360, -292, 0}, {180, 80}, std::string(words::tr("Skip")),
-               player, "Skip");
+       std::string(words::tr("A real advert service would play its video here.")), 28, kWhite);
+  game::button(overlay, "BtnAdvertSkip", {360, -292, 0}, {180, kTouchSide},
+               std::string(words::tr("Skip")), player, "Skip");
   overlay.setActive(false);
 }
 

@@ -34,16 +34,16 @@ using hw::Vec3;
 // away. The words sit left of the middle, leaving the lower right corner to the page's button.
 void fillPage(SceneObject& page) {
   const std::string name = page.name();
-  SceneObject& art = picture(page, "StoryPicture", {0, 96, 0}, {490, 262}, true,
+  SceneObject& art = picture(page, "StoryPicture", {0, 110, 0}, {460, 246}, true,
                              std::string(content::storyPicture(name)));
   art.addBehaviour<StoryImageAppear>();
-  SceneObject& title = text(page, "StoryTitle", {-80, -66, 0}, {700, 50},
+  SceneObject& title = text(page, "StoryTitle", {-80, -42, 0}, {700, 50},
                             std::string(content::storyTitle(name)), 34);
   title.addBehaviour<StoryTextAppear>();
-  SceneObject& words = text(page, "StoryText", {-80, -150, 0}, {700, 120},
-                            std::string(content::storyText(name)), 26);
+  SceneObject& words = text(page, "StoryText", {-80, -160, 0}, {700, 180},
+                            std::string(content::storyText(name)), 28);
   words.addBehaviour<StoryTextAppear>();
-  picture(page, "PageGlow", {0, 96, 0}, {600, 600}, true, "light_burst")
+  picture(page, "PageGlow", {0, 110, 0}, {600, 600}, true, "light_burst")
       .addBehaviour<ImageDissapear>();
 }
 
@@ -83,7 +83,7 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   gc.efRotateLight = lightTemplate("efRotateLight");
   gc.efRotate = lightTemplate("efRotate");
 
-  picture(root, "Background", kCentre, {1280, 720}, true, "background");
+  scenery(scene, "background");
 
   // The stage: one picture per level from 2 on, over the bare stage of levels 0 and 1.
   SceneObject& stage = scene.add("Stage", {640, 380, 0});
@@ -142,26 +142,26 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   // The cheat and reset buttons are for developers, along the bottom with their marker;
   // players find them hidden.
   const bool dev = options.developer;
-  if (dev) text(root, "DeveloperMode", {330, 58, 0}, {170, 30}, "Developer mode", 20);
-  button(root, "BtnTempHeartNumAdd", {500, 52, 0}, {160, 72}, "+100", gc, "TempHeartNumAdd", dev);
-  button(root, "BtnHeartPlus200", {680, 52, 0}, {160, 72}, "+200", gc, "HeartPlus200", dev);
-  button(root, "BtnTempClearAllData", {860, 52, 0}, {160, 72}, "Clear", data, "TempClearAllData",
-         dev);
+  if (dev) text(root, "DeveloperMode", {300, 52, 0}, {240, 40}, "Developer mode", 28, kDeepInk);
+  constexpr Vec2 kCheat{160, kTouchSide};
+  button(root, "BtnTempHeartNumAdd", {500, 52, 0}, kCheat, "+100", gc, "TempHeartNumAdd", dev);
+  button(root, "BtnHeartPlus200", {680, 52, 0}, kCheat, "+200", gc, "HeartPlus200", dev);
+  button(root, "BtnTempClearAllData", {860, 52, 0}, kCheat, "Clear", data, "TempClearAllData", dev);
 
   buildHeartField(scene);
 
   // The heads-up. Down the left edge: home, the book and the gallery; across the top the
   // hearts and the level; down the right edge the upgrade button, the advert and the restart.
-  constexpr float kEdge = 80;
-  iconButton(root, "BtnMoveScene", {48, 664, 0}, "icon_home", gc, "MoveScene", true, kEdge);
-  iconButton(root, "BtnBookClick", {48, 568, 0}, "icon_book", gc, "BookClick", true, kEdge);
-  iconButton(root, "BtnOpenEndingImage", {48, 472, 0}, "icon_gallery", gc, "OpenEndingImage", true,
+  constexpr float kEdge = kTouchSide;
+  iconButton(root, "BtnMoveScene", {46, 672, 0}, "icon_home", gc, "MoveScene", true, kEdge);
+  iconButton(root, "BtnBookClick", {46, 576, 0}, "icon_book", gc, "BookClick", true, kEdge);
+  iconButton(root, "BtnOpenEndingImage", {46, 480, 0}, "icon_gallery", gc, "OpenEndingImage", true,
              kEdge);
   picture(root, "HeartIcon", {132, 664, 0}, {60, 60}, true, "heart");
   gc.heartNumTxt = &text(root, "heartNumTxt", {224, 664, 0}, {120, 60}, "0", 40);
   gc.stageLvTxt = &text(root, "stageLvTxt", {344, 664, 0}, {110, 60}, "Lv 0", 36);
   iconButton(root, "BtnOpenPopupRestart", {1220, 58, 0}, "icon_restart", gc, "OpenPopupRestart",
-             true, 88);
+             true, kTouchSide);
   RewardAds& ads = buildAdvertButton(scene, gc);
   gc.FreeIcon = &picture(root, "FreeIcon", {1128, 496, 0}, {72, 72}, false, "icon_advert");
   // The notices share one place at the top, clear of the story panels and the toggle.
@@ -172,7 +172,7 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   // The upgrade button's place, also the completed stage's reset button's. Its middle lies
   // right of the popups' close buttons in their top right corners.
   constexpr Vec3 kUpgradeSpot{1172, 656, 0};
-  constexpr Vec2 kUpgradeSize{200, 110};
+  constexpr Vec2 kUpgradeSize{200, 128};
   gc.ResetDataBtn = &button(root, "ResetDataBtn", kUpgradeSpot, kUpgradeSize,
                             std::string(words::tr("Reset")), gc, "OpenPopupRestart", false);
 
@@ -181,19 +181,20 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   // with every panel, laid out below the notices and the upgrade button. Pages 2
   // onward and the next-page buttons lie under their level's panel, the close button under the
   // area, so closing the area or hiding a panel takes all of them away.
-  gc.StoryImgDim = &picture(root, "StoryImgDim", kCentre, {1280, 720}, false, "dim");
+  gc.StoryImgDim = &backdrop(root, "StoryImgDim", "dim");
   gc.StoryImgDim->image()->setColor(kDim);
   blockClicks(*gc.StoryImgDim);
   gc.BtnUpgrade = &button(root, "BtnUpgrade", kUpgradeSpot, kUpgradeSize,
                           std::string(words::tr("Upgrade")), gc, "Upgrade");
-  gc.UpgradeHeartNum = &text(*gc.BtnUpgrade, "UpgradeHeartNum", {0, -32, 0}, {160, 40}, "0", 24);
+  gc.UpgradeHeartNum =
+      &text(*gc.BtnUpgrade, "UpgradeHeartNum", {0, -33, 0}, {160, 34}, "0", 28, kWhite);
   SceneObject& stories = scene.add("Stories", {640, 292, 0});
   stories.setActive(false);
   gc.Stories = &stories;
   constexpr Vec2 kPage{960, 550};
   // Right of the words, which wrap to 700 units left of the middle, and below the picture.
   constexpr Vec3 kNextSpot{355, -150, 0};
-  constexpr Vec2 kNextSize{150, 80};
+  constexpr Vec2 kNextSize{150, kTouchSide};
   // Each story's first page is its level's panel; later pages lie over earlier ones, and the
   // next-page buttons over all of its pages.
   for (const GameControl::Story& story : GameControl::stories()) {
@@ -223,7 +224,7 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   gc.textLvAlarm = &text(*gc.txtLvAlarm, "textLvAlarm", {}, {380, 110}, "", 28);
   gc.TxtNeedMoreHearts =
       &picture(root, "TxtNeedMoreHearts", kNoticeSpot, kNoticeSize, false, "notice");
-  caption(*gc.TxtNeedMoreHearts, std::string(words::tr("You need more hearts!")), 26);
+  caption(*gc.TxtNeedMoreHearts, std::string(words::tr("You need more hearts!")), 28);
 
   // The book of the pages read, then the gallery of the endings reached.
   buildBook(scene, gc, sounds);
@@ -234,16 +235,16 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   text(restart, "RestartTxt", {0, 60, 0}, {600, 120},
        std::string(words::tr("Start the stage again?\nEvery heart and page is cleared.")), 34);
   gc.PopupRestart = &restart;
-  button(restart, "BtnClearAllData", {-120, -90, 0}, {180, 80}, std::string(words::tr("Reset")),
-         data, "ClearAllData");
-  button(restart, "BtnClosePopupRestart", {120, -90, 0}, {180, 80},
+  button(restart, "BtnClearAllData", {-120, -90, 0}, {180, kTouchSide},
+         std::string(words::tr("Reset")), data, "ClearAllData");
+  button(restart, "BtnClosePopupRestart", {120, -90, 0}, {180, kTouchSide},
          std::string(words::tr("Cancel")), gc, "ClosePopupRestart");
 
   // The advert's thanks and the stand-in advert over the game.
   buildAdvertOverlay(scene, ads);
 
   // The tutorial, over everything. Its last button also begins the first story.
-  SceneObject& overlay = picture(root, "TutorialAll", kCentre, {1280, 720}, false, "dim");
+  SceneObject& overlay = backdrop(root, "TutorialAll", "dim");
   overlay.image()->setColor(kDim);
   blockClicks(overlay);
   tutorial.TutorialAll = &overlay;
@@ -257,14 +258,14 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
     const std::string n = std::to_string(i + 1);
     const int number = static_cast<int>(i) + 1;
     SceneObject& page = picture(overlay, "Tutorial" + n, {}, {900, 560}, false, "popup");
-    picture(page, "TutorialPicture", {0, 100, 0}, {560, 300}, true, "tutorial_" + n);
-    text(page, "TutorialTitle", {0, -80, 0}, {760, 50}, std::string(content::tutorialTitle(number)),
+    picture(page, "TutorialPicture", {0, 118, 0}, {500, 268}, true, "tutorial_" + n);
+    text(page, "TutorialTitle", {0, -42, 0}, {760, 50}, std::string(content::tutorialTitle(number)),
          34);
-    text(page, "TutorialText", {-70, -170, 0}, {600, 110},
-         std::string(content::tutorialText(number)), 24);
+    text(page, "TutorialText", {-70, -165, 0}, {600, 180},
+         std::string(content::tutorialText(number)), 28);
     *tutorialPages[i] = &page;
     *tutorialButtons[i] =
-        &button(page, "TutorialBtn" + n, {330, -225, 0}, {160, 80},
+        &button(page, "TutorialBtn" + n, {330, -225, 0}, {160, kTouchSide},
                 std::string(i < 3 ? words::tr("Next") : words::trIn("tutorial", "Start")), tutorial,
                 nextPage[i]);
   }
@@ -274,6 +275,33 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   way.GameC = &gc;
   way.BtnStoryLv1Start = &begin;
   way.TutorialAll = &overlay;
+
+  // On a screen of another shape than the canvas the heads-up keeps to the screen's edges,
+  // clear of its notches and rounded corners: the left column and the hearts to the top left
+  // corner, the right column to the top right (the sound toggle goes with it), the restart to
+  // the bottom right, the notices to the top and the developer's row to the bottom.
+  using hw::Anchor;
+  static constexpr EdgeHold kHeadsUp[] = {
+      {"BtnMoveScene", Anchor::TopLeft},
+      {"BtnBookClick", Anchor::TopLeft},
+      {"BtnOpenEndingImage", Anchor::TopLeft},
+      {"HeartIcon", Anchor::TopLeft},
+      {"heartNumTxt", Anchor::TopLeft},
+      {"stageLvTxt", Anchor::TopLeft},
+      {"BtnUpgrade", Anchor::TopRight},
+      {"ResetDataBtn", Anchor::TopRight},
+      {"BtnClickAddHeartBtn", Anchor::TopRight},
+      {"FreeIcon", Anchor::TopRight},
+      {"BtnOpenPopupRestart", Anchor::BottomRight},
+      {"DoneAlarm", Anchor::Top},
+      {"txtLvAlarm", Anchor::Top},
+      {"TxtNeedMoreHearts", Anchor::Top},
+      {"DeveloperMode", Anchor::Bottom},
+      {"BtnTempHeartNumAdd", Anchor::Bottom},
+      {"BtnHeartPlus200", Anchor::Bottom},
+      {"BtnTempClearAllData", Anchor::Bottom},
+  };
+  holdToEdges(scene, kHeadsUp);
 }
 
 }  // namespace game

@@ -21,7 +21,7 @@ using hw::Vec3;
 
 // --- the book's layout: eleven slots a side, three to a row, read left to right and down.
 
-constexpr Vec2 kSlot{120, 80};
+constexpr Vec2 kSlot{120, kTouchSide};
 constexpr int kSlotsPerSide = 11;
 constexpr int kSlotColumns = 3;
 
@@ -53,7 +53,7 @@ void buildBook(hw::Scene& scene, GameControl& gc, SoundManager& sounds) {
   reader.soundBtntouch = sounds.soundBtntouch;
   auto slot = [&](std::string name, Vec3 spot, const char* page, int level) -> SceneObject& {
     SceneObject& s = picture(book, std::move(name), spot, kSlot, true, "page_slot");
-    caption(s, "Lv " + std::to_string(level), 22);
+    caption(s, "Lv " + std::to_string(level), 28, kDeepInk);
     auto& read = s.addBehaviour<BookSlot>();
     read.reader = &reader;
     read.page = page;
@@ -91,7 +91,7 @@ void buildBook(hw::Scene& scene, GameControl& gc, SoundManager& sounds) {
   reader.ReaderPicture =
       &picture(readerPopup, "ReaderPicture", {0, 90, 0}, {560, 300}, true, "story_lv1");
   reader.ReaderTitle = &text(readerPopup, "ReaderTitle", {0, -95, 0}, {760, 50}, "", 34);
-  reader.ReaderText = &text(readerPopup, "ReaderText", {0, -175, 0}, {760, 110}, "", 26);
+  reader.ReaderText = &text(readerPopup, "ReaderText", {0, -175, 0}, {760, 110}, "", 28);
   iconButton(readerPopup, "BtnCloseReader", {420, 240, 0}, "icon_close", reader, "CloseReader");
 }
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/engine.h"
+
 namespace game {
 
 hw::SceneObject& picture(hw::SceneObject& parent, std::string name, hw::Vec3 pos, hw::Vec2 size,
@@ -47,13 +49,30 @@ hw::SceneObject& iconButton(hw::SceneObject& parent, std::string name, hw::Vec3 
   return o;
 }
 
+hw::SceneObject& backdrop(hw::SceneObject& parent, std::string name, std::string sprite,
+                          bool active) {
+  hw::SceneObject& o =
+      picture(parent, std::move(name), kCentre, {1280, 720}, active, std::move(sprite));
+  o.anchor = hw::Anchor::Screen;
+  return o;
+}
+
+hw::SceneObject& scenery(hw::Scene& scene, std::string sprite) {
+  return picture(scene.root(), "Background", kCentre, kSceneryBleed, true, std::move(sprite));
+}
+
+void holdToEdges(hw::Scene& scene, std::span<const EdgeHold> holds) {
+  for (const EdgeHold& hold : holds)
+    if (hw::SceneObject* o = scene.find(hold.name)) o->anchor = hold.anchor;
+}
+
 void blockClicks(hw::SceneObject& o) {
   o.addButton();
 }
 
 hw::SceneObject& modal(hw::SceneObject& parent, std::string name, std::string panelName,
                        hw::Vec2 panelSize, std::string panelSprite) {
-  hw::SceneObject& popup = picture(parent, std::move(name), kCentre, {1280, 720}, false, "dim");
+  hw::SceneObject& popup = backdrop(parent, std::move(name), "dim");
   popup.image()->setColor(kDim);
   blockClicks(popup);
   picture(popup, std::move(panelName), {}, panelSize, true, std::move(panelSprite));

@@ -1,11 +1,16 @@
 // Small builders the scenes are written with: pictures, texts and buttons on the canvas.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "engine/behaviour.h"
 #include "engine/scene_object.h"
+
+namespace hw {
+class Scene;
+}
 
 namespace game {
 
@@ -17,6 +22,14 @@ inline constexpr hw::Color kInk{0.4f, 0.333f, 0.267f, 1};
 inline constexpr hw::Color kWhite{1, 1, 1, 1};
 // A button's caption keeps this far from the edges of its face.
 inline constexpr float kCaptionMargin = 14;
+// Words over a busy picture or the grass (the book's page slots, the developer's marker): a
+// deeper cocoa, for contrast.
+inline constexpr hw::Color kDeepInk{0.227f, 0.157f, 0.125f, 1};  // #3A2820
+// The scenery's pictures reach past the canvas on every side, so a screen of another shape
+// (from 4:3 to wider than 21:9) shows more of the clearing instead of bars.
+inline constexpr hw::Vec2 kSceneryBleed{2240, 1280};
+// A control is never smaller than this across: 44 CSS pixels on a 640 x 360 phone screen.
+inline constexpr float kTouchSide = 88;
 
 // A picture; its sprite takes the object's name unless given.
 hw::SceneObject& picture(hw::SceneObject& parent, std::string name, hw::Vec3 pos, hw::Vec2 size,
@@ -40,10 +53,24 @@ hw::SceneObject& iconButton(hw::SceneObject& parent, std::string name, hw::Vec3 
                             std::string icon, hw::Behaviour& target, std::string_view operation,
                             bool active = true, float side = 96);
 
+// A picture over the whole canvas that stretches to the whole screen (engine/view.h).
+hw::SceneObject& backdrop(hw::SceneObject& parent, std::string name, std::string sprite,
+                          bool active = false);
+
+// The scene's "Background": its scenery picture, centred, reaching past the canvas.
+hw::SceneObject& scenery(hw::Scene& scene, std::string sprite);
+
+// The heads-up held to the screen's edges, by object name (the first of the name).
+struct EdgeHold {
+  const char* name;
+  hw::Anchor anchor;
+};
+void holdToEdges(hw::Scene& scene, std::span<const EdgeHold> holds);
+
 // A popup's backdrop takes the clicks that miss the popup's own buttons.
 void blockClicks(hw::SceneObject& o);
 
-// A popup over the whole canvas: a dimmed backdrop that takes every click it covers, and the
+// A popup over the whole screen: a dimmed backdrop that takes every click it covers, and the
 // popup's own picture `panelName` (`panelSprite`, `panelSize`) in the middle. The popup's
 // controls go under the returned object, after the panel. Hidden until shown.
 hw::SceneObject& modal(hw::SceneObject& parent, std::string name, std::string panelName,

@@ -35,8 +35,7 @@ constexpr std::string_view kStories = "Stories";
 bool pressable(const hw::Engine& engine, hw::SceneObject& o) {
   if (o.destroyed() || !o.activeInHierarchy() || !o.button() || !o.button()->enabled())
     return false;
-  const hw::Vec3 p = o.worldPosition();
-  return engine.tapTargetAt({p.x, p.y}) == &o;
+  return engine.tapTargetAt(engine.drawnBox(o).centre()) == &o;
 }
 
 // The story's button a tap would press now, the top-most if there were ever two; or null.

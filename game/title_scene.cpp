@@ -22,18 +22,21 @@ void buildTitleScene(hw::Scene& scene) {
   sound.addSound("btntouch");
   main.soundBtntouch = &sound;
 
-  picture(root, "Background", kCentre, {1280, 720}, true, "title_background");
+  scenery(scene, "title_background");
   picture(root, "TitleTxt", {640, 470, 0}, {640, 200}, true, "logo");
 
   main.BtnPlay = &button(root, "BtnPlay", {640, 190, 0}, {320, 118}, std::string(words::tr("Play")),
                          main, "MoveScene");
   iconButton(root, "BtnOpenInfoPopup", {1200, 640, 0}, "icon_info", main, "OpenInfoPopup");
 
-  hw::SceneObject& popup = modal(root, "InfoPopup", "InfoPanel", {760, 560}, "popup");
-  text(popup, "InfoTxt", {0, 10, 0}, {640, 360}, content::infoText(), 28);
-  main.CloseBtn = &iconButton(popup, "CloseBtn", {330, 220, 0}, "icon_close", main, "ClosePopup");
+  hw::SceneObject& popup = modal(root, "InfoPopup", "InfoPanel", {800, 600}, "popup");
+  text(popup, "InfoTxt", {0, 20, 0}, {640, 360}, std::string(content::infoText()), 28);
+  main.CloseBtn = &iconButton(popup, "CloseBtn", {360, 260, 0}, "icon_close", main, "ClosePopup");
   main.InfoPopup = &popup;
-  buildLanguageChooser(scene, popup, {0, -225, 0}, &sound);
+  buildLanguageChooser(scene, popup, {0, -228, 0}, &sound);
+  // On a wider or taller screen the info button keeps to the screen's top right corner.
+  static constexpr EdgeHold kHeadsUp[] = {{"BtnOpenInfoPopup", hw::Anchor::TopRight}};
+  holdToEdges(scene, kHeadsUp);
 }
 
 }  // namespace game

@@ -123,12 +123,12 @@ std::vector<std::string> values(std::string_view text, std::string_view name) {
 }
 
 // What every picture keeps to (assets/README.md), since both front ends' loaders draw anything
-// else wrongly or not at all, and say nothing: its own size as its view box, only the ten
-// colours, no kind of element they cannot draw, no reference to a gradient it lacks, and
-// gradient coordinates as percentages of the shape.
+// else wrongly or not at all, and say nothing: its own size as its view box's size (the scenery
+// starts left of and above the canvas), only the eleven colours, no kind of element they cannot
+// draw, no reference to a gradient it lacks, and gradient coordinates as percentages of the shape.
 TEST(Assets, EveryPictureKeepsToWhatTheLoadersDraw) {
-  static const std::set<std::string> kPalette = {"#FFE", "#FCD", "#E78", "#FC9", "#FD8",
-                                                 "#CEC", "#8B8", "#BDE", "#CBE", "#654"};
+  static const std::set<std::string> kPalette = {"#FFE", "#FCD", "#E78", "#FC9", "#FD8", "#CEC",
+                                                 "#8B8", "#BDE", "#CBE", "#654", "#C46"};
   const fs::path dir = fs::path(HEARTWOOD_SOURCE_DIR) / "assets";
   for (const std::string& name : pictureFiles()) {
     SCOPED_TRACE(name + ".svg");
@@ -138,14 +138,18 @@ TEST(Assets, EveryPictureKeepsToWhatTheLoadersDraw) {
     const auto width = values(roots[0], "width"), height = values(roots[0], "height");
     ASSERT_EQ(width.size(), 1u);
     ASSERT_EQ(height.size(), 1u);
-    EXPECT_EQ(values(roots[0], "viewBox"),
-              std::vector<std::string>{"0 0 " + width[0] + " " + height[0]});
+    const auto box = values(roots[0], "viewBox");
+    ASSERT_EQ(box.size(), 1u);
+    std::istringstream numbers(box[0]);
+    std::string x, y, w, h;
+    numbers >> x >> y >> w >> h;
+    EXPECT_EQ(w + " " + h, width[0] + " " + height[0]) << box[0];
     for (std::string_view kind : {"<text", "<image", "<filter", "<clipPath", "<use", "<mask",
                                   "<pattern", "<style", "<font"})
       EXPECT_TRUE(tags(svg, kind).empty()) << kind;
     for (std::string_view attribute : {"fill", "stroke", "stop-color"})
       for (const std::string& v : values(svg, attribute))
-        EXPECT_TRUE(v.front() != '#' || kPalette.count(v)) << v << " is not one of the ten";
+        EXPECT_TRUE(v.front() != '#' || kPalette.count(v)) << v << " is not one of the eleven";
     for (size_t at = svg.find("url(#"); at != std::string::npos; at = svg.find("url(#", at + 1)) {
       const std::string id = svg.substr(at + 5, svg.find(')', at) - at - 5);
       EXPECT_NE(svg.find(" id=\"" + id + "\""), std::string::npos) << "no gradient " << id;

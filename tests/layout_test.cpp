@@ -1,12 +1,14 @@
 // The stage's layout and draw order, on the real scenes: every control is a comfortable touch
 // target on the canvas; one tap does one thing (what is drawn on top takes it); nothing covers
 // a notice the player must read; the heads-up keeps off the companions' ground.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -27,7 +29,8 @@ using hw::SceneObject;
 using hw::Vec2;
 using testsupport::Rect;
 
-TEST(Layout, EveryButtonIsAtLeast64UnitsAndOnTheCanvas) {
+// 88 units are 44 CSS pixels on a small phone's 640 x 360 screen, where the canvas is at half size.
+TEST(Layout, EveryButtonIsAtLeast88UnitsAndOnTheCanvas) {
   hw::MemoryPreferenceStore store;
   hw::Engine engine(store);
   game::registerScenes(engine);
@@ -40,8 +43,8 @@ TEST(Layout, EveryButtonIsAtLeast64UnitsAndOnTheCanvas) {
       ++buttons;
       const hw::Vec3 at = o.worldPosition(), scale = o.worldScale();
       const float w = std::abs(o.size.x * scale.x), h = std::abs(o.size.y * scale.y);
-      EXPECT_GE(w, 64) << o.name() << " in scene " << scene;
-      EXPECT_GE(h, 64) << o.name() << " in scene " << scene;
+      EXPECT_GE(w, 88) << o.name() << " in scene " << scene;
+      EXPECT_GE(h, 88) << o.name() << " in scene " << scene;
       EXPECT_GE(at.x - w / 2, 0) << o.name();
       EXPECT_LE(at.x + w / 2, hw::kCanvasWidth) << o.name();
       EXPECT_GE(at.y - h / 2, 0) << o.name();
@@ -56,7 +59,7 @@ constexpr float kHeartMinX = 140, kHeartMaxX = 1120, kHeartMinY = 80, kHeartMaxY
 constexpr float kHeartSide = 96;
 // The front end's sound toggle.
 constexpr Vec2 kToggle{960, 672};
-constexpr float kToggleSide = 72;
+constexpr float kToggleSide = 88;
 
 // The stage's own controls, those that open or do something with nothing else up.
 const char* const kStageControls[] = {"BtnMoveScene",
@@ -268,37 +271,132 @@ TEST_P(OpenOverTheStage, TakesEveryTapMeantForTheStage) {
   EXPECT_TRUE(active(c.backdrop)) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StageLayout, OpenOverTheStage,
-    ::testing::Values(
-        Cover{"Book", at(5), [](StageLayout& s) { s.press("BtnBookClick"); }, "PopupBook", nullptr},
-        Cover{"Gallery", at(5), [](StageLayout& s) { s.press("BtnOpenEndingImage"); },
-              "EndingImage", nullptr},
-        Cover{"Restart", at(5), [](StageLayout& s) { s.press("BtnOpenPopupRestart"); },
-              "PopupRestart", nullptr},
-        Cover{"Tutorial", {}, [](StageLayout&) {}, "TutorialAll", nullptr},
-        Cover{"StandInAdvert", at(5),
-              [](StageLayout& s) {
-                s.engine.setAdvertService(nullptr);
-                s.standIn.emplace(s.engine);
-                s.engine.setAdvertService(&*s.standIn);
-                s.press("BtnClickAddHeartBtn");
-                s.frame();
-              },
-              "AdvertOverlay", nullptr},
-        Cover{"Story", at(4, 400),
-              [](StageLayout& s) {
-                s.press("BtnUpgrade");
-                s.wait(1.5);  // the dimmer comes a second after the upgrade
-              },
-              "StoryImgDim", nullptr},
-        Cover{"FirstStory", at(0),
-              [](StageLayout& s) {
-                s.press("BtnStoryLv1Start");
-                s.frame();
-              },
-              "StoryImgDim", "BtnUpgrade"}),
-    [](const auto& info) { return std::string(info.param.name); });
+const Cover kCovers[] = {
+    Cover{"Stage", at(5), [](StageLayout& s) { s.wait(2); }, "Background", nullptr},
+    Cover{"Book", at(5), [](StageLayout& s) { s.press("BtnBookClick"); }, "PopupBook", nullptr},
+    Cover{"Gallery", at(5), [](StageLayout& s) { s.press("BtnOpenEndingImage"); }, "EndingImage",
+          nullptr},
+    Cover{"Restart", at(5), [](StageLayout& s) { s.press("BtnOpenPopupRestart"); }, "PopupRestart",
+          nullptr},
+    Cover{"Tutorial", {}, [](StageLayout&) {}, "TutorialAll", nullptr},
+    Cover{"StandInAdvert", at(5),
+          [](StageLayout& s) {
+            s.engine.setAdvertService(nullptr);
+            s.standIn.emplace(s.engine);
+            s.engine.setAdvertService(&*s.standIn);
+            s.press("BtnClickAddHeartBtn");
+            s.frame();
+          },
+          "AdvertOverlay", nullptr},
+    Cover{"Story", at(4, 400),
+          [](StageLayout& s) {
+            s.press("BtnUpgrade");
+            s.wait(1.5);  // the dimmer comes a second after the upgrade
+          },
+          "StoryImgDim", nullptr},
+    Cover{"FirstStory", at(0),
+          [](StageLayout& s) {
+            s.press("BtnStoryLv1Start");
+            s.frame();
+          },
+          "StoryImgDim", "BtnUpgrade"},
+};
+// Every cover but the bare stage, which covers nothing.
+INSTANTIATE_TEST_SUITE_P(StageLayout, OpenOverTheStage,
+                         ::testing::ValuesIn(kCovers + 1, std::end(kCovers)),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- words no control lies on
+
+// Words a player can read now (shown, not under a backdrop drawn over them) that a control
+// other than their own lies on, as the screen `view` draws them; the front end's sound toggle
+// counts as a control.
+std::vector<std::string> wordsUnderControls(const hw::Engine& engine) {
+  struct Drawn {
+    const SceneObject* o;
+    hw::Box box;
+  };
+  std::vector<Drawn> words, controls;
+  engine.scene()->root().visit([&](SceneObject& o) {
+    if (o.destroyed() || !o.activeInHierarchy()) return;
+    const hw::Box box = engine.drawnBox(o);
+    if (o.label() && o.label()->enabled() && !o.label()->text().empty() &&
+        o.label()->color().a > 0) {
+      const SceneObject* top = engine.tapTargetAt(box.centre());
+      bool own = false;
+      for (const SceneObject* up = &o; up; up = up->parent()) own |= up == top;
+      // A backdrop drawn over the words dims them: they are not to be read then.
+      if (!top || own || !top->button()->actions().empty()) words.push_back({&o, box});
+    }
+    if (o.button() && o.button()->enabled() && !o.button()->actions().empty() &&
+        engine.tapTargetAt(box.centre()) == &o)
+      controls.push_back({&o, box});
+  });
+  const Vec2 d = engine.view().shift(hw::Anchor::TopRight);
+  const Vec2 toggleAt{kToggle.x + d.x, kToggle.y + d.y};
+  const hw::Box toggle = hw::Box::around(toggleAt, {kToggleSide, kToggleSide});
+  const bool toggleLive = engine.tapTargetAt(toggleAt) == nullptr;
+  std::vector<std::string> under;
+  for (const Drawn& w : words) {
+    auto meets = [&](const hw::Box& b) {
+      return std::min(w.box.right, b.right) > std::max(w.box.left, b.left) &&
+             std::min(w.box.top, b.top) > std::max(w.box.bottom, b.bottom);
+    };
+    for (const Drawn& c : controls) {
+      bool own = false;
+      for (const SceneObject* up = w.o; up; up = up->parent()) own |= up == c.o;
+      if (!own && meets(c.box)) under.push_back(w.o->name() + " under " + c.o->name());
+    }
+    if (toggleLive && meets(toggle)) under.push_back(w.o->name() + " under the sound toggle");
+  }
+  return under;
+}
+
+class WordsClear : public StageLayout, public ::testing::WithParamInterface<Cover> {};
+
+// On the bare stage and under everything that opens over it, on screens of every shape the
+// game fills, no control lies on words the player is to read.
+TEST_P(WordsClear, NoControlLiesOnWordsOnAnyScreen) {
+  const Cover& c = GetParam();
+  start(c.saved);
+  c.open(*this);
+  struct Screen {
+    const char* name;
+    hw::View view;
+  };
+  const Screen kScreens[] = {
+      {"16:9", hw::fitView(1280, 720)},
+      {"4:3", hw::fitView(1024, 768)},
+      {"19.5:9 with a notch and a home bar", hw::fitView(2340, 1080, {90, 0, 90, 40})},
+      {"21:9", hw::fitView(2520, 1080)},
+      {"upright, turned", hw::fitView(412, 915, {0, 24, 0, 16}, true)},
+  };
+  for (const Screen& screen : kScreens) {
+    engine.setView(screen.view);
+    EXPECT_THAT(wordsUnderControls(engine), ::testing::IsEmpty())
+        << c.name << " on " << screen.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(StageLayout, WordsClear, ::testing::ValuesIn(kCovers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Layout, NoControlLiesOnTheTitlesWords) {
+  hw::MemoryPreferenceStore store;
+  hw::Engine engine(store);
+  game::registerScenes(engine);
+  engine.loadScene(game::kTitleScene);
+  engine.runFrame(0);
+  for (bool info : {false, true}) {
+    if (info) engine.scene()->find("InfoPopup")->setActive(true);
+    for (const hw::View& view :
+         {hw::fitView(1280, 720), hw::fitView(1024, 768), hw::fitView(2520, 1080)}) {
+      engine.setView(view);
+      EXPECT_THAT(wordsUnderControls(engine), ::testing::IsEmpty())
+          << (info ? "info popup" : "title");
+    }
+  }
+}
 
 // ---------------------------------------------------------------- the first story
 

@@ -74,8 +74,8 @@ LanguageChooser& buildLanguageChooser(hw::Scene& scene, hw::SceneObject& panel, 
 
   // On the panel: what it is, and the language spoken now on the button that changes it.
   text(panel, "LanguageLabel", {pos.x - 190, pos.y, 0}, {220, 60},
-       std::string(words::tr("Language")), 26);
-  SceneObject& open = button(panel, "BtnLanguage", {pos.x + 120, pos.y, 0}, {340, 76},
+       std::string(words::tr("Language")), 28);
+  SceneObject& open = button(panel, "BtnLanguage", {pos.x + 120, pos.y, 0}, {340, kTouchSide},
                              std::string(words::current().name), chooser, "OpenLanguageList");
   open.label()->fontSize = 28;
 
@@ -84,7 +84,7 @@ LanguageChooser& buildLanguageChooser(hw::Scene& scene, hw::SceneObject& panel, 
   text(list, "LanguageListTitle", {0, 250, 0}, {700, 56}, std::string(words::tr("Language")), 36);
   iconButton(list, "BtnCloseLanguageList", {450, 260, 0}, "icon_close", chooser,
              "CloseLanguageList");
-  constexpr float kColumn = 310, kRow = 92;
+  constexpr float kColumn = 310, kRow = 100;
   const auto all = words::languages();
   for (size_t i = 0; i < all.size(); ++i) {
     const float x = (static_cast<float>(i % 3) - 1) * kColumn;
@@ -92,8 +92,8 @@ LanguageChooser& buildLanguageChooser(hw::Scene& scene, hw::SceneObject& panel, 
     auto& pick = scene.add("LanguagePick").addBehaviour<LanguagePick>();
     pick.chooser = &chooser;
     pick.code = all[i].code;
-    SceneObject& b = button(list, "BtnLanguage_" + std::string(all[i].code), {x, y, 0}, {290, 78},
-                            std::string(all[i].name), pick, "Pick");
+    SceneObject& b = button(list, "BtnLanguage_" + std::string(all[i].code), {x, y, 0},
+                            {290, kTouchSide}, std::string(all[i].name), pick, "Pick");
     b.label()->fontSize = 28;
     if (&all[i] == &words::current()) b.image()->sprite = "button_pressed";
   }

@@ -30,8 +30,14 @@ Warn warnOrStderr(Warn warn) {
   return [](const std::string& line) { std::cerr << "heartwood: " << line << '\n'; };
 }
 
-std::vector<DrawItem> muteToggle(const DesktopOptions& o, bool muted, bool pressed, bool dimmed) {
-  const Vec2 c = o.muteButtonCentre;
+Vec2 toggleCentre(const DesktopOptions& o, const View& view) {
+  const Vec2 d = view.shift(Anchor::TopRight);
+  return {o.muteButtonCentre.x + d.x, o.muteButtonCentre.y + d.y};
+}
+
+std::vector<DrawItem> muteToggle(const DesktopOptions& o, const View& view, bool muted,
+                                 bool pressed, bool dimmed) {
+  const Vec2 c = toggleCentre(o, view);
   std::vector<DrawItem> toggle = {picture(pressed ? "round_button_pressed" : "round_button", c,
                                           {o.muteButtonSize, o.muteButtonSize}),
                                   picture(muted ? "icon_sound_off" : "icon_sound_on", c,
@@ -143,6 +149,12 @@ bool DesktopBackend::fullscreen() const {
   return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
+View DesktopBackend::view() const {
+  int w = 0, h = 0;
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return fitView(static_cast<float>(w), static_cast<float>(h));
+}
+
 Letterbox DesktopBackend::letterbox() const {
   int w = 0, h = 0;
   if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -197,9 +209,10 @@ void DesktopBackend::present(const std::vector<DrawItem>& items) {
 void DesktopBackend::draw(const std::vector<DrawItem>& items) {
   if (!painter_) return;
   // Decided as the picture is drawn, since the player taps what the picture shows.
-  toggleLive_ = !options_.gameTakesTapAt || !options_.gameTakesTapAt(options_.muteButtonCentre);
+  const View seen = view();
+  toggleLive_ = !options_.gameTakesTapAt || !options_.gameTakesTapAt(toggleCentre(options_, seen));
   std::vector<DrawItem> all = items;
-  for (DrawItem& d : muteToggle(options_, muted(), toggleHeld_ && toggleHover_, !toggleLive_))
+  for (DrawItem& d : muteToggle(options_, seen, muted(), toggleHeld_ && toggleHover_, !toggleLive_))
     all.push_back(std::move(d));
   const Letterbox box = letterbox();
   painter_->draw(all, box);
@@ -309,7 +322,7 @@ void DesktopBackend::key(SDL_Keycode key) {
 
 bool DesktopBackend::onToggle(Vec2 p) const {
   const float half = options_.muteButtonSize / 2;
-  const Vec2 c = options_.muteButtonCentre;
+  const Vec2 c = toggleCentre(options_, view());
   return std::abs(p.x - c.x) <= half && std::abs(p.y - c.y) <= half;
 }
 

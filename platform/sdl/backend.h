@@ -29,8 +29,8 @@ Warn warnOrStderr(Warn warn);
 
 // The sound toggle's pictures, drawn over the game. Dimmed where the game takes taps at its
 // place: it looks as what lies under a popup's backdrop looks, and leaves the tap to the game.
-std::vector<DrawItem> muteToggle(const DesktopOptions& options, bool muted, bool pressed,
-                                 bool dimmed = false);
+std::vector<DrawItem> muteToggle(const DesktopOptions& options, const View& view, bool muted,
+                                 bool pressed, bool dimmed = false);
 
 class DesktopBackend : public SoundPlayer {
  public:
@@ -73,6 +73,8 @@ class DesktopBackend : public SoundPlayer {
   bool fullscreen() const;
   SDL_Window* window() const { return window_; }
   Letterbox letterbox() const;
+  // The window's view of the canvas, which the engine is handed before each frame.
+  View view() const;
   const Audio& audio() const { return audio_; }
   const NoticeBoard& notice() const { return notice_; }
 

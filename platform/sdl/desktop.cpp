@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -33,7 +34,9 @@ int screenshot(Engine& engine, const DesktopOptions& o) {
     notice.collect(o.notices);
   } while (engine.time() + 1e-9 < o.screenshotSeconds);
 
-  constexpr int kWidth = static_cast<int>(kCanvasWidth), kHeight = static_cast<int>(kCanvasHeight);
+  const int kWidth = std::max(1, o.screenshotWidth), kHeight = std::max(1, o.screenshotHeight);
+  const View view = fitView(static_cast<float>(kWidth), static_cast<float>(kHeight));
+  engine.setView(view);
   SDL_Surface* surface =
       SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
@@ -48,8 +51,8 @@ int screenshot(Engine& engine, const DesktopOptions& o) {
       status = 1;
     } else {
       std::vector<DrawItem> items = engine.drawList();
-      const bool covered = o.gameTakesTapAt && o.gameTakesTapAt(o.muteButtonCentre);
-      for (DrawItem& d : muteToggle(o, false, false, covered)) items.push_back(std::move(d));
+      const bool covered = o.gameTakesTapAt && o.gameTakesTapAt(toggleCentre(o, view));
+      for (DrawItem& d : muteToggle(o, view, false, false, covered)) items.push_back(std::move(d));
       const Letterbox box = fitCanvas(kWidth, kHeight);
       painter->draw(items, box);
       notice.draw(*painter, box);
@@ -92,6 +95,8 @@ int runDesktop(Engine& engine, const DesktopOptions& options) {
   double frameSeconds = 0;
   std::vector<PointerEvent> events;
   while (backend.nextFrame(frameSeconds, events)) {
+    // The view first: the frame's taps land where the last picture drew things.
+    engine.setView(backend.view());
     for (const PointerEvent& e : events) engine.pointer(e.action, e.position);
     engine.runFrame(frameSeconds);
     backend.present(engine.drawList());

@@ -1,7 +1,9 @@
 // The desktop front end: a window on SDL2 that plays the game with mouse or touch, with sound.
 // It knows the engine only; the app starts the game through a `game::Session` and hands it in.
-//   input    the mouse and touch (the first finger down is the pointer), through the letterbox
-//            to canvas units; M mutes, F11 goes full screen
+//   input    the mouse and touch (the first finger down is the pointer), through the window's
+//            view of the canvas (engine/view.h) to canvas units; M mutes, F11 goes full screen
+//   screen   a window of any shape is filled: the canvas whole in the middle, the scenery past
+//            its edges and the heads-up at the window's edges
 //   drawing  the engine's draw list with SDL's renderer, the pictures from their SVG files;
 //            a screenshot draws into memory and needs no display
 //   sound    the game's clips, made by our own code (platform/common/synth), mixed on SDL's
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/view.h"
 
 namespace hw {
 class Engine;
@@ -57,15 +60,18 @@ struct DesktopOptions {
   // they last for this run only.
   std::string dataDir;
   // When set: play `screenshotSeconds` of game time at a steady 60 frames a second, write what
-  // is then on the canvas, at 1280 x 720, to this PNG file, and stop. Needs no display.
+  // is then on the screen, `screenshotWidth` x `screenshotHeight`, to this PNG file, and stop.
+  // Needs no display.
   std::string screenshotPath;
   double screenshotSeconds = 0;
+  int screenshotWidth = 1280, screenshotHeight = 720;
   // Esc (and a phone's back key). The game decides: close a popup, or go to the title.
   std::function<void()> onBack;
   std::string title = "Heartwood";
-  // The sound toggle drawn over the game, in canvas units.
+  // The sound toggle drawn over the game, in canvas units; on a screen of another shape it
+  // keeps with the heads-up's right column to the top right corner.
   Vec2 muteButtonCentre{960, 672};
-  float muteButtonSize = 72;
+  float muteButtonSize = 88;
   // Whether something of the game that takes taps is drawn at a canvas point. Where it is at
   // the toggle's place (a popup's backdrop, the story dimmer) the toggle is dimmed and the
   // tap is the game's. Empty: the toggle is always live. runDesktop asks its engine.
@@ -81,6 +87,9 @@ struct DesktopOptions {
   // front end's own settings store says its problems here too. Not owned; may be null.
   NoticeQueue* notices = nullptr;
 };
+
+// Where the sound toggle is drawn, and taken, in the view.
+Vec2 toggleCentre(const DesktopOptions& options, const View& view);
 
 // How long a notice stays, in seconds of real time in the window (time while the window is
 // minimised or in the background does not count) and of played time in a screenshot.

@@ -5,8 +5,8 @@
 //   window points   what mouse events report: origin top-left, y down;
 //   pixels          the drawable, larger than the window on a high-DPI screen; same axes;
 //   canvas units    the game's: origin bottom-left, y up, 1280 x 720.
-// The canvas is scaled to fit the drawable whole, keeping its shape, and centred; the strips
-// left over on two sides are the black bars.
+// The canvas is scaled to fit the drawable whole, keeping its shape, and centred, as
+// engine/view.h places it; the strips left over on two sides show the scenery past its edges.
 #pragma once
 
 #include "engine/math.h"

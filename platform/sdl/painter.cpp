@@ -222,7 +222,7 @@ void Painter::clipToCanvas(const Letterbox& box) {
 
 void Painter::drawOver(const std::vector<DrawItem>& items, const Letterbox& box) {
   if (box.scale <= 0) return;
-  clipToCanvas(box);
+  // The whole window: the scenery and the heads-up reach past the canvas.
   for (const DrawItem& item : items) {
     if (item.color.a <= 0) continue;
     if (item.kind == DrawItem::Kind::Image)
@@ -307,10 +307,11 @@ Painter::Cached* Painter::picture(const std::string& sprite, float width, float 
   return &pictures_.emplace(std::move(key), c).first->second;
 }
 
-Painter::Cached* Painter::text(const std::string& text, int pixelSize, int wrapWidth,
-                               float height) {
+Painter::Cached* Painter::text(const std::string& text, int pixelSize, int wrapWidth, float height,
+                               int outline) {
   std::string key = std::to_string(pixelSize) + ' ' + std::to_string(wrapWidth) + ' ' +
-                    std::to_string(std::lround(height)) + '\n' + text;
+                    std::to_string(std::lround(height)) + ' ' + std::to_string(outline) + '\n' +
+                    text;
   if (auto it = texts_.find(key); it != texts_.end()) {
     it->second.lastUsed = frame_;
     return &it->second;
@@ -322,9 +323,11 @@ Painter::Cached* Painter::text(const std::string& text, int pixelSize, int wrapW
   for (const std::string& l : set.lines) lines += (lines.empty() ? "" : "\n") + l;
   TTF_Font* font = sized(fontFor(text), set.size);
   // Drawn white; the item's colour tints it as it does a picture.
-  SDL_Surface* surface = lines.empty() ? nullptr
-                                       : TTF_RenderUTF8_Blended_Wrapped(
-                                             font, lines.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+  if (lines.empty() || !font) return nullptr;
+  TTF_SetFontOutline(font, outline);
+  SDL_Surface* surface =
+      TTF_RenderUTF8_Blended_Wrapped(font, lines.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+  TTF_SetFontOutline(font, 0);
   if (!surface) return nullptr;
   Cached c{upload(renderer_, surface), surface->w, surface->h, frame_};
   SDL_FreeSurface(surface);
@@ -355,17 +358,28 @@ void Painter::drawImage(const DrawItem& item, const Letterbox& box) {
 }
 
 Painter::Cached* Painter::text(const std::string& s, float fontSize, Vec2 size,
-                               const Letterbox& box) {
+                               const Letterbox& box, int outline) {
   if (!font_ || s.empty() || box.scale <= 0) return nullptr;
   const int pixels = static_cast<int>(std::lround(fontSize * box.scale));
   if (pixels < 1) return nullptr;
   const int wrap = size.x > 0 ? static_cast<int>(std::lround(size.x * box.scale)) : 0;
-  return text(s, std::min(pixels, kMaxTexture / 4), wrap, size.y > 0 ? size.y * box.scale : 0);
+  return text(s, std::min(pixels, kMaxTexture / 4), wrap, size.y > 0 ? size.y * box.scale : 0,
+              outline);
 }
 
 void Painter::drawText(const DrawItem& item, const Letterbox& box) {
-  if (Cached* c =
-          text(item.text, item.fontSize, {std::abs(item.size.x), std::abs(item.size.y)}, box))
+  const Vec2 size{std::abs(item.size.x), std::abs(item.size.y)};
+  if (outlined(item.color)) {
+    const int outline =
+        std::max(1, static_cast<int>(std::lround(item.fontSize * box.scale * kOutlineShare)));
+    if (Cached* c = text(item.text, item.fontSize, size, box, outline)) {
+      DrawItem under = item;
+      under.color = {kOutline.r, kOutline.g, kOutline.b, item.color.a};
+      blit(*c, box.toPixels({item.position.x, item.position.y}), static_cast<float>(c->width),
+           static_cast<float>(c->height), under);
+    }
+  }
+  if (Cached* c = text(item.text, item.fontSize, size, box))
     blit(*c, box.toPixels({item.position.x, item.position.y}), static_cast<float>(c->width),
          static_cast<float>(c->height), item);
 }

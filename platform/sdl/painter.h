@@ -90,8 +90,11 @@ class Painter {
   TTF_Font* fontFor(const std::string& text);
   TTF_Font* sized(TTF_Font* font, int pixels);
   SetText setInPixels(const std::string& text, int pixels, int wrap, float height);
-  Cached* text(const std::string& text, int pixelSize, int wrapWidth, float height);
-  Cached* text(const std::string& text, float fontSize, Vec2 size, const Letterbox& box);
+  // `outline` pixels: the letters' outline alone, as wide as their fill plus twice that.
+  Cached* text(const std::string& text, int pixelSize, int wrapWidth, float height,
+               int outline = 0);
+  Cached* text(const std::string& text, float fontSize, Vec2 size, const Letterbox& box,
+               int outline = 0);
   void clipToCanvas(const Letterbox& box);
   void drawImage(const DrawItem& item, const Letterbox& box);
   void drawText(const DrawItem& item, const Letterbox& box);

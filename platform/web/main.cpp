@@ -1,10 +1,13 @@
 // The game in a browser page. The page's script owns the loop, the canvas, the pointer and the
 // speakers; this side starts the game through a `game::Session` and answers the few calls
 // below. Every call runs on the page's one thread, between two of its animation frames.
-//   input    the page's touches and mouse (the first finger down, or the mouse), in canvas
-//            units, by hw_pointer
-//   drawing  hw_frame hands the draw list to the page (wire.h), which draws it on a 2D canvas,
-//            letterboxed
+//   input    the page's touches and mouse (the first finger down, or the mouse), in screen
+//            pixels by hw_pointer_at (or canvas units by hw_pointer)
+//   screen   the page fills the window: hw_view tells the game the window's size and safe-area
+//            insets and hands back the view (engine/view.h): where the canvas goes, turned a
+//            quarter turn on an upright screen, and how far the heads-up moves to the edges
+//   drawing  hw_frame hands the draw list to the page (wire.h), which draws it on a 2D canvas
+//            through the view's matrix
 //   sound    the game names each clip (Module.onSound); the page plays hw_clip's samples,
 //            made by our own code, through Web Audio once a tap allows it, and keeps its
 //            sound toggle's setting apart
@@ -21,6 +24,16 @@
 //                           1 if progress is being kept
 //   hw_frame(seconds)       runs one frame and returns what to draw (see wire.h)
 //   hw_pointer(action,x,y)  0 down, 1 up, 2 move, at a canvas point; applied in the next frame
+//   hw_pointer_at(a, x, y)  the same at a screen point, mapped through the view
+//   hw_view(w, h, l, t, r, b, turn)  the window in CSS pixels and its insets (left, top, right,
+//                           bottom); turn 1 lets an upright window turn the canvas. Returns the
+//                           view as JSON: m (canvas to screen: a b c d e f), scale, turned,
+//                           visible and safe (left bottom right top, canvas units), topRight
+//                           (the shift of what keeps to the top right corner)
+//   hw_place(name)          "left top width height" in screen pixels where the first active
+//                           object of that name is drawn, or ""
+//   hw_controls()           every control that takes taps now, where it is drawn: name, left,
+//                           top, width, height in screen pixels (records as in wire.h)
 //   hw_clip(name, rate)     makes a sound clip; its samples are then at hw_clip_samples()
 //   hw_objects(name)        where the objects of that name are, for the page's test query
 //   hw_text(name)           "=" and the label of the first object of that name, or ""
@@ -44,7 +57,9 @@
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,11 +125,12 @@ struct Game {
   hw::Engine& engine = session.engine();
   PageSound sound;
 
-  Game(hw::PreferenceStore& store, uint32_t seed, bool developer)
+  Game(hw::PreferenceStore& store, uint32_t seed, bool developer, const hw::View& view)
       : session(store, {.scenes = {.developer = developer}, .seed = seed}) {
     engine.setSoundPlayer(&sound);
     game::words::onChosen(
         [](const game::words::Language& l) { js_language(std::string(l.code).c_str()); });
+    engine.setView(view);
   }
   ~Game() { engine.setSoundPlayer(nullptr); }
 };
@@ -145,6 +161,8 @@ std::unique_ptr<Saved> theSaved;
 std::unique_ptr<Game> theGame;
 uint32_t theSeed = 0;
 bool theDeveloper = false;
+// The page's window as last told, so a game started anew (an import) sees the same screen.
+hw::View theView;
 std::string reply;  // the last string handed to the page; valid until the next call
 std::vector<float> clipSamples;
 
@@ -157,7 +175,7 @@ EMSCRIPTEN_KEEPALIVE int hw_start(uint32_t seed, int developer) {
     theSaved = std::make_unique<Saved>();
     theSeed = seed;
     theDeveloper = developer == 1;
-    theGame = std::make_unique<Game>(theSaved->played, theSeed, theDeveloper);
+    theGame = std::make_unique<Game>(theSaved->played, theSeed, theDeveloper, theView);
   }
   return theSaved->store.saving() ? 1 : 0;
 }
@@ -176,6 +194,32 @@ EMSCRIPTEN_KEEPALIVE void hw_pointer(int action, float x, float y) {
   static constexpr hw::PointerAction kActions[] = {hw::PointerAction::Down, hw::PointerAction::Up,
                                                    hw::PointerAction::Move};
   theGame->engine.pointer(kActions[action], {x, y});
+}
+
+EMSCRIPTEN_KEEPALIVE void hw_pointer_at(int action, float x, float y) {
+  if (!theGame) return;
+  const hw::Vec2 p = theGame->engine.view().toCanvas({x, y});
+  hw_pointer(action, p.x, p.y);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* hw_view(float width, float height, float left, float top,
+                                         float right, float bottom, int turn) {
+  reply.clear();
+  if (!theGame) return reply.c_str();
+  const hw::View v = hw::fitView(width, height, {left, top, right, bottom}, turn == 1);
+  theView = v;
+  theGame->engine.setView(v);
+  const hw::Affine& m = v.toScreenMatrix;
+  const hw::Vec2 d = v.shift(hw::Anchor::TopRight);
+  char buf[512];
+  std::snprintf(buf, sizeof buf,
+                "{\"m\":[%g,%g,%g,%g,%g,%g],\"scale\":%g,\"turned\":%d,"
+                "\"visible\":[%g,%g,%g,%g],\"safe\":[%g,%g,%g,%g],\"topRight\":[%g,%g]}",
+                m.a, m.b, m.c, m.d, m.e, m.f, v.scale, v.turned ? 1 : 0, v.visible.left,
+                v.visible.bottom, v.visible.right, v.visible.top, v.safe.left, v.safe.bottom,
+                v.safe.right, v.safe.top, d.x, d.y);
+  reply = buf;
+  return reply.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int hw_clip(const char* name, int sampleRate) {
@@ -206,6 +250,20 @@ EMSCRIPTEN_KEEPALIVE const char* hw_text(const char* name) {
 // the scene, no strings.
 EMSCRIPTEN_KEEPALIVE int hw_covered(float x, float y) {
   return theGame && theGame->engine.tapTargetAt({x, y}) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* hw_place(const char* name) {
+  reply.clear();
+  hw::Scene* scene = theGame ? theGame->engine.scene() : nullptr;
+  hw::SceneObject* o = scene ? scene->findActive(name) : nullptr;
+  if (o) hw::web::encodeScreenBox(theGame->engine, *o, reply);
+  return reply.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* hw_controls() {
+  reply.clear();
+  if (theGame) hw::web::encodeControls(theGame->engine, reply);
+  return reply.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE void hw_save() {
@@ -248,7 +306,7 @@ EMSCRIPTEN_KEEPALIVE int hw_import(const char* text) {
   // The game that was playing goes first, so nothing of it writes over what comes in.
   theGame.reset();
   game::writeSavedGame(theSaved->played, *code.game);
-  theGame = std::make_unique<Game>(theSaved->played, theSeed, theDeveloper);
+  theGame = std::make_unique<Game>(theSaved->played, theSeed, theDeveloper, theView);
   return 1;
 }
 

@@ -1,7 +1,10 @@
 #include "platform/web/wire.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
+#include "engine/engine.h"
 #include "engine/scene_object.h"
 
 namespace hw::web {
@@ -62,6 +65,38 @@ void encodeObjects(SceneObject& root, std::string_view name, std::string& out) {
     number(out, p.x);
     number(out, p.y);
     field(out, o.activeInHierarchy() && !o.destroyed() ? "1" : "0");
+    out += kRecordEnd;
+  });
+}
+
+namespace {
+void screenBox(const Engine& engine, const SceneObject& o, std::string& out) {
+  const Box b = engine.drawnBox(o);
+  const View& v = engine.view();
+  const Vec2 p = v.toScreen({b.left, b.bottom}), q = v.toScreen({b.right, b.top});
+  number(out, std::min(p.x, q.x));
+  number(out, std::min(p.y, q.y));
+  number(out, std::abs(p.x - q.x));
+  number(out, std::abs(p.y - q.y));
+}
+}  // namespace
+
+void encodeScreenBox(const Engine& engine, const SceneObject& o, std::string& out) {
+  out.clear();
+  screenBox(engine, o, out);
+  out += kRecordEnd;
+}
+
+void encodeControls(const Engine& engine, std::string& out) {
+  out.clear();
+  if (!engine.scene()) return;
+  engine.scene()->root().visit([&](SceneObject& o) {
+    if (o.destroyed() || !o.activeInHierarchy() || !o.button() || !o.button()->enabled() ||
+        o.button()->actions().empty())
+      return;
+    if (engine.tapTargetAt(engine.drawnBox(o).centre()) != &o) return;
+    field(out, o.name());
+    screenBox(engine, o, out);
     out += kRecordEnd;
   });
 }

@@ -19,6 +19,7 @@
 #include "engine/platform.h"
 
 namespace hw {
+class Engine;
 class SceneObject;
 }
 
@@ -33,5 +34,13 @@ void encodeDrawList(const std::vector<DrawItem>& items, std::string& out);
 // Every object named `name` under `root`, in hierarchy order, as records of three fields:
 // world x, world y (canvas units) and 1 or 0 for whether it is active and still in the scene.
 void encodeObjects(SceneObject& root, std::string_view name, std::string& out);
+
+// Where `o` is drawn on the screen, in the engine's view: one record of left, top, width and
+// height in screen pixels.
+void encodeScreenBox(const Engine& engine, const SceneObject& o, std::string& out);
+
+// Every control a tap would press now (an active, enabled button with something to do, on top
+// at its own middle), in hierarchy order: its name, then its screen box as above.
+void encodeControls(const Engine& engine, std::string& out);
 
 }  // namespace hw::web

@@ -281,14 +281,14 @@ TEST_F(PainterTest, RotationIsCounterClockwiseAndNegativeSizeMirrors) {
   }
 }
 
-TEST_F(PainterTest, NothingStraysIntoTheBars) {
-  // A 1280 x 1000 target: the canvas is rows 140 to 859.
+TEST_F(PainterTest, PicturesReachPastTheCanvasToTheWindowsEdges) {
+  // A 1280 x 1000 target: the canvas is rows 140 to 859, the scenery fills the rest.
   auto px = paint({image("block", {640, 360}, {1600, 1600})}, 1280, 1000);
-  EXPECT_TRUE(px->lit(640, 140));
-  EXPECT_TRUE(px->lit(640, 859));
-  EXPECT_FALSE(px->lit(640, 139));
-  EXPECT_FALSE(px->lit(640, 860));
-  EXPECT_FALSE(px->lit(5, 5));
+  for (SDL_Point p : {SDL_Point{640, 140}, {640, 859}, {640, 139}, {640, 860}, {5, 5}, {1275, 995}})
+    EXPECT_TRUE(px->lit(p.x, p.y)) << p.x << "," << p.y;
+  auto small = paint({image("block", {640, 360}, {1280, 720})}, 1280, 1000);
+  EXPECT_FALSE(small->lit(640, 139)) << "a picture the canvas's size stays on it";
+  EXPECT_FALSE(small->lit(640, 860));
 }
 
 TEST_F(PainterTest, AMissingPictureDrawsNothingAndIsReportedOnce) {

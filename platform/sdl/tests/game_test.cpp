@@ -45,8 +45,9 @@ using hw::sdl::DesktopBackend;
 
 constexpr uint32_t kSeed = 11;
 constexpr double kFrameSeconds = 1.0 / 60;
-// Not the canvas's shape, so the canvas sits between two black bars and every click has to go
-// through the letterbox to land where it was meant.
+// Not the canvas's shape: the canvas sits in the middle with the scenery above and below it,
+// the heads-up moves out to the window's top and bottom edges, and every click has to go
+// through the window's view to land where it was meant.
 constexpr int kWindowWidth = 1000, kWindowHeight = 800;
 
 using Picture = hw::sdl::testing::Pixels;
@@ -105,6 +106,7 @@ class GameWindow : public ::testing::Test {
     for (int i = 0; i < frames; ++i) {
       std::vector<PointerEvent> events;
       ASSERT_TRUE(backend_->pump(events));
+      engine_->setView(backend_->view());
       for (const PointerEvent& e : events) engine_->pointer(e.action, e.position);
       engine_->runFrame(kFrameSeconds);
       backend_->present(engine_->drawList());
@@ -156,10 +158,8 @@ class GameWindow : public ::testing::Test {
     SDL_PushEvent(&e);
   }
 
-  static Vec2 canvasOf(const SceneObject& o) {
-    const hw::Vec3 p = o.worldPosition();
-    return {p.x, p.y};
-  }
+  // Where the object is drawn, in canvas units: the heads-up moved to the window's edges.
+  Vec2 canvasOf(const SceneObject& o) const { return engine_->drawnBox(o).centre(); }
 
   bool showing(std::string_view name) const {
     return engine_->scene()->findActive(name) != nullptr;
@@ -248,6 +248,31 @@ TEST_F(GameWindow, AfterTheTutorialATapOnAHeartPaysTen) {
   EXPECT_EQ(text("heartNumTxt"), "10") << "one tap pays once";
 }
 
+// Resized to any shape, the window shows no bars, and a click where a control of the
+// heads-up is drawn, out at the window's edge, presses it.
+TEST_F(GameWindow, FillsAWindowOfAnyShapeAndItsEdgesControlsAnswer) {
+  store_.setInt("afterTuto", 1);
+  start(game::kMainScene);
+  for (const SDL_Point size : {SDL_Point{1000, 800}, SDL_Point{1260, 540}}) {
+    SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y));
+    ASSERT_NO_FATAL_FAILURE(resize(size.x, size.y));
+    play(3);
+    auto shown = look();
+    ASSERT_TRUE(shown->valid()) << SDL_GetError();
+    const int w = shown->width(), h = shown->height();
+    for (const SDL_Point p : {SDL_Point{1, 1}, {w - 2, 1}, {1, h - 2}, {w - 2, h - 2}, {w / 2, 1}})
+      EXPECT_TRUE(shown->lit(p.x, p.y)) << "black at " << p.x << "," << p.y;
+    const Vec2 home = canvasOf(*engine_->scene()->find("BtnMoveScene"));
+    EXPECT_TRUE(home.x < 0 || home.y > 720) << "the home button lies past the canvas";
+    ASSERT_NO_FATAL_FAILURE(clickOn("BtnBookClick"));
+    play(2);
+    ASSERT_TRUE(showing("PopupBook"));
+    ASSERT_NO_FATAL_FAILURE(clickOn("BtnClosePopup"));
+    play(2);
+    ASSERT_FALSE(showing("PopupBook"));
+  }
+}
+
 TEST_F(GameWindow, EscClosesTheBookThenGoesBackToTheTitle) {
   store_.setInt("afterTuto", 1);  // a returning player: no tutorial in the way
   start(game::kMainScene);
@@ -272,7 +297,8 @@ TEST_F(GameWindow, TheSoundToggleIsDimmedAndLeavesTheTapToTheBookOpenUnderIt) {
   store_.setInt("afterTuto", 1);
   start(game::kMainScene);
   play(5);
-  const hw::Vec2 kToggle{960, 672};
+  const hw::Vec2 kToggle = hw::sdl::toggleCentre(hw::sdl::DesktopOptions{}, backend_->view());
+  ASSERT_GT(kToggle.y, 720) << "the toggle keeps to the window's top, above the canvas";
   const hw::Vec2 corner = backend_->letterbox().toPixels({kToggle.x - 24, kToggle.y + 24});
   const float side = 48 * backend_->letterbox().scale;
   const SDL_Rect toggle{static_cast<int>(corner.x), static_cast<int>(corner.y),

@@ -1,14 +1,18 @@
 // Heartwood's page: downloads the game, then runs it. The game (game.wasm) decides everything;
 // this script feeds it time and the pointer, draws what it hands back on a 2D canvas, plays
-// its sounds and hands it the browser's back. The canvas is the game's 1280 x 720 units,
-// letterboxed into the window.
+// its sounds and hands it the browser's back. The page fills the whole window: the game's view
+// (hw_view, engine/view.h) says where its 1280 x 720 canvas goes, turned a quarter turn on an
+// upright screen, and how far the heads-up moves out to the edges, clear of the safe-area insets.
 (() => {
   'use strict';
 
   const W = 1280, H = 720;
   const LONGEST_FRAME = 0.1;  // seconds; a longer stall is not played as game time
   const MUTE_KEY = 'heartwood-page.muted';  // the page's own setting, apart from the saved game
-  const MUTE_CENTRE = [960, 672], MUTE_SIZE = 72;  // the sound toggle, in canvas units
+  // The sound toggle, in canvas units; it keeps with the heads-up's top right corner.
+  const MUTE_CENTRE = [960, 672], MUTE_SIZE = 88;
+  // Light words get a dark outline, as engine/platform.h says every front end draws them.
+  const OUTLINE = '#4A3428', OUTLINE_SHARE = 0.08, LIGHT = 0.4;
   const RETRY_SAVE = 5000;  // ms between tries of the saved game while the browser refuses it
   const RS = '\x1e', US = '\x1f';  // record and field ends in the game's replies
   // The downloads' sizes, written in by the build, for the loading bar.
@@ -73,7 +77,10 @@
   let api = null;       // the game's calls, once it runs
   let heap = null;      // the game's module, for its memory
   const art = new Map();  // sprite name -> decoded picture
-  let box = {x: 0, y: 0, scale: 1};  // the canvas in CSS pixels
+  // The game's view of the window (see hw_view); until the game runs, the bare canvas fitted.
+  let view = null;
+  let dpr = 1;
+  let measuring = null;  // the test query's request to measure the next frame's words
 
   // --- loading
 
@@ -138,20 +145,37 @@
 
   // --- drawing
 
+  // What the screen's notches, rounded corners and home bar keep, read from a hidden element
+  // padded by env(safe-area-inset-*).
+  function insets() {
+    const s = getComputedStyle(document.getElementById('safe'));
+    const px = v => Math.max(0, parseFloat(v) || 0);
+    return [px(s.paddingLeft), px(s.paddingTop), px(s.paddingRight), px(s.paddingBottom)];
+  }
+
+  function toScreen(x, y) {
+    const m = view.m;
+    return [m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]];
+  }
+
+  function muteCentre() {
+    return [MUTE_CENTRE[0] + view.topRight[0], MUTE_CENTRE[1] + view.topRight[1]];
+  }
+
   function layout() {
     const vw = window.innerWidth, vh = window.innerHeight;
-    const scale = Math.min(vw / W, vh / H);
-    const w = W * scale, h = H * scale;
-    box = {x: (vw - w) / 2, y: (vh - h) / 2, scale};
-    Object.assign(canvas.style, {left: box.x + 'px', top: box.y + 'px', width: w + 'px', height: h + 'px'});
-    const dpr = Math.min(window.devicePixelRatio || 1, 3);
-    canvas.width = Math.max(1, Math.round(w * dpr));
-    canvas.height = Math.max(1, Math.round(h * dpr));
-    const size = MUTE_SIZE * scale;
+    Object.assign(canvas.style, {left: '0px', top: '0px', width: vw + 'px', height: vh + 'px'});
+    dpr = Math.min(window.devicePixelRatio || 1, 3);
+    canvas.width = Math.max(1, Math.round(vw * dpr));
+    canvas.height = Math.max(1, Math.round(vh * dpr));
+    if (!api) return;
+    view = JSON.parse(api.view(vw, vh, ...insets(), 1));
+    document.body.classList.toggle('turned', view.turned === 1);
+    const [cx, cy] = toScreen(...muteCentre());
+    const size = MUTE_SIZE * view.scale;
     Object.assign(muteButton.style, {
-      left: box.x + (MUTE_CENTRE[0] - MUTE_SIZE / 2) * scale + 'px',
-      top: box.y + (H - MUTE_CENTRE[1] - MUTE_SIZE / 2) * scale + 'px',
-      width: size + 'px', height: size + 'px',
+      left: cx - size / 2 + 'px', top: cy - size / 2 + 'px', width: size + 'px', height: size + 'px',
+      transform: view.turned ? 'rotate(90deg)' : '',
     });
   }
 
@@ -260,8 +284,22 @@
   }
 
   let unfit = [];  // texts of the last frame drawn that did not fit their boxes, for the tests
+  const lum = v => (v <= 0.04045 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4));
+  const luminance = (r, g, b) => 0.2126 * lum(r) + 0.7152 * lum(g) + 0.0722 * lum(b);
+
+  // The colours on the canvas so far at canvas points, as 0..255 triples (for the test query).
+  function pixelsAt(points) {
+    return points.map(([x, y]) => {
+      const [sx, sy] = toScreen(x, y);
+      const px = Math.min(canvas.width - 1, Math.max(0, Math.round(sx * dpr)));
+      const py = Math.min(canvas.height - 1, Math.max(0, Math.round(sy * dpr)));
+      const d = ctx.getImageData(px, py, 1, 1).data;
+      return [d[0], d[1], d[2]];
+    });
+  }
+
   function draw(reply) {
-    const k = canvas.width / W;
+    const m = view.m;
     unfit = [];
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
@@ -269,13 +307,17 @@
     ctx.fillRect(0, 0, canvas.width, canvas.height);
     ctx.textAlign = 'center';
     ctx.textBaseline = 'middle';
+    ctx.lineJoin = 'round';
+    const words = measuring ? [] : null;
     for (const record of reply.split(RS)) {
       if (!record) continue;
       const f = record.split(US);
       const [x, y, w, h, rot, r, g, b, a] = f.slice(3, 12).map(Number);
       if (!(a > 0)) continue;
-      // Canvas units, origin at the item's centre, y down.
-      ctx.setTransform(k, 0, 0, k, x * k, (H - y) * k);
+      // Canvas units through the view, origin at the item's centre, y down.
+      ctx.setTransform(m[0] * dpr, m[1] * dpr, m[2] * dpr, m[3] * dpr, m[4] * dpr, m[5] * dpr);
+      ctx.translate(x, y);
+      ctx.scale(1, -1);
       if (rot) ctx.rotate(-rot * Math.PI / 180);
       ctx.globalAlpha = Math.min(1, a);
       if (f[0] === 'i') {
@@ -291,9 +333,30 @@
         if (!set.fits) unfit.push(f[1]);
         ctx.font = font(set.size);
         ctx.fillStyle = rgb(r, g, b);
+        const all = set.lines;
         const step = set.size * LINE_STEP;
-        set.lines.forEach((line, i) => ctx.fillText(line, 0, (i - (set.lines.length - 1) / 2) * step));
+        const outlined = luminance(r, g, b) > LIGHT;
+        if (words) {
+          const width = Math.max(...all.map(line => ctx.measureText(line).width));
+          const height = all.length * step;
+          // What lies behind the words: a few points round their box, read before they are drawn.
+          const around = [];
+          for (const u of [-0.5, 0, 0.5]) for (const v of [-0.5, 0.5]) around.push([x + u * width, y + v * height]);
+          words.push({text: f[1], x, y, width, height, px: set.size * view.scale, fill: rgb(r, g, b), alpha: a,
+                      outline: outlined ? OUTLINE : null, behind: outlined ? [] : pixelsAt(around)});
+        }
+        if (outlined) {
+          // At least one screen pixel round every letter.
+          ctx.lineWidth = 2 * Math.max(1 / view.scale, set.size * OUTLINE_SHARE);
+          ctx.strokeStyle = OUTLINE;
+          all.forEach((line, i) => ctx.strokeText(line, 0, (i - (all.length - 1) / 2) * step));
+        }
+        all.forEach((line, i) => ctx.fillText(line, 0, (i - (all.length - 1) / 2) * step));
       }
+    }
+    if (words) {
+      measuring(words);
+      measuring = null;
     }
   }
 
@@ -373,28 +436,26 @@
 
   // --- the pointer: the first finger down (or the mouse) until it lifts
 
+  // Screen points go to the game as they are: its view maps them, turned or not.
   let finger = null;
-  function toCanvas(e) {
-    const r = canvas.getBoundingClientRect();
-    return [(e.clientX - r.left) * W / r.width, H - (e.clientY - r.top) * H / r.height];
-  }
+  const at = e => [e.clientX, e.clientY];
   canvas.addEventListener('pointerdown', e => {
     e.preventDefault();
     unlockAudio();
     if (finger !== null || !api) return;
     finger = e.pointerId;
     canvas.setPointerCapture(e.pointerId);
-    api.pointer(0, ...toCanvas(e));
+    api.pointerAt(0, ...at(e));
   });
   canvas.addEventListener('pointermove', e => {
     if (!api || (finger === null ? e.pointerType !== 'mouse' : e.pointerId !== finger)) return;
-    api.pointer(2, ...toCanvas(e));
+    api.pointerAt(2, ...at(e));
   });
   canvas.addEventListener('pointerup', e => {
     unlockAudio();
     if (e.pointerId !== finger) return;
     finger = null;
-    api.pointer(1, ...toCanvas(e));
+    api.pointerAt(1, ...at(e));
   });
   // A touch the browser took over lifts off the canvas, so it clicks nothing.
   canvas.addEventListener('pointercancel', e => {
@@ -440,7 +501,7 @@
     const seconds = last === null ? 0 : Math.min(Math.max((now - last) / 1000, 0), LONGEST_FRAME);
     last = now;
     const reply = api.frame(seconds);
-    coverMute(api.covered(MUTE_CENTRE[0], MUTE_CENTRE[1]) === 1);
+    coverMute(api.covered(...muteCentre()) === 1);
     keepBackEntry();
     playPending();
     draw(reply);
@@ -545,6 +606,26 @@
       sounds: () => heard.slice(),
       language: () => language,
       unfit: () => unfit.slice(),
+      // The game's view of the window (hw_view).
+      view: () => JSON.parse(JSON.stringify(view)),
+      // Where an object is drawn, in CSS pixels: {left, top, width, height}, or null.
+      place: name => {
+        const f = fields(api.place(String(name)))[0];
+        return f ? {left: +f[0], top: +f[1], width: +f[2], height: +f[3]} : null;
+      },
+      // Every control a tap would press now, where it is drawn, the page's sound toggle too.
+      controls: () => {
+        const all = fields(api.controls()).map(([name, l, t, w, h]) =>
+          ({name, left: +l, top: +t, width: +w, height: +h}));
+        if (!muteButton.disabled) {
+          const r = muteButton.getBoundingClientRect();
+          all.push({name: 'mute', left: r.left, top: r.top, width: r.width, height: r.height});
+        }
+        return all;
+      },
+      // The words of the next frame as drawn: box (canvas units), size in CSS pixels, fill and
+      // outline colours, and the colours just behind the box before they were drawn.
+      measure: () => new Promise(resolve => { measuring = resolve; }),
     });
   }
 
@@ -566,6 +647,10 @@
       start: call('hw_start', 'number', ['number', 'number']),
       frame: call('hw_frame', 'string', ['number']),
       pointer: call('hw_pointer', null, ['number', 'number', 'number']),
+      pointerAt: call('hw_pointer_at', null, ['number', 'number', 'number']),
+      view: call('hw_view', 'string', ['number', 'number', 'number', 'number', 'number', 'number', 'number']),
+      place: call('hw_place', 'string', ['string']),
+      controls: call('hw_controls', 'string', []),
       clip: call('hw_clip', 'number', ['string', 'number']),
       clipSamples: call('hw_clip_samples', 'number', []),
       objects: call('hw_objects', 'string', ['string']),
@@ -582,6 +667,7 @@
     api.language(language);
     // ?dev=1: the stage's cheat and reset buttons, for whoever works on the game.
     api.start(seed(), params.get('dev') === '1' ? 1 : 0);
+    layout();
     if (params.get('test') === '1') offerTestQuery();
     showMute();
     muteButton.style.display = 'block';

@@ -1,5 +1,6 @@
 // The web build in the system's chromium, played as a phone would: touches on a landscape
-// screen whose shape is not the game's, so the canvas sits between bars.
+// screen whose shape is not the game's, so the scenery reaches past the canvas and the
+// heads-up sits at the screen's edges (screen.test.mjs has the shapes, sizes and colours).
 //   HEARTWOOD_URL   where the site is served (tools/web test serves it)
 //   HEARTWOOD_SITE  the site's folder, for the size budget
 import assert from 'node:assert/strict';
@@ -71,18 +72,21 @@ async function open(page, address = '?test=1&seed=7') {
   await active(page, 'BtnPlay');
 }
 
-// Where a canvas point is in the page, through the letterbox.
+// Where a canvas point is in the page, through the game's view of it.
 async function clientPoint(page, x, y) {
-  const r = await page.evaluate(() => {
-    const b = document.getElementById('game').getBoundingClientRect();
-    return {left: b.left, top: b.top, width: b.width, height: b.height};
-  });
-  return [r.left + x / W * r.width, r.top + (1 - y / H) * r.height];
+  const {m} = await query(page, 'view');
+  return [m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]];
+}
+
+// The middle of an object where it is drawn (the heads-up lies at the screen's edges).
+async function drawnAt(page, name) {
+  await active(page, name);
+  const r = await query(page, 'place', name);
+  return [r.left + r.width / 2, r.top + r.height / 2];
 }
 
 async function tap(page, name) {
-  const o = await active(page, name);
-  await page.touchscreen.tap(...await clientPoint(page, o.x, o.y));
+  await page.touchscreen.tap(...await drawnAt(page, name));
 }
 
 // How many different colours a grid of points across the canvas shows.
@@ -193,10 +197,11 @@ test('a mouse plays too, on a screen taller than the game', async () => {
   const {page} = await browser({viewport: {width: 900, height: 900}});
   await open(page);
   const box = await page.evaluate(() => document.getElementById('game').getBoundingClientRect().toJSON());
-  assert.equal(Math.round(box.width), 900);
-  assert.equal(Math.round(box.top), Math.round((900 - 900 * H / W) / 2), 'bars above and below');
+  assert.deepEqual([box.left, box.top, box.width, box.height], [0, 0, 900, 900], 'the whole window');
   const play = await active(page, 'BtnPlay');
-  await page.mouse.click(...await clientPoint(page, play.x, play.y));
+  const [x, y] = await clientPoint(page, play.x, play.y);
+  assert.equal(Math.round(y), Math.round(450 + (360 - 190) * 900 / W), 'the canvas in the middle');
+  await page.mouse.click(x, y);
   await active(page, 'GameManager');
 });
 
@@ -240,14 +245,6 @@ test('the test query is there only when the address asks for it', async () => {
   await page.waitForSelector('#loading', {state: 'hidden'});
   await waitUntil('a drawn title', async () => await colours(page) > 50);
   assert.equal(await page.evaluate(() => typeof window.heartwoodTest), 'undefined');
-});
-
-test('a portrait phone is asked to turn sideways', async () => {
-  const {page} = await browser({...PHONE, viewport: {width: 390, height: 844}});
-  await open(page);
-  assert.equal(await page.isVisible('#rotate'), true);
-  await page.setViewportSize({width: 844, height: 390});
-  assert.equal(await page.isVisible('#rotate'), false);
 });
 
 test('the page is installable: manifest icons and the service worker are served', async () => {
