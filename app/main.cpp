@@ -10,9 +10,11 @@
 #include <string_view>
 #include <utility>
 
+#include "app/play_record.h"
 #include "app/save_lock.h"
 #include "engine/advert.h"
 #include "engine/prefs.h"
+#include "game/ads/OverlayAdvert.h"
 #include "game/scenes.h"
 #include "game/session.h"
 #include "platform/common/data_dir.h"
@@ -28,8 +30,8 @@ constexpr int kAlreadyOpen = 4;
 
 constexpr const char* kUsage =
     "usage: heartwood [--data-dir DIR] [--seed N] [--scene N] [--dev]\n"
-    "                 [--screenshot FILE --after SECONDS]\n"
-    "       heartwood --headless --script FILE [--data-dir DIR] [--seed N]\n"
+    "                 [--screenshot FILE --after SECONDS] [--record FILE] [--trace FILE]\n"
+    "       heartwood --headless --script FILE [--data-dir DIR] [--seed N] [--trace FILE]\n"
     "       heartwood --help | --version\n"
     "\n"
     "  --data-dir DIR      where the saved game lives (DIR/heartwood.db); in a window the\n"
@@ -44,6 +46,10 @@ constexpr const char* kUsage =
     "  --headless          play without a window, at a fixed frame rate\n"
     "  --script FILE       the script to play; the trace goes to stdout, failed\n"
     "                      expectations and errors to stderr\n"
+    "  --record FILE       write what the player does in the window as a script that\n"
+    "                      plays it again headless, frame for frame\n"
+    "  --trace FILE        write the trace of what the game does to FILE (headless: instead\n"
+    "                      of stdout); a recorded play replayed headless traces the same\n"
     "\n"
     "In the window: tap or click to play, M or the speaker to mute, F11 for full screen,\n"
     "Esc to close a popup, turn a story's page or go back to the title.\n"
@@ -65,6 +71,8 @@ struct Options {
   int scene = game::kTitleScene;
   std::optional<std::string> screenshot;
   std::optional<double> after;
+  std::optional<std::string> record;
+  std::optional<std::string> trace;
 };
 
 struct BadArguments {
@@ -107,6 +115,10 @@ Options parseArguments(int argc, char** argv) {
       o.scene = number<int>(arg, value(), "0 (the title) or 1 (the stage)");
       if (o.scene != game::kTitleScene && o.scene != game::kMainScene)
         throw BadArguments{"--scene needs 0 (the title) or 1 (the stage)"};
+    } else if (arg == "--record") {
+      o.record = value();
+    } else if (arg == "--trace") {
+      o.trace = value();
     } else if (arg == "--screenshot") {
       o.screenshot = value();
     } else if (arg == "--after") {
@@ -120,8 +132,8 @@ Options parseArguments(int argc, char** argv) {
   if (o.help || o.version) return o;
   if (o.headless && !o.script) throw BadArguments{"--headless needs --script FILE"};
   if (!o.headless && o.script) throw BadArguments{"scripts run only with --headless"};
-  if (o.headless && (o.screenshot || o.after || o.scene != game::kTitleScene))
-    throw BadArguments{"--screenshot, --after and --scene are for the window"};
+  if (o.headless && (o.screenshot || o.after || o.record || o.scene != game::kTitleScene))
+    throw BadArguments{"--screenshot, --after, --record and --scene are for the window"};
   if (o.screenshot.has_value() != o.after.has_value())
     throw BadArguments{"--screenshot FILE and --after SECONDS go together"};
   return o;
@@ -157,10 +169,26 @@ int runHeadless(const Options& o) {
     std::cerr << "heartwood: cannot read script " << *o.script << '\n';
     return kUsageError;
   }
+  std::ofstream traceFile;
+  if (o.trace) {
+    traceFile.open(*o.trace, std::ios::out | std::ios::trunc);
+    if (!traceFile) {
+      std::cerr << "heartwood: cannot write the trace to " << *o.trace << '\n';
+      return kUsageError;
+    }
+  }
   auto store = openStore(o.dataDir);
   hw::LocalAdvert advert;
   game::Session session(*store, game::scriptStart(advert, o.seed));
-  return headless::runScript(file, *o.script, session.engine(), advert, std::cout, std::cerr);
+  // What a replay of real play needs: the players' advert and the back action.
+  game::OverlayAdvert standIn(session.engine());
+  hw::Engine& engine = session.engine();
+  headless::RunOptions options{
+      .standIn = &standIn,
+      .back = [&session] { session.back(); },
+      .developer = [&engine](bool on) { game::registerScenes(engine, {.developer = on}); }};
+  return headless::runScript(file, *o.script, session.engine(), advert,
+                             o.trace ? traceFile : std::cout, std::cerr, options);
 }
 
 int runWindow(const Options& o) {
@@ -203,19 +231,30 @@ int runWindow(const Options& o) {
     std::cerr << "heartwood: " << warning.detail << '\n';
     if (!warning.player.empty()) notices.push(warning.player);
   };
+  app::PlayRecord record;
+  if (std::string error; !record.open(o.record.value_or(""), o.trace.value_or(""), error)) {
+    std::cerr << "heartwood: " << error << '\n';
+    return kUsageError;
+  }
   auto store = inMemory ? openStore(std::nullopt) : openStore(window.dataDir, tell);
-  game::Session session(*store,
-                        {.scenes = {.developer = o.developer},
-                         .seed = o.seed ? *o.seed : static_cast<uint32_t>(std::random_device{}()),
-                         .firstScene = o.scene});
+  const uint32_t seed = o.seed ? *o.seed : static_cast<uint32_t>(std::random_device{}());
+  // The first scene loads once the record and the trace listen.
+  game::Session session(
+      *store, {.scenes = {.developer = o.developer}, .seed = seed, .firstScene = std::nullopt});
   window.onBack = [&session] { session.back(); };
+  record.attach(session, seed, o.developer, o.scene, window);
+  session.engine().loadScene(o.scene);
   return hw::sdl::runDesktop(session.engine(), window);
 }
 
 // Without a display there is still the game: replay the example play-through.
 int runExampleHeadless(const Options& o) {
   Options example = o;
-  example.script = HEARTWOOD_EXAMPLES_DIR "/playthrough.hws";
+  example.script = hw::sdl::bundledPath(hw::sdl::kBundledExample);
+  if (example.script->empty()) {
+    std::cerr << "heartwood: the example script is missing beside the program\n";
+    return 1;
+  }
   std::cerr << "heartwood: playing the example " << *example.script << " headless instead\n";
   return runHeadless(example);
 }

@@ -15,6 +15,11 @@ constexpr std::string_view kLevel = "Level";
 constexpr std::string_view kNeedsHeart = "Stg1LvNeedsHeart";
 }  // namespace
 
+std::span<const std::string_view> Data::keys() {
+  static constexpr std::string_view all[] = {kHeart, kAfterTuto, kHideNum, kLevel, kNeedsHeart};
+  return all;
+}
+
 std::span<const hw::Operation<Data>> Data::operations() {
   static const hw::Operation<Data> ops[] = {
       {"SaveAfterTutorial", &Data::SaveAfterTutorial},
