@@ -26,6 +26,8 @@
 //   hw_save()               tries again every value the browser has refused so far
 //   hw_back()               the back action (game/session.h); 1 if back is still the game's
 //   hw_wants_back()         1 while back is the game's: past the title, or over a popup on it
+//   hw_replay(), hw_trace() in developer mode, what was played so far as a runner script and
+//                           its trace (page_record.h); "" otherwise
 //
 // The page hears from the game through Module.onSound(clip) and Module.onSaving(saving).
 #include <emscripten/em_js.h>
@@ -40,6 +42,7 @@
 #include "game/session.h"
 #include "platform/common/synth.h"
 #include "platform/web/local_store.h"
+#include "platform/web/page_record.h"
 #include "platform/web/wire.h"
 
 namespace {
@@ -62,12 +65,19 @@ struct Game {
   game::Session session;
   hw::Engine& engine = session.engine();
   PageSound sound;
+  std::unique_ptr<hw::web::PageRecord> record;  // developer mode only
 
   Game(uint32_t seed, bool developer)
-      : session(store, {.scenes = {.developer = developer}, .seed = seed}) {
+      : session(store, {.scenes = {.developer = developer}, .seed = seed, .firstScene = {}}) {
     engine.setSoundPlayer(&sound);
+    if (developer)
+      record = std::make_unique<hw::web::PageRecord>(engine, seed, developer, game::kTitleScene);
+    engine.loadScene(game::kTitleScene);
   }
-  ~Game() { engine.setSoundPlayer(nullptr); }
+  ~Game() {
+    record.reset();
+    engine.setSoundPlayer(nullptr);
+  }
 };
 
 std::unique_ptr<Game> theGame;
@@ -87,6 +97,7 @@ EMSCRIPTEN_KEEPALIVE const char* hw_frame(double seconds) {
   reply.clear();
   if (!theGame) return reply.c_str();
   if (!(seconds >= 0)) seconds = 0;  // also a NaN
+  if (theGame->record) theGame->record->frame(seconds);
   theGame->engine.runFrame(seconds);
   hw::web::encodeDrawList(theGame->engine.drawList(), reply);
   return reply.c_str();
@@ -97,6 +108,7 @@ EMSCRIPTEN_KEEPALIVE void hw_pointer(int action, float x, float y) {
   static constexpr hw::PointerAction kActions[] = {hw::PointerAction::Down, hw::PointerAction::Up,
                                                    hw::PointerAction::Move};
   theGame->engine.pointer(kActions[action], {x, y});
+  if (theGame->record) theGame->record->pointer(kActions[action], {x, y});
 }
 
 EMSCRIPTEN_KEEPALIVE int hw_clip(const char* name, int sampleRate) {
@@ -135,12 +147,23 @@ EMSCRIPTEN_KEEPALIVE void hw_save() {
 
 EMSCRIPTEN_KEEPALIVE int hw_back() {
   if (!theGame) return 0;
+  if (theGame->record) theGame->record->back();
   theGame->session.back();
   return theGame->session.wantsBack() ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int hw_wants_back() {
   return theGame && theGame->session.wantsBack() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* hw_replay() {
+  reply = theGame && theGame->record ? theGame->record->replay() : "";
+  return reply.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* hw_trace() {
+  reply = theGame && theGame->record ? theGame->record->trace() : "";
+  return reply.c_str();
 }
 
 }  // extern "C"

@@ -11,8 +11,11 @@
   const MUTE_CENTRE = [960, 672], MUTE_SIZE = 72;  // the sound toggle, in canvas units
   const RETRY_SAVE = 5000;  // ms between tries of the saved game while the browser refuses it
   const RS = '\x1e', US = '\x1f';  // record and field ends in the game's replies
-  // The downloads' sizes, written in by the build, for the loading bar.
+  // The downloads' sizes, written in by the build, for the loading bar, and the names they are
+  // served under (each carries a hash of its contents).
   const SIZES = /*SIZES*/{};
+  const NAMES = /*NAMES*/{};
+  const served = name => NAMES[name] || name;
 
   const params = new URLSearchParams(location.search);
   const canvas = document.getElementById('game');
@@ -64,7 +67,7 @@
   }
 
   async function loadArt() {
-    const pictures = JSON.parse(new TextDecoder().decode(await download('art.json')));
+    const pictures = JSON.parse(new TextDecoder().decode(await download(served('art.json'))));
     await Promise.all(Object.entries(pictures).map(async ([name, svg]) => {
       const image = new Image();
       image.src = URL.createObjectURL(new Blob([svg], {type: 'image/svg+xml'}));
@@ -79,7 +82,7 @@
 
   async function loadFont() {
     try {
-      const face = new FontFace('Comfortaa', await download('fonts/comfortaa.woff2'));
+      const face = new FontFace('Comfortaa', await download(served('fonts/comfortaa.woff2')));
       document.fonts.add(await face.load());
     } catch (e) {
       console.warn('heartwood: playing with the browser\'s own font', e);
@@ -408,14 +411,41 @@
         return s ? s.slice(1) : null;
       },
       sounds: () => heard.slice(),
+      // In developer mode: the replay and its trace so far, taken in the same moment.
+      recorded: () => ({replay: api.replay(), trace: api.trace()}),
     });
+  }
+
+  // Developer mode (?dev=1): what was played so far, as a script the headless runner plays
+  // again (`heartwood --headless --script heartwood-replay.hws`), and its trace, as files.
+  function offerReplay() {
+    const bar = document.createElement('div');
+    bar.id = 'replay';
+    bar.style.cssText = 'position:fixed;right:8px;bottom:8px;z-index:2;display:flex;gap:6px';
+    const save = (label, file, contents) => {
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.textContent = label;
+      b.style.cssText = 'font:13px sans-serif;padding:4px 8px;border-radius:6px;border:1px solid #665544;background:#FFFFEE';
+      b.addEventListener('click', () => {
+        const link = document.createElement('a');
+        link.href = URL.createObjectURL(new Blob([contents()], {type: 'text/plain'}));
+        link.download = file;
+        link.click();
+        setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+      });
+      bar.append(b);
+    };
+    save('Save replay', 'heartwood-replay.hws', () => api.replay());
+    save('Save trace', 'heartwood.trace', () => api.trace());
+    document.body.append(bar);
   }
 
   async function start() {
     layout();
     window.addEventListener('resize', layout);
     if (window.visualViewport) window.visualViewport.addEventListener('resize', layout);
-    const [wasm] = await Promise.all([download('game.wasm'), loadArt(), loadFont()]);
+    const [wasm] = await Promise.all([download(served('game.wasm')), loadArt(), loadFont()]);
     heap = await createHeartwood({
       wasmBinary: wasm,
       onSound: name => pending.push(name),
@@ -434,10 +464,13 @@
       save: call('hw_save', null, []),
       back: call('hw_back', 'number', []),
       wantsBack: call('hw_wants_back', 'number', []),
+      replay: call('hw_replay', 'string', []),
+      trace: call('hw_trace', 'string', []),
     };
     // ?dev=1: the stage's cheat and reset buttons, for whoever works on the game.
     api.start(seed(), params.get('dev') === '1' ? 1 : 0);
     if (params.get('test') === '1') offerTestQuery();
+    if (params.get('dev') === '1') offerReplay();
     showMute();
     muteButton.style.display = 'block';
     loading.hidden = true;
@@ -448,8 +481,15 @@
     });
     window.addEventListener('pagehide', saveNow);
     run();
-    if ('serviceWorker' in navigator)
-      navigator.serviceWorker.register('sw.js').catch(e => console.warn('heartwood: cannot work offline', e));
+    // A returning player's browser is asked at once whether a new version is out (sw.js names
+    // every file of its version), so it is kept for the next visit; this page plays on as it
+    // is. (Asked during the first install, the question would hold up the next visit's.)
+    if ('serviceWorker' in navigator) {
+      const sw = navigator.serviceWorker;
+      sw.getRegistration()
+          .then(before => sw.register('sw.js').then(r => before && before.active && r.update()))
+          .catch(e => console.warn('heartwood: cannot work offline', e));
+    }
   }
 
   start().catch(e => {
