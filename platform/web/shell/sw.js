@@ -5,19 +5,21 @@
 const CACHE = 'heartwood-/*VERSION*/';
 const FILES = /*FILES*/[];
 
-// The files are asked for as the page asked for them, so the browser's own cache answers with
-// what the page has just loaded (the host keeps hashed files for a year, and the page and the
-// manifest revalidate: a "not modified" carries no body). Nothing is downloaded twice. The page
-// is asked for at the address it was opened at (./?seed=7, say), which the browser knows.
+// Each file is taken from the browser's own cache, which holds what the page has just loaded,
+// and from the network only when it is not there: nothing is downloaded twice. The page is
+// looked for at the address it was opened at (./?seed=7, say) and kept as index.html.
 self.addEventListener('install', event => {
   event.waitUntil(Promise.all([caches.open(CACHE), openedAt()])
-      .then(([cache, page]) => Promise.all([
-        cache.addAll(FILES.filter(file => file !== 'index.html')),
-        fetch(page).then(response => response.ok ? cache.put('index.html', response)
-            : Promise.reject(new Error(`${page}: ${response.status}`))),
-      ]))
+      .then(([cache, page]) => Promise.all(FILES.map(file =>
+        alreadyLoaded(file === 'index.html' ? page : file).then(response => response.ok
+          ? cache.put(file, response) : Promise.reject(new Error(`${file}: ${response.status}`))))))
       .then(() => self.skipWaiting()));
 });
+
+function alreadyLoaded(url) {
+  return fetch(url, {cache: 'only-if-cached', mode: 'same-origin'})
+      .then(response => response.ok ? response : fetch(url), () => fetch(url));
+}
 
 // Where a window of the game is open, as the page it loaded; else index.html.
 function openedAt() {
@@ -44,15 +46,19 @@ self.addEventListener('activate', event => {
 
 // The page comes from the network when there is one, so a returning player gets the newest
 // version at once: its files have names of their own, which no older cache holds, so old and
-// new never mix. Offline, the kept page (whatever its query, ?seed=...) and its files answer.
-// Everything else: the cache first, then the network.
+// new never mix. The kept page's ETag goes along, whatever the address's query (?seed=...), so
+// an unchanged page comes back as a bodiless "not modified" and the kept one answers; offline
+// the kept one answers too. Everything else: the cache first, then the network.
 self.addEventListener('fetch', event => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
   if (request.mode === 'navigate') {
-    event.respondWith(fetch(request).catch(() => caches.open(CACHE)
-        .then(cache => cache.match('index.html'))
-        .then(hit => hit || Promise.reject(new Error('offline, and the game is not kept yet')))));
+    event.respondWith(caches.open(CACHE).then(cache => cache.match('index.html')).then(kept => {
+      const tag = kept && kept.headers.get('ETag');
+      return fetch(request.url, {headers: tag ? {'If-None-Match': tag} : {}})
+          .then(response => response.status === 304 && kept ? kept : response)
+          .catch(error => kept || Promise.reject(error));
+    }));
     return;
   }
   event.respondWith(caches.open(CACHE)

@@ -87,7 +87,7 @@ test('a first visit downloads each file once, compressed', async () => {
 
   const bodies = host.requests().filter(r => r.status === 200);
   const page200 = bodies.filter(r => r.path === '/' || r.path === '/index.html');
-  assert.equal(page200.length, 1, 'the page comes once');
+  assert.equal(page200.length, 1, `the page comes once, not as ${page200.map(r => r.path).join(' and ')}`);
   const seen = new Map();
   for (const r of bodies) seen.set(r.path, (seen.get(r.path) ?? 0) + 1);
   for (const [file, times] of seen) assert.equal(times, 1, `${file} is downloaded once, not ${times} times`);
