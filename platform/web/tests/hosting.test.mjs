@@ -81,7 +81,7 @@ test('a first visit downloads each file once, compressed', async () => {
   const kept = await keptFiles(page);
   const [cache] = Object.values(kept);
   assert.equal(Object.keys(kept).length, 1);
-  for (const file of ['index.html', 'app.js', 'game.js', 'game.wasm', 'art.json', 'fonts/comfortaa.woff2'])
+  for (const file of ['index.html', 'app.js', 'save_menu.js', 'game.js', 'game.wasm', 'art.json', 'fonts/comfortaa.woff2'])
     assert.ok(cache.includes('/' + served(file)), `${file} is kept for offline play`);
   assert.ok(!cache.includes('/'), 'the page is kept once, as index.html');
 

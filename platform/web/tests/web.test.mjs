@@ -277,7 +277,7 @@ test('the page is installable: manifest icons and the service worker are served'
     const names = await caches.keys();
     return names.length === 1 ? (await (await caches.open(names[0])).keys()).map(r => r.url) : names;
   });
-  for (const file of ['index.html', 'app.js', 'game.js', 'game.wasm', 'art.json', 'fonts/comfortaa.woff2'])
+  for (const file of ['index.html', 'app.js', 'save_menu.js', 'game.js', 'game.wasm', 'art.json', 'fonts/comfortaa.woff2'])
     assert.ok(cached.includes(new URL(served(file), BASE).href), `${file} is kept for offline play`);
 });
 
