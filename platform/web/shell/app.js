@@ -460,12 +460,13 @@
   function offerReplay() {
     const bar = document.createElement('div');
     bar.id = 'replay';
-    bar.style.cssText = 'position:fixed;right:8px;bottom:8px;z-index:2;display:flex;gap:6px';
+    // In the bottom-left corner, which the stage leaves free, clear of its developer buttons.
+    bar.style.cssText = 'position:fixed;left:6px;bottom:6px;z-index:2;display:flex;flex-direction:column;gap:4px';
     const save = (label, file, contents) => {
       const b = document.createElement('button');
       b.type = 'button';
       b.textContent = label;
-      b.style.cssText = 'font:13px sans-serif;padding:4px 8px;border-radius:6px;border:1px solid #665544;background:#FFFFEE';
+      b.style.cssText = 'font:12px sans-serif;padding:3px 6px;border-radius:6px;border:1px solid #665544;background:#FFFFEE';
       b.addEventListener('click', () => {
         const link = document.createElement('a');
         link.href = URL.createObjectURL(new Blob([contents()], {type: 'text/plain'}));
