@@ -14,10 +14,12 @@
 #include <tuple>
 #include <utility>
 
+#include "app/play_record.h"
 #include "app/save_lock.h"
 #include "app/save_transfer.h"
 #include "engine/advert.h"
 #include "engine/prefs.h"
+#include "game/ads/OverlayAdvert.h"
 #include "game/content/words.h"
 #include "game/scenes.h"
 #include "game/session.h"
@@ -35,8 +37,9 @@ constexpr int kAlreadyOpen = 4;
 
 constexpr const char* kUsage =
     "usage: heartwood [--data-dir DIR] [--seed N] [--scene N] [--dev]\n"
-    "                 [--screenshot FILE --after SECONDS [--size WxH]]\n"
-    "       heartwood --headless --script FILE [--data-dir DIR] [--seed N]\n"
+    "                 [--screenshot FILE --after SECONDS [--size WxH]] [--record FILE]\n"
+    "                 [--trace FILE]\n"
+    "       heartwood --headless --script FILE [--data-dir DIR] [--seed N] [--trace FILE]\n"
     "       heartwood --export FILE|- [--data-dir DIR]\n"
     "       heartwood --import FILE|- [--yes] [--data-dir DIR]\n"
     "       heartwood --help | --version\n"
@@ -54,6 +57,10 @@ constexpr const char* kUsage =
     "  --headless          play without a window, at a fixed frame rate\n"
     "  --script FILE       the script to play; the trace goes to stdout, failed\n"
     "                      expectations and errors to stderr\n"
+    "  --record FILE       write what the player does in the window as a script that\n"
+    "                      plays it again headless, frame for frame\n"
+    "  --trace FILE        write the trace of what the game does to FILE (headless: instead\n"
+    "                      of stdout); a recorded play replayed headless traces the same\n"
     "  --export FILE|-     write the saved game to FILE (- for stdout) as a short code that\n"
     "                      the game on the web or on another computer takes back\n"
     "  --import FILE|-     put the saved game in FILE (a code, or an exported file; - for\n"
@@ -82,6 +89,8 @@ struct Options {
   std::optional<std::string> screenshot;
   std::optional<double> after;
   std::optional<std::pair<int, int>> size;
+  std::optional<std::string> record;
+  std::optional<std::string> trace;
   std::optional<std::string> exportTo;
   std::optional<std::string> importFrom;
   bool yes = false;
@@ -133,6 +142,10 @@ Options parseArguments(int argc, char** argv) {
       o.scene = number<int>(arg, value(), "0 (the title) or 1 (the stage)");
       if (o.scene != game::kTitleScene && o.scene != game::kMainScene)
         throw BadArguments{"--scene needs 0 (the title) or 1 (the stage)"};
+    } else if (arg == "--record") {
+      o.record = value();
+    } else if (arg == "--trace") {
+      o.trace = value();
     } else if (arg == "--screenshot") {
       o.screenshot = value();
     } else if (arg == "--after") {
@@ -156,7 +169,7 @@ Options parseArguments(int argc, char** argv) {
   if (o.help || o.version) return o;
   if (o.exportTo || o.importFrom) {
     if ((o.exportTo && o.importFrom) || o.headless || o.script || o.screenshot || o.after ||
-        o.scene != game::kTitleScene || o.developer || o.seed)
+        o.scene != game::kTitleScene || o.developer || o.seed || o.record || o.trace)
       throw BadArguments{"--export and --import go alone, with --data-dir DIR at most"};
     if ((o.exportTo && o.exportTo->empty()) || (o.importFrom && o.importFrom->empty()))
       throw BadArguments{"--export and --import need a file, or - for stdout and stdin"};
@@ -165,8 +178,8 @@ Options parseArguments(int argc, char** argv) {
   if (o.yes) throw BadArguments{"--yes goes with --import"};
   if (o.headless && !o.script) throw BadArguments{"--headless needs --script FILE"};
   if (!o.headless && o.script) throw BadArguments{"scripts run only with --headless"};
-  if (o.headless && (o.screenshot || o.after || o.scene != game::kTitleScene))
-    throw BadArguments{"--screenshot, --after and --scene are for the window"};
+  if (o.headless && (o.screenshot || o.after || o.record || o.scene != game::kTitleScene))
+    throw BadArguments{"--screenshot, --after, --record and --scene are for the window"};
   if (o.size && !o.screenshot) throw BadArguments{"--size is the screenshot's"};
   if (o.screenshot.has_value() != o.after.has_value())
     throw BadArguments{"--screenshot FILE and --after SECONDS go together"};
@@ -203,10 +216,26 @@ int runHeadless(const Options& o) {
     std::cerr << "heartwood: cannot read script " << *o.script << '\n';
     return kUsageError;
   }
+  std::ofstream traceFile;
+  if (o.trace) {
+    traceFile.open(*o.trace, std::ios::out | std::ios::trunc);
+    if (!traceFile) {
+      std::cerr << "heartwood: cannot write the trace to " << *o.trace << '\n';
+      return kUsageError;
+    }
+  }
   auto store = openStore(o.dataDir);
   hw::LocalAdvert advert;
   game::Session session(*store, game::scriptStart(advert, o.seed));
-  return headless::runScript(file, *o.script, session.engine(), advert, std::cout, std::cerr);
+  // What a replay of real play needs: the players' advert and the back action.
+  game::OverlayAdvert standIn(session.engine());
+  hw::Engine& engine = session.engine();
+  headless::RunOptions options{
+      .standIn = &standIn,
+      .back = [&session] { session.back(); },
+      .developer = [&engine](bool on) { game::registerScenes(engine, {.developer = on}); }};
+  return headless::runScript(file, *o.script, session.engine(), advert,
+                             o.trace ? traceFile : std::cout, std::cerr, options);
 }
 
 int runWindow(const Options& o) {
@@ -264,12 +293,19 @@ int runWindow(const Options& o) {
     std::cerr << "heartwood: " << warning.detail << '\n';
     if (!warning.player.empty()) notices.push(warning.player);
   };
+  app::PlayRecord record;
+  if (std::string error; !record.open(o.record.value_or(""), o.trace.value_or(""), error)) {
+    std::cerr << "heartwood: " << error << '\n';
+    return kUsageError;
+  }
   auto store = inMemory ? openStore(std::nullopt) : openStore(window.dataDir, tell);
-  game::Session session(*store,
-                        {.scenes = {.developer = o.developer},
-                         .seed = o.seed ? *o.seed : static_cast<uint32_t>(std::random_device{}()),
-                         .firstScene = o.scene});
+  const uint32_t seed = o.seed ? *o.seed : static_cast<uint32_t>(std::random_device{}());
+  // The first scene loads once the record and the trace listen.
+  game::Session session(
+      *store, {.scenes = {.developer = o.developer}, .seed = seed, .firstScene = std::nullopt});
   window.onBack = [&session] { session.back(); };
+  record.attach(session, seed, o.developer, o.scene, window);
+  session.engine().loadScene(o.scene);
   return hw::sdl::runDesktop(session.engine(), window);
 }
 
@@ -292,7 +328,11 @@ int runTransfer(const Options& o) {
 // Without a display there is still the game: replay the example play-through.
 int runExampleHeadless(const Options& o) {
   Options example = o;
-  example.script = HEARTWOOD_EXAMPLES_DIR "/playthrough.hws";
+  example.script = hw::sdl::bundledPath(hw::sdl::kBundledExample);
+  if (example.script->empty()) {
+    std::cerr << "heartwood: the example script is missing beside the program\n";
+    return 1;
+  }
   std::cerr << "heartwood: playing the example " << *example.script << " headless instead\n";
   return runHeadless(example);
 }

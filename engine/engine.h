@@ -120,6 +120,7 @@ class Engine {
   // --- set-up
   void registerScene(int index, SceneBuilder build);
   void setAdvertService(AdvertService* service) { advert_ = service; }
+  AdvertService* advertService() const { return advert_; }
   void setSoundPlayer(SoundPlayer* player) { sound_ = player; }
   void addEventSink(EventSink* sink);
   void removeEventSink(EventSink* sink);

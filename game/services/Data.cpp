@@ -13,6 +13,11 @@ using saved::kHideNum;
 using saved::kLevel;
 using saved::kNeedsHeart;
 
+std::span<const std::string_view> Data::keys() {
+  static constexpr std::string_view all[] = {kHeart, kAfterTuto, kHideNum, kLevel, kNeedsHeart};
+  return all;
+}
+
 std::span<const hw::Operation<Data>> Data::operations() {
   static const hw::Operation<Data> ops[] = {
       {"SaveAfterTutorial", &Data::SaveAfterTutorial},

@@ -23,6 +23,8 @@ class Data : public hw::BehaviourOf<Data> {
  public:
   static constexpr std::string_view kTypeName = "Data";
   static std::span<const hw::Operation<Data>> operations();
+  // The saved game's five keys, as the store holds them (a replay starts by writing them).
+  static std::span<const std::string_view> keys();
 
   void SaveHeart(int32_t num);
   int32_t GetHeart();

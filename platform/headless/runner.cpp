@@ -28,8 +28,9 @@ std::string yesNo(bool b) {
 
 class Runner {
  public:
-  Runner(hw::Engine& engine, hw::LocalAdvert& advert, TraceSink& trace, std::ostream& err)
-      : engine_(engine), advert_(advert), trace_(trace), err_(err) {}
+  Runner(hw::Engine& engine, hw::LocalAdvert& advert, TraceSink& trace, std::ostream& err,
+         const RunOptions& options)
+      : engine_(engine), advert_(advert), trace_(trace), err_(err), options_(options) {}
 
   int failures() const { return failures_; }
 
@@ -82,6 +83,28 @@ class Runner {
       case Op::AdvertResult:
         advert_.setResult(c.result);
         break;
+      case Op::Start:
+        engine_.loadScene(static_cast<int>(c.number));
+        break;
+      case Op::FrameOf:
+        frame(c.values[0]);
+        break;
+      case Op::Pointer:
+        engine_.pointer(static_cast<hw::PointerAction>(c.number),
+                        {static_cast<float>(c.values[0]), static_cast<float>(c.values[1])});
+        break;
+      case Op::Back:
+        if (!options_.back) throw Stop{c.line, "back is not there in this run"};
+        options_.back();
+        break;
+      case Op::Developer:
+        if (!options_.developer) throw Stop{c.line, "developer mode cannot be set in this run"};
+        options_.developer(c.flag);
+        break;
+      case Op::AdvertStandIn:
+        if (!options_.standIn) throw Stop{c.line, "the stand-in advert is not there in this run"};
+        engine_.setAdvertService(options_.standIn);
+        break;
       default:
         expect(c);
         break;
@@ -89,9 +112,10 @@ class Runner {
   }
 
  private:
-  void frame() {
+  void frame() { frame(frameSeconds_); }
+  void frame(double seconds) {
     if (!engine_.scene()) throw Stop{line_, "no scene is loaded"};
-    engine_.runFrame(frameSeconds_);
+    engine_.runFrame(seconds);
   }
 
   hw::SceneObject& object(const Command& c) const {
@@ -213,6 +237,7 @@ class Runner {
   hw::LocalAdvert& advert_;
   TraceSink& trace_;
   std::ostream& err_;
+  const RunOptions& options_;
   double frameSeconds_ = 1.0 / 60;
   int failures_ = 0;
   int line_ = 0;
@@ -222,6 +247,12 @@ class Runner {
 
 int runScript(std::istream& script, std::string_view name, hw::Engine& engine,
               hw::LocalAdvert& advert, std::ostream& trace, std::ostream& err) {
+  return runScript(script, name, engine, advert, trace, err, RunOptions{});
+}
+
+int runScript(std::istream& script, std::string_view name, hw::Engine& engine,
+              hw::LocalAdvert& advert, std::ostream& trace, std::ostream& err,
+              const RunOptions& options) {
   ParsedScript parsed = parseScript(script);
   if (script.bad()) {
     err << name << ": cannot read the script\n";
@@ -250,7 +281,7 @@ int runScript(std::istream& script, std::string_view name, hw::Engine& engine,
     ~Speaking() { game::words::use(before); }
   } speaking;
 
-  Runner runner(engine, advert, sink, err);
+  Runner runner(engine, advert, sink, err, options);
   int line = 0;
   try {
     for (const Command& c : parsed.commands) {

@@ -268,9 +268,36 @@ void parseCommand(const std::vector<Token>& tokens, Command& c, const Tally& tal
       throw BadLine{"call needs TYPE.OPERATION, not " + shown(target)};
     c.name = target.substr(0, dot);
     c.text = target.substr(dot + 1);
+  } else if (cmd == "start") {
+    c.op = Op::Start;
+    c.number = a.integer("scene index", kIntMin, kIntMax);
+  } else if (cmd == "frame") {
+    c.op = Op::FrameOf;
+    c.values[0] = a.real("seconds", true);
+  } else if (cmd == "pointer") {
+    c.op = Op::Pointer;
+    const std::string action = a.word("down, up or move");
+    if (action == "down") {
+      c.number = 0;
+    } else if (action == "up") {
+      c.number = 1;
+    } else if (action == "move") {
+      c.number = 2;
+    } else {
+      throw BadLine{"pointer needs down, up or move, not " + action};
+    }
+    c.values[0] = a.real("x");
+    c.values[1] = a.real("y");
+  } else if (cmd == "back") {
+    c.op = Op::Back;
+  } else if (cmd == "developer") {
+    c.op = Op::Developer;
+    c.flag = a.yesNo("developer");
   } else if (cmd == "advert") {
-    std::string what = a.word("ready or result");
-    if (what == "ready") {
+    std::string what = a.word("ready, result or stand-in");
+    if (what == "stand-in") {
+      c.op = Op::AdvertStandIn;
+    } else if (what == "ready") {
       c.op = Op::AdvertReady;
       c.flag = a.yesNo("advert ready");
     } else if (what == "result") {
@@ -286,7 +313,7 @@ void parseCommand(const std::vector<Token>& tokens, Command& c, const Tally& tal
         throw BadLine{"advert result must be finished, skipped or failed, not " + shown(r)};
       }
     } else {
-      throw BadLine{"advert needs ready or result, not " + shown(what)};
+      throw BadLine{"advert needs ready, result or stand-in, not " + shown(what)};
     }
   } else if (cmd == "expect") {
     parseExpect(a, c);

@@ -51,6 +51,13 @@ struct Command {
     ExpectCount,     // name; number
     ExpectAlpha,     // name; values[0]
     ExpectPosition,  // name; values[0..2]
+    // What a replay needs to play a window's or a browser's frames exactly.
+    Start,          // number: scene index; no frame runs
+    FrameOf,        // values[0]: seconds
+    Pointer,        // number: 0 down, 1 up, 2 move; values[0..1]
+    Back,           //
+    Developer,      // flag
+    AdvertStandIn,  //
   };
 
   Op op = Op::Frames;

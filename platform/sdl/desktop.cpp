@@ -29,6 +29,7 @@ int screenshot(Engine& engine, const DesktopOptions& o) {
   notice.collect(o.notices);
   do {
     const double before = engine.time();
+    if (o.onFrame) o.onFrame({}, kScreenshotFrame);
     engine.runFrame(kScreenshotFrame);
     notice.advance(engine.time() - before);
     notice.collect(o.notices);
@@ -98,6 +99,7 @@ int runDesktop(Engine& engine, const DesktopOptions& options) {
     // The view first: the frame's taps land where the last picture drew things.
     engine.setView(backend.view());
     for (const PointerEvent& e : events) engine.pointer(e.action, e.position);
+    if (o.onFrame) o.onFrame(events, frameSeconds);
     engine.runFrame(frameSeconds);
     backend.present(engine.drawList());
   }
@@ -105,18 +107,24 @@ int runDesktop(Engine& engine, const DesktopOptions& options) {
   return 0;
 }
 
-std::string bundledPath(std::string_view relative) {
+std::string bundledPathFrom(const std::string& programDir, std::string_view relative) {
   namespace fs = std::filesystem;
-  char* base = SDL_GetBasePath();
-  if (!base) return {};
-  const fs::path here = fs::path(base).parent_path();  // it ends in a separator
-  SDL_free(base);
-  for (const fs::path& dir : {here, here.parent_path()}) {
+  const fs::path here = fs::path(programDir);
+  for (const fs::path& dir :
+       {here.parent_path() / "share" / "heartwood", here, here.parent_path()}) {
     std::error_code ec;
     const fs::path candidate = (dir / relative).lexically_normal();
     if (fs::exists(candidate, ec)) return candidate.string();
   }
   return {};
+}
+
+std::string bundledPath(std::string_view relative) {
+  char* base = SDL_GetBasePath();
+  if (!base) return {};
+  const std::string dir = std::filesystem::path(base).parent_path().string();  // it ends in a /
+  SDL_free(base);
+  return bundledPathFrom(dir, relative);
 }
 
 }  // namespace hw::sdl

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/platform.h"
 #include "engine/view.h"
 
 namespace hw {
@@ -36,9 +37,11 @@ using Warn = std::function<void(const std::string&)>;
 // runDesktop's exit status when there is no display to open a window on.
 inline constexpr int kExitNoDisplay = 3;
 
-// Where the build puts the game's font, next to the pictures it copies.
+// Where the build puts the game's font, next to the pictures it copies, and the example scripts.
+// An installed game has the same folders in <prefix>/share/heartwood.
 inline constexpr std::string_view kBundledAssets = "assets";
 inline constexpr std::string_view kBundledFont = "assets/fonts/Comfortaa-Regular.ttf";
+inline constexpr std::string_view kBundledExample = "examples/playthrough.hws";
 
 // Lines for the player to read, waiting for the window to show them: whoever hears of a problem
 // pushes, the front end takes. Everything runs on the game's one thread, so there is no lock.
@@ -67,6 +70,10 @@ struct DesktopOptions {
   int screenshotWidth = 1280, screenshotHeight = 720;
   // Esc (and a phone's back key). The game decides: close a popup, or go to the title.
   std::function<void()> onBack;
+  // Told of each frame just before the engine plays it: the pointer events handed to the
+  // engine for it (those the window kept for itself are not among them) and its time. A
+  // recording of the play listens here. Empty: no one is told.
+  std::function<void(const std::vector<PointerEvent>&, double)> onFrame;
   std::string title = "Heartwood";
   // The sound toggle drawn over the game, in canvas units; on a screen of another shape it
   // keeps with the heads-up's right column to the top right corner.
@@ -105,8 +112,12 @@ std::unique_ptr<PreferenceStore> openSettings(const std::string& dataDir, Notice
 // stderr saying why.
 int runDesktop(Engine& engine, const DesktopOptions& options);
 
-// A file or directory that the build copied next to the executable: looked for beside it and
-// one level up, as the app sits in a folder of its own. Empty if neither has it.
+// A file or directory of the game's own data, found from where the program is: installed, in
+// ../share/heartwood beside its bin folder; in the build tree, beside it or one level up, as
+// the app sits in a folder of its own there. Empty if none has it. Nothing is looked for in
+// the source tree: a program that was moved or installed works the same.
 std::string bundledPath(std::string_view relative);
+// The same, looked for from the program's folder `programDir` (pure: the lookup order).
+std::string bundledPathFrom(const std::string& programDir, std::string_view relative);
 
 }  // namespace hw::sdl

@@ -41,6 +41,8 @@
 //   hw_save()               tries again every value the browser has refused so far
 //   hw_back()               the back action (game/session.h); 1 if back is still the game's
 //   hw_wants_back()         1 while back is the game's: past the title, or over a popup on it
+//   hw_replay(), hw_trace() in developer mode, what was played so far as a runner script and
+//                           its trace (page_record.h); "" otherwise
 //   hw_export()             the saved game as code US description US file text
 //                           (game/services/save_code.h)
 //   hw_read_code(text)      what a code or a save file's text holds: "1" US description, or
@@ -70,6 +72,7 @@
 #include "game/session.h"
 #include "platform/common/synth.h"
 #include "platform/web/local_store.h"
+#include "platform/web/page_record.h"
 #include "platform/web/wire.h"
 
 namespace {
@@ -124,15 +127,22 @@ struct Game {
   game::Session session;
   hw::Engine& engine = session.engine();
   PageSound sound;
+  std::unique_ptr<hw::web::PageRecord> record;  // developer mode only
 
   Game(hw::PreferenceStore& store, uint32_t seed, bool developer, const hw::View& view)
-      : session(store, {.scenes = {.developer = developer}, .seed = seed}) {
+      : session(store, {.scenes = {.developer = developer}, .seed = seed, .firstScene = {}}) {
     engine.setSoundPlayer(&sound);
     game::words::onChosen(
         [](const game::words::Language& l) { js_language(std::string(l.code).c_str()); });
     engine.setView(view);
+    if (developer)
+      record = std::make_unique<hw::web::PageRecord>(engine, seed, developer, game::kTitleScene);
+    engine.loadScene(game::kTitleScene);
   }
-  ~Game() { engine.setSoundPlayer(nullptr); }
+  ~Game() {
+    record.reset();
+    engine.setSoundPlayer(nullptr);
+  }
 };
 
 // What a saved game holds, as describeSavedGame says it, in the language spoken: the save
@@ -184,6 +194,7 @@ EMSCRIPTEN_KEEPALIVE const char* hw_frame(double seconds) {
   reply.clear();
   if (!theGame) return reply.c_str();
   if (!(seconds >= 0)) seconds = 0;  // also a NaN
+  if (theGame->record) theGame->record->frame(seconds);
   theGame->engine.runFrame(seconds);
   hw::web::encodeDrawList(theGame->engine.drawList(), reply);
   return reply.c_str();
@@ -194,6 +205,7 @@ EMSCRIPTEN_KEEPALIVE void hw_pointer(int action, float x, float y) {
   static constexpr hw::PointerAction kActions[] = {hw::PointerAction::Down, hw::PointerAction::Up,
                                                    hw::PointerAction::Move};
   theGame->engine.pointer(kActions[action], {x, y});
+  if (theGame->record) theGame->record->pointer(kActions[action], {x, y});
 }
 
 EMSCRIPTEN_KEEPALIVE void hw_pointer_at(int action, float x, float y) {
@@ -272,6 +284,7 @@ EMSCRIPTEN_KEEPALIVE void hw_save() {
 
 EMSCRIPTEN_KEEPALIVE int hw_back() {
   if (!theGame) return 0;
+  if (theGame->record) theGame->record->back();
   theGame->session.back();
   return theGame->session.wantsBack() ? 1 : 0;
 }
@@ -282,6 +295,16 @@ EMSCRIPTEN_KEEPALIVE int hw_language(const char* code) {
 
 EMSCRIPTEN_KEEPALIVE int hw_wants_back() {
   return theGame && theGame->session.wantsBack() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* hw_replay() {
+  reply = theGame && theGame->record ? theGame->record->replay() : "";
+  return reply.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* hw_trace() {
+  reply = theGame && theGame->record ? theGame->record->trace() : "";
+  return reply.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* hw_export() {

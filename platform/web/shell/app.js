@@ -15,12 +15,15 @@
   const OUTLINE = '#4A3428', OUTLINE_SHARE = 0.08, LIGHT = 0.4;
   const RETRY_SAVE = 5000;  // ms between tries of the saved game while the browser refuses it
   const RS = '\x1e', US = '\x1f';  // record and field ends in the game's replies
-  // The downloads' sizes, written in by the build, for the loading bar.
+  // The downloads' sizes, written in by the build, for the loading bar, and the names they are
+  // served under (each carries a hash of its contents).
   const SIZES = /*SIZES*/{};
   const LANGUAGE_KEY = 'heartwood-page.language';  // the player's choice, beside the sound's
   // The page's own words in every language, {code: {english: words}}, written in by the build
   // from the catalogues (their "page" entries); the game's words are the game's own.
   const PAGE_WORDS = /*PAGE_WORDS*/{};
+  const NAMES = /*NAMES*/{};
+  const served = name => NAMES[name] || name;
 
   const params = new URLSearchParams(location.search);
   const canvas = document.getElementById('game');
@@ -121,7 +124,7 @@
   }
 
   async function loadArt() {
-    const pictures = JSON.parse(new TextDecoder().decode(await download('art.json')));
+    const pictures = JSON.parse(new TextDecoder().decode(await download(served('art.json'))));
     await Promise.all(Object.entries(pictures).map(async ([name, svg]) => {
       const image = new Image();
       image.src = URL.createObjectURL(new Blob([svg], {type: 'image/svg+xml'}));
@@ -136,7 +139,7 @@
 
   async function loadFont() {
     try {
-      const face = new FontFace('Comfortaa', await download('fonts/comfortaa.woff2'));
+      const face = new FontFace('Comfortaa', await download(served('fonts/comfortaa.woff2')));
       document.fonts.add(await face.load());
     } catch (e) {
       console.warn('heartwood: playing with the browser\'s own font', e);
@@ -626,7 +629,35 @@
       // The words of the next frame as drawn: box (canvas units), size in CSS pixels, fill and
       // outline colours, and the colours just behind the box before they were drawn.
       measure: () => new Promise(resolve => { measuring = resolve; }),
+      // In developer mode: the replay and its trace so far, taken in the same moment.
+      recorded: () => ({replay: api.replay(), trace: api.trace()}),
     });
+  }
+
+  // Developer mode (?dev=1): what was played so far, as a script the headless runner plays
+  // again (`heartwood --headless --script heartwood-replay.hws`), and its trace, as files.
+  function offerReplay() {
+    const bar = document.createElement('div');
+    bar.id = 'replay';
+    // In the bottom-left corner, which the stage leaves free, clear of its developer buttons.
+    bar.style.cssText = 'position:fixed;left:6px;bottom:6px;z-index:2;display:flex;flex-direction:column;gap:4px';
+    const save = (label, file, contents) => {
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.textContent = label;
+      b.style.cssText = 'font:12px sans-serif;padding:3px 6px;border-radius:6px;border:1px solid #665544;background:#FFFFEE';
+      b.addEventListener('click', () => {
+        const link = document.createElement('a');
+        link.href = URL.createObjectURL(new Blob([contents()], {type: 'text/plain'}));
+        link.download = file;
+        link.click();
+        setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+      });
+      bar.append(b);
+    };
+    save('Save replay', 'heartwood-replay.hws', () => api.replay());
+    save('Save trace', 'heartwood.trace', () => api.trace());
+    document.body.append(bar);
   }
 
   async function start() {
@@ -634,7 +665,7 @@
     layout();
     window.addEventListener('resize', layout);
     if (window.visualViewport) window.visualViewport.addEventListener('resize', layout);
-    const [wasm] = await Promise.all([download('game.wasm'), loadArt(), loadFont()]);
+    const [wasm] = await Promise.all([download(served('game.wasm')), loadArt(), loadFont()]);
     heap = await createHeartwood({
       wasmBinary: wasm,
       onSound: name => pending.push(name),
@@ -659,6 +690,8 @@
       save: call('hw_save', null, []),
       back: call('hw_back', 'number', []),
       wantsBack: call('hw_wants_back', 'number', []),
+      replay: call('hw_replay', 'string', []),
+      trace: call('hw_trace', 'string', []),
       exportGame: call('hw_export', 'string', []),
       readCode: call('hw_read_code', 'string', ['string']),
       importCode: call('hw_import', 'number', ['string']),
@@ -669,6 +702,7 @@
     api.start(seed(), params.get('dev') === '1' ? 1 : 0);
     layout();
     if (params.get('test') === '1') offerTestQuery();
+    if (params.get('dev') === '1') offerReplay();
     showMute();
     muteButton.style.display = 'block';
     offerSaveMenu();
@@ -680,8 +714,15 @@
     });
     window.addEventListener('pagehide', saveNow);
     run();
-    if ('serviceWorker' in navigator)
-      navigator.serviceWorker.register('sw.js').catch(e => console.warn('heartwood: cannot work offline', e));
+    // A returning player's browser is asked at once whether a new version is out (sw.js names
+    // every file of its version), so it is kept for the next visit; this page plays on as it
+    // is. (Asked during the first install, the question would hold up the next visit's.)
+    if ('serviceWorker' in navigator) {
+      const sw = navigator.serviceWorker;
+      sw.getRegistration()
+          .then(before => sw.register('sw.js').then(r => before && before.active && r.update()))
+          .catch(e => console.warn('heartwood: cannot work offline', e));
+    }
   }
 
   start().catch(e => {

@@ -17,6 +17,11 @@ const BASE = process.env.HEARTWOOD_URL;
 const SITE = process.env.HEARTWOOD_SITE;
 if (!BASE || !SITE) throw new Error('HEARTWOOD_URL and HEARTWOOD_SITE must be set (tools/web test does)');
 const BUDGET = 500 * 1000;
+// The names the site's files are served under (most carry a hash of their contents).
+const NAMES = JSON.parse(fs.readFileSync(path.join(SITE, '..', 'site-size.json'), 'utf8')).names;
+const served = name => NAMES[name] ?? name;
+// The .br and .gz copies are the same files again, for the host to send instead.
+const compressedCopy = name => /\.(br|gz)$/.test(name);
 const W = 1280, H = 720;
 
 const PHONE = {viewport: {width: 844, height: 390}, hasTouch: true, isMobile: true, deviceScaleFactor: 2};
@@ -269,16 +274,16 @@ test('the page is installable: manifest icons and the service worker are served'
     const names = await caches.keys();
     return names.length === 1 ? (await (await caches.open(names[0])).keys()).map(r => r.url) : names;
   });
-  for (const file of ['', 'index.html', 'app.js', 'game.js', 'game.wasm', 'art.json', 'fonts/comfortaa.woff2'])
-    assert.ok(cached.includes(new URL(file, BASE).href), `${file || 'the page'} is kept for offline play`);
+  for (const file of ['index.html', 'app.js', 'save_menu.js', 'game.js', 'game.wasm', 'art.json', 'fonts/comfortaa.woff2'])
+    assert.ok(cached.includes(new URL(served(file), BASE).href), `${file} is kept for offline play`);
 });
 
 test('the whole site is at most 500 KB gzipped', () => {
   const walk = dir => fs.readdirSync(dir, {withFileTypes: true})
     .flatMap(e => e.isDirectory() ? walk(path.join(dir, e.name)) : [path.join(dir, e.name)]);
-  const files = walk(SITE);
+  const files = walk(SITE).filter(f => !compressedCopy(f));
   for (const needed of ['index.html', 'app.js', 'game.js', 'game.wasm', 'art.json', 'sw.js', 'manifest.webmanifest'])
-    assert.ok(files.includes(path.join(SITE, needed)), needed);
+    assert.ok(files.includes(path.join(SITE, served(needed))), needed);
   const total = files.reduce((sum, f) => sum + zlib.gzipSync(fs.readFileSync(f), {level: 6}).length, 0);
   console.log(`the site: ${(total / 1000).toFixed(1)} KB gzipped`);
   assert.ok(total <= BUDGET, `${total} bytes gzipped is over ${BUDGET}`);
@@ -444,7 +449,8 @@ test('the size figures are the build\'s own, and the README quotes none', () => 
   for (const f of figures.files) assert.equal(f.gzipped, gzipped(f.name), f.name);
   assert.equal(figures.total, figures.files.reduce((sum, f) => sum + f.gzipped, 0));
   const start = ['index.html', 'app.js', 'save_menu.js', 'game.js', 'game.wasm', 'art.json', 'fonts/comfortaa.woff2'];
-  assert.equal(figures.beforeTitle, start.reduce((sum, name) => sum + gzipped(name), 0));
+  assert.equal(figures.beforeTitle, start.reduce((sum, name) => sum + gzipped(served(name)), 0));
+  assert.ok(figures.files.every(f => !compressedCopy(f.name)), 'the compressed copies are not counted again');
 
   const readme = fs.readFileSync(new URL('../../../README.md', import.meta.url), 'utf8');
   const web = readme.slice(readme.indexOf('\n## Web'));

@@ -1,0 +1,46 @@
+#include "app/play_record.h"
+
+#include <cstring>
+#include <utility>
+
+#include "game/services/Data.h"
+
+namespace app {
+
+PlayRecord::~PlayRecord() {
+  if (!engine_) return;
+  if (record_) engine_->removeEventSink(record_.get());
+  if (trace_) engine_->removeEventSink(trace_.get());
+}
+
+bool PlayRecord::open(const std::string& recordPath, const std::string& tracePath,
+                      std::string& error) {
+  auto openOne = [&error](std::ofstream& file, const std::string& path) {
+    if (path.empty()) return true;
+    file.open(path, std::ios::out | std::ios::trunc);
+    if (!file) error = "cannot write " + path + ": " + std::strerror(errno);
+    return static_cast<bool>(file);
+  };
+  if (!openOne(recordFile_, recordPath) || !openOne(traceFile_, tracePath)) return false;
+  if (recordFile_.is_open()) record_ = std::make_unique<headless::ReplayWriter>(recordFile_);
+  if (traceFile_.is_open()) trace_ = std::make_unique<headless::TraceSink>(traceFile_);
+  return true;
+}
+
+void PlayRecord::attach(game::Session& session, uint32_t seed, bool developer, int firstScene,
+                        hw::sdl::DesktopOptions& window) {
+  engine_ = &session.engine();
+  if (trace_) engine_->addEventSink(trace_.get());
+  if (!record_) return;
+  record_->begin(engine_->store(), game::Data::keys(), seed, developer, firstScene);
+  engine_->addEventSink(record_.get());
+  window.onFrame = [this](const std::vector<hw::PointerEvent>& events, double seconds) {
+    record_->frame(events, seconds);
+  };
+  window.onBack = [this, back = std::move(window.onBack)] {
+    record_->back();
+    if (back) back();
+  };
+}
+
+}  // namespace app

@@ -1,0 +1,46 @@
+// A window's play, kept for the headless runner: `--record FILE` writes what the player did as
+// a runner script (platform/headless/replay.h) and `--trace FILE` the trace of what the game
+// did, in the runner's words. Playing the record headless gives the same trace, line for line.
+//
+//   app::PlayRecord record;
+//   if (!record.open(recordPath, tracePath, error)) ...;
+//   record.attach(session, seed, developer, firstScene, window);   // before the first scene loads
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "game/session.h"
+#include "platform/headless/replay.h"
+#include "platform/headless/trace.h"
+#include "platform/sdl/desktop.h"
+
+namespace app {
+
+class PlayRecord {
+ public:
+  PlayRecord() = default;
+  ~PlayRecord();
+  PlayRecord(const PlayRecord&) = delete;
+  PlayRecord& operator=(const PlayRecord&) = delete;
+
+  // Opens the files asked for (either may be empty); false with the reason if one cannot be
+  // written.
+  bool open(const std::string& recordPath, const std::string& tracePath, std::string& error);
+  // Starts both on the session's engine, writes the record's start, and hooks the window's
+  // frames and back action. Call it before the first scene loads; the record outlives the
+  // window's run.
+  void attach(game::Session& session, uint32_t seed, bool developer, int firstScene,
+              hw::sdl::DesktopOptions& window);
+
+ private:
+  hw::Engine* engine_ = nullptr;
+  std::ofstream recordFile_, traceFile_;
+  std::unique_ptr<headless::ReplayWriter> record_;
+  std::unique_ptr<headless::TraceSink> trace_;
+};
+
+}  // namespace app

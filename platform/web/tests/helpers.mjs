@@ -1,0 +1,100 @@
+// What the hosting and replay tests share: a browser of its own, the test query, taps on the
+// canvas through the letterbox, and a server of their own (serve.mjs) where one is needed.
+import {execFileSync, spawn} from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import {after} from 'node:test';
+
+import {chromium} from 'playwright-core';
+
+export const SITE = process.env.HEARTWOOD_SITE;
+export const BASE = process.env.HEARTWOOD_URL;
+if (!BASE || !SITE) throw new Error('HEARTWOOD_URL and HEARTWOOD_SITE must be set (tools/web test does)');
+export const W = 1280, H = 720;
+export const PHONE = {viewport: {width: 844, height: 390}, hasTouch: true, isMobile: true, deviceScaleFactor: 2};
+const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
+const closers = [];
+after(async () => {
+  for (const close of closers.reverse()) await close();
+});
+
+// A browser with a profile of its own, as on a first visit.
+export async function browser(options = {}) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'heartwood-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath,
+    headless: true,
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+    ...PHONE,
+    ...options,
+  });
+  closers.push(async () => {
+    await context.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  });
+  const page = context.pages()[0] ?? await context.newPage();
+  page.errors = [];
+  page.on('pageerror', e => page.errors.push(e));
+  return {context, page};
+}
+
+// serve.mjs on a free port over `dir`, logging every response; `requests()` reads the log.
+export async function server(dir) {
+  const port = await new Promise(resolve => {
+    const s = net.createServer().listen(0, '127.0.0.1', () => {
+      const {port} = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+  const log = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'heartwood-serve-')), 'requests.log');
+  fs.writeFileSync(log, '');
+  const child = spawn(process.execPath, [new URL('../serve.mjs', import.meta.url).pathname,
+    '--dir', dir, '--port', String(port), '--log', log], {stdio: 'ignore'});
+  closers.push(async () => child.kill());
+  const url = `http://127.0.0.1:${port}/`;
+  await waitUntil('the server', () => fetch(url, {method: 'HEAD'}).then(r => r.ok, () => false), 5000);
+  fs.writeFileSync(log, '');  // the tests count what the browser asks for
+  const requests = () => fs.readFileSync(log, 'utf8').split('\n').filter(Boolean).map(l => JSON.parse(l));
+  return {url, requests, dir};
+}
+
+export async function waitUntil(what, check, timeout = 15000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
+    await new Promise(r => setTimeout(r, 50));
+  }
+}
+
+const query = (page, what, ...args) => page.evaluate(([w, a]) => window.heartwoodTest[w](...a), [what, args]);
+export const objects = (page, name) => query(page, 'objects', name);
+export const text = (page, name) => query(page, 'text', name);
+export const active = (page, name, timeout) =>
+  waitUntil(`${name} to be shown`, async () => (await objects(page, name)).find(o => o.active), timeout);
+
+export async function open(page, address) {
+  await page.goto(address);
+  await page.waitForFunction(() => window.heartwoodTest);
+  await active(page, 'BtnPlay');
+}
+
+export async function clientPoint(page, x, y) {
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('game').getBoundingClientRect();
+    return {left: b.left, top: b.top, width: b.width, height: b.height};
+  });
+  return [r.left + x / W * r.width, r.top + (1 - y / H) * r.height];
+}
+
+export async function tap(page, name) {
+  const o = await active(page, name);
+  await page.touchscreen.tap(...await clientPoint(page, o.x, o.y));
+}
+
+// The plain names of the site's files and the names they are served under.
+export const sizes = site => JSON.parse(fs.readFileSync(path.join(site, '..', 'site-size.json'), 'utf8'));

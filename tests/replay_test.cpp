@@ -1,0 +1,220 @@
+// Replays of real play: the runner's lines that play a window's or a browser's frames exactly
+// (`start`, `frame`, `pointer`, `back`, `developer`, `advert stand-in`), and the writer that
+// records them.
+#include "platform/headless/replay.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/advert.h"
+#include "engine/engine.h"
+#include "platform/headless/runner.h"
+#include "platform/headless/script.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+// Counts the clicks on its button into the label "Count".
+class Counter : public hw::BehaviourOf<Counter> {
+ public:
+  static constexpr std::string_view kTypeName = "Counter";
+  static std::span<const hw::Operation<Counter>> operations() {
+    static const hw::Operation<Counter> ops[] = {{"Count", &Counter::count}};
+    return ops;
+  }
+  void count() { engine().scene()->find("Count")->label()->setText(std::to_string(++n_)); }
+
+ private:
+  int n_ = 0;
+};
+
+void buildScene(hw::Scene& s) {
+  auto& go = s.add("Go", {200, 100, 0});
+  go.size = {100, 50};
+  go.addButton().bind(go.addBehaviour<Counter>(), "Count");
+  s.add("Count").addLabel("0");
+}
+
+// Takes no advert's result: only to tell it from the runner's own.
+class StandIn : public hw::AdvertService {
+ public:
+  bool isReady(std::string_view) override { return false; }
+  void show(std::string_view, Done) override {}
+};
+
+class Replay : public ::testing::Test {
+ protected:
+  Replay() {
+    engine.registerScene(0, buildScene);
+    options.standIn = &standIn;
+    options.back = [this] { said.push_back("back"); };
+    options.developer = [this](bool on) { said.push_back(on ? "developer" : "player"); };
+  }
+
+  int run(const std::string& script, const headless::RunOptions& with) {
+    std::istringstream in(script);
+    trace.str("");
+    err.str("");
+    return headless::runScript(in, "replay.hws", engine, advert, trace, err, with);
+  }
+  std::string count() const { return engine.scene()->find("Count")->label()->text(); }
+
+  hw::MemoryPreferenceStore store;
+  hw::Engine engine{store};
+  hw::LocalAdvert advert;
+  StandIn standIn;
+  headless::RunOptions options;
+  std::vector<std::string> said;
+  std::ostringstream trace, err;
+};
+
+TEST_F(Replay, BadLinesAreToldBeforeAnythingRuns) {
+  struct Case {
+    std::string line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"frame -0.5", "seconds must not be negative"},
+      {"frame", "missing seconds"},
+      {"start x", "scene index must be a whole number, not x"},
+      {"pointer press 1 2", "pointer needs down, up or move, not press"},
+      {"pointer down 1", "missing y"},
+      {"pointer up 1 2 3", "unexpected 3"},
+      {"back now", "unexpected now"},
+      {"developer maybe", "developer must be yes or no, not maybe"},
+      {"advert later", "advert needs ready, result or stand-in, not later"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(run("start 0\n" + c.line + "\n", options), 2);
+    EXPECT_EQ(err.str(), "line 2: " + c.message + "\n");
+    EXPECT_EQ(engine.scene(), nullptr);
+  }
+}
+
+TEST_F(Replay, FramesOfTheirOwnLengthWithThePointerEventsOfEach) {
+  struct Case {
+    std::string input;  // between the start's frame and the last
+    std::string count;
+  };
+  const Case cases[] = {
+      {"pointer down 210 110\npointer up 210 110\n", "1"},  // in one frame
+      {"pointer down 210 110\nframe 0.25\npointer up 240 90\n", "1"},
+      {"pointer down 210 110\nframe 0.25\npointer move 400 400\npointer up 400 400\n", "0"},
+      {"pointer down 400 400\nframe 0.25\npointer up 210 110\n", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    ASSERT_EQ(run("start 0\nframe 0\n" + c.input + "frame 0.125\n", options), 0) << err.str();
+    EXPECT_EQ(count(), c.count);
+  }
+  // `start` loads without a frame; each `frame` is one, of its own length.
+  ASSERT_EQ(run("start 0\n", options), 0);
+  EXPECT_EQ(engine.scene()->find("Count")->label()->text(), "0");
+  const uint64_t before = engine.frameCount();
+  ASSERT_EQ(run("frame 0.1\nframe 0.2\nframe 0\n", options), 0);
+  EXPECT_EQ(engine.frameCount(), before + 3);
+  EXPECT_EQ(engine.frameTime(), 0);
+}
+
+TEST_F(Replay, BackDeveloperAndTheStandInAreTheGamesToHandIn) {
+  struct Case {
+    std::string line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"back", "back is not there in this run"},
+      {"developer no", "developer mode cannot be set in this run"},
+      {"advert stand-in", "the stand-in advert is not there in this run"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(run("start 0\n" + c.line + "\n", {}), 2);
+    EXPECT_EQ(err.str(), "line 2: " + c.message + "\n");
+  }
+
+  ASSERT_EQ(run("developer no\nstart 0\nback\nadvert stand-in\ndeveloper yes\n", options), 0)
+      << err.str();
+  EXPECT_EQ(said, (std::vector<std::string>{"player", "back", "developer"}));
+  EXPECT_EQ(engine.advertService(), &standIn);
+}
+
+TEST(ExactNumber, ReadsBackToTheSameBits) {
+  const double cases[] = {0, 1.0 / 60, 1.0 / 3, 0.1 + 0.2, 1e-7, 0.1, 123.456f, 719.99999f, -0.0};
+  for (double v : cases) {
+    SCOPED_TRACE(v);
+    const std::string text = headless::exactNumber(v);
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), v) << text;
+    EXPECT_LE(text.size(), 24u);
+  }
+  EXPECT_EQ(headless::exactNumber(0.25), "0.25") << "no more digits than it needs";
+  EXPECT_EQ(headless::exactNumber(-0.0), "0");
+}
+
+// What the writer records plays back to the same saved game, seed, clock and taps.
+TEST_F(Replay, WhatTheWriterRecordsPlaysTheSameFrames) {
+  hw::MemoryPreferenceStore saved;
+  saved.setInt("Heart", 1234);
+  saved.setInt("Level", -7);
+  const std::string_view keys[] = {"Heart", "Level", "Missing"};
+  std::ostringstream out;
+  headless::ReplayWriter writer(out);
+  writer.begin(saved, keys, 99, false, 0);
+  const std::vector<hw::PointerEvent> none,
+      down = {{hw::PointerAction::Down, {210.3f, 99.7f}}},
+      up = {{hw::PointerAction::Move, {233.3f, 111.1f}}, {hw::PointerAction::Up, {233.3f, 111.1f}}};
+  const double seconds[] = {0, 1.0 / 3, 0.1, 1.0 / 61};
+  writer.frame(none, seconds[0]);
+  writer.frame(down, seconds[1]);
+  writer.back();
+  writer.frame(up, seconds[2]);
+  writer.frame(none, seconds[3]);
+
+  ASSERT_EQ(run(out.str(), options), 0) << err.str() << out.str();
+  EXPECT_EQ(count(), "1") << out.str();
+  EXPECT_EQ(store.getInt("Heart"), 1234);
+  EXPECT_EQ(store.getInt("Level"), -7);
+  EXPECT_EQ(engine.frameCount(), 4u);
+  double time = 0;
+  for (double s : {seconds[1], seconds[2], seconds[3]}) time += s;  // the first frame is t = 0
+  EXPECT_EQ(engine.time(), time) << "to the bit";
+  EXPECT_EQ(engine.frameTime(), seconds[3]);
+  hw::Random seeded(99);
+  EXPECT_EQ(engine.random().range(0, 1 << 30), seeded.range(0, 1 << 30));
+  EXPECT_EQ(said, (std::vector<std::string>{"player", "back"}));
+  EXPECT_EQ(engine.advertService(), &standIn);
+}
+
+// The program: --trace takes the trace off stdout; --record is the window's.
+TEST(ReplayProgram, TraceGoesToItsFileAndRecordIsForTheWindow) {
+  testsupport::TempDir dir;
+  const std::string script = (dir.path() / "a.hws").string();
+  const std::string traced = (dir.path() / "a.trace").string();
+  const std::string out = (dir.path() / "out").string();
+  std::ofstream(script) << "load 0\nback\n";
+  const auto heartwood = [&](const std::string& args) {
+    const int status =
+        std::system((std::string(HEARTWOOD_BINARY) + " " + args + " >" + out + " 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  ASSERT_EQ(heartwood("--headless --script " + script + " --trace " + traced), 0);
+  std::ifstream t(traced), o(out);
+  std::stringstream traceText, outText;
+  traceText << t.rdbuf();
+  outText << o.rdbuf();
+  EXPECT_EQ(traceText.str(), "0.000 scene 0\n");
+  EXPECT_EQ(outText.str(), "");
+  EXPECT_EQ(heartwood("--headless --script " + script + " --record " + traced), 2);
+  EXPECT_EQ(heartwood("--headless --script " + script + " --trace " + dir.path().string() +
+                      "/no/such/dir/t"),
+            2);
+}
+
+}  // namespace
