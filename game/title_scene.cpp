@@ -5,13 +5,14 @@
 #include "engine/engine.h"
 #include "game/content/text.h"
 #include "game/frontend/Main.h"
+#include "game/frontend/Settings.h"
 #include "game/scene_kit.h"
 
 namespace game {
 
 // The logo and play button down the middle, the info button in the top-right corner clear of
 // the popup, and the popup over everything with a backdrop that takes the clicks it covers.
-void buildTitleScene(hw::Scene& scene) {
+void buildTitleScene(hw::Scene& scene, const SceneOptions& options) {
   hw::SceneObject& root = scene.root();
 
   hw::SceneObject& manager = scene.add("TitleManager");
@@ -30,6 +31,25 @@ void buildTitleScene(hw::Scene& scene) {
   text(popup, "InfoTxt", {0, -10, 0}, {640, 360}, std::string(content::infoText()), 28);
   main.CloseBtn = &iconButton(popup, "CloseBtn", {330, 190, 0}, "icon_close", main, "ClosePopup");
   main.InfoPopup = &popup;
+
+  // The settings, over the information popup that opens them: a switch a row, each caption
+  // saying how it is set.
+  Settings& settings = manager.addBehaviour<Settings>();
+  settings.store = options.settings;
+  settings.soundBtntouch = &sound;
+  button(popup, "BtnOpenSettings", {0, -262, 0}, {240, 72}, "Settings", settings, "OpenSettings");
+  hw::SceneObject& panel = modal(root, "SettingsPopup", "SettingsPanel", {640, 480}, "popup");
+  text(panel, "SettingsTitle", {0, 180, 0}, {400, 50}, "Settings", 36);
+  constexpr hw::Vec2 kRow{440, 76};
+  settings.BtnSettingSound =
+      &button(panel, "BtnSettingSound", {0, 90, 0}, kRow, "", settings, "ToggleSound");
+  settings.BtnSettingMotion =
+      &button(panel, "BtnSettingMotion", {0, 0, 0}, kRow, "", settings, "ToggleMotion");
+  settings.BtnSettingText =
+      &button(panel, "BtnSettingText", {0, -90, 0}, kRow, "", settings, "ToggleText");
+  // The row below the switches, at y -180, is the language's.
+  iconButton(panel, "BtnCloseSettings", {270, 190, 0}, "icon_close", settings, "CloseSettings");
+  settings.SettingsPopup = &panel;
 }
 
 }  // namespace game
