@@ -13,6 +13,8 @@
 #include "app/save_lock.h"
 #include "engine/advert.h"
 #include "engine/prefs.h"
+#include "game/access/access.h"
+#include "game/access/looks.h"
 #include "game/scenes.h"
 #include "game/session.h"
 #include "platform/common/data_dir.h"
@@ -46,7 +48,8 @@ constexpr const char* kUsage =
     "                      expectations and errors to stderr\n"
     "\n"
     "In the window: tap or click to play, M or the speaker to mute, F11 for full screen,\n"
-    "Esc to close a popup, turn a story's page or go back to the title.\n"
+    "Esc to close a popup, turn a story's page or go back to the title; Tab and Shift+Tab\n"
+    "move the focus ring over the controls and the hearts, Enter or Space press.\n"
     "\n"
     "One copy of the game plays a saved game at a time: another copy started on the same\n"
     "data directory says so and stops without touching it.\n"
@@ -204,11 +207,32 @@ int runWindow(const Options& o) {
     if (!warning.player.empty()) notices.push(warning.player);
   };
   auto store = inMemory ? openStore(std::nullopt) : openStore(window.dataDir, tell);
+  // The window's own settings, shared with the game's settings panel.
+  auto settings = hw::sdl::openSettings(
+      inMemory ? std::string() : window.dataDir,
+      [](const std::string& line) { std::cerr << "heartwood: " << line << '\n'; }, &notices);
+  window.settings = settings.get();
+  window.looks = [&settings](std::vector<hw::DrawItem>& items) {
+    game::applyLooks(items, game::Looks::from(*settings));
+  };
   game::Session session(*store,
-                        {.scenes = {.developer = o.developer},
+                        {.scenes = {.developer = o.developer, .settings = settings.get()},
                          .seed = o.seed ? *o.seed : static_cast<uint32_t>(std::random_device{}()),
                          .firstScene = o.scene});
   window.onBack = [&session] { session.back(); };
+  // Tab and Shift+Tab move the ring over the game's controls; Enter or Space press.
+  game::access::KeyboardAccess keys(session.engine());
+  window.afterFrame = [&keys] { keys.afterFrame(); };
+  window.onFocusKey = [&keys](hw::sdl::FocusKey key) {
+    if (key == hw::sdl::FocusKey::Next) keys.next();
+    if (key == hw::sdl::FocusKey::Previous) keys.previous();
+    if (key == hw::sdl::FocusKey::Press) keys.press();
+  };
+  window.focusRing = [&keys]() -> std::optional<hw::sdl::FocusBox> {
+    const game::access::Control* c = keys.focused();
+    if (!c) return std::nullopt;
+    return hw::sdl::FocusBox{c->centre, c->size};
+  };
   return hw::sdl::runDesktop(session.engine(), window);
 }
 

@@ -355,6 +355,11 @@ const Control* Focus::current(const View& view) const {
   return id_ ? view.find(id_) : nullptr;
 }
 
+void KeyboardAccess::afterFrame() {
+  view_ = describe(engine_);
+  focus_.follow(view_);
+}
+
 bool press(hw::Engine& engine, const Control& control) {
   auto o = control.object.lock();
   if (!o) return false;

@@ -128,6 +128,26 @@ class Focus {
   std::vector<Opened> opened_;
 };
 
+// The keyboard's way through a game for a front end that draws its own ring (the window): the
+// view of the last frame, and the focus over it.
+class KeyboardAccess {
+ public:
+  explicit KeyboardAccess(hw::Engine& engine) : engine_(engine) {}
+  // After each frame: the new view, which the focus follows.
+  void afterFrame();
+  void next() { focus_.step(view_, +1); }
+  void previous() { focus_.step(view_, -1); }
+  bool press() { return focus_.press(engine_, view_); }
+  // The focused control, or null.
+  const Control* focused() const { return focus_.current(view_); }
+  const View& view() const { return view_; }
+
+ private:
+  hw::Engine& engine_;
+  View view_;
+  Focus focus_;
+};
+
 // Presses `control` if it is still offered as it was: false if it is gone or now covered.
 bool press(hw::Engine& engine, const Control& control);
 

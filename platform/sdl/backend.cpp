@@ -30,6 +30,38 @@ Warn warnOrStderr(Warn warn) {
   return [](const std::string& line) { std::cerr << "heartwood: " << line << '\n'; };
 }
 
+std::unique_ptr<PreferenceStore> openSettings(const std::string& dataDir, const Warn& warn,
+                                              NoticeQueue* notices) {
+  if (dataDir.empty()) return std::make_unique<MemoryPreferenceStore>();
+  return std::make_unique<FilePreferenceStore>(
+      dataDir + "/settings.db",
+      [warn, notices](const StoreWarning& warning) {
+        warn(warning.detail);
+        if (notices && !warning.player.empty()) notices->push(warning.player);
+      },
+      StoreHolds::SoundSetting);
+}
+
+std::vector<Bar> focusRing(const FocusBox& box) {
+  constexpr float kGap = 6, kDark = 4, kLight = 4;
+  constexpr Color kDarkRing{0.18f, 0.1f, 0.14f, 1}, kLightRing{1, 0.93f, 0.5f, 1};
+  std::vector<Bar> ring;
+  // Four bars a frame, the light one outside the dark one.
+  auto frame = [&](float inset, float width, Color color) {
+    const float w = box.size.x + 2 * inset, h = box.size.y + 2 * inset;
+    const Vec2 c = box.centre;
+    for (const auto& [centre, size] :
+         {std::pair<Vec2, Vec2>{{c.x, c.y + h / 2 + width / 2}, {w + 2 * width, width}},
+          {{c.x, c.y - h / 2 - width / 2}, {w + 2 * width, width}},
+          {{c.x - w / 2 - width / 2, c.y}, {width, h}},
+          {{c.x + w / 2 + width / 2, c.y}, {width, h}}})
+      ring.push_back({centre, size, color});
+  };
+  frame(kGap, kDark, kDarkRing);
+  frame(kGap + kDark, kLight, kLightRing);
+  return ring;
+}
+
 std::vector<DrawItem> muteToggle(const DesktopOptions& o, bool muted, bool pressed, bool dimmed) {
   const Vec2 c = o.muteButtonCentre;
   std::vector<DrawItem> toggle = {picture(pressed ? "round_button_pressed" : "round_button", c,
@@ -123,16 +155,11 @@ DesktopBackend::Opened DesktopBackend::open(std::string& error) {
   painter_ = std::make_unique<Painter>(renderer_, options_.assetsDir, warn_);
   if (!painter_->openFont(options_.fontFile, error)) return Opened::Failed;
 
-  if (options_.dataDir.empty())
-    settings_ = std::make_unique<MemoryPreferenceStore>();
-  else
-    settings_ = std::make_unique<FilePreferenceStore>(
-        options_.dataDir + "/settings.db",
-        [this](const StoreWarning& warning) {
-          warn_(warning.detail);
-          if (options_.notices && !warning.player.empty()) options_.notices->push(warning.player);
-        },
-        StoreHolds::SoundSetting);
+  settings_ = options_.settings;
+  if (!settings_) {
+    ownSettings_ = openSettings(options_.dataDir, warn_, options_.notices);
+    settings_ = ownSettings_.get();
+  }
   audio_.open();
   audio_.setMuted(settings_->getInt(kMutedKey) != 0);
   return Opened::Ok;
@@ -203,10 +230,14 @@ void DesktopBackend::draw(const std::vector<DrawItem>& items) {
   // Decided as the picture is drawn, since the player taps what the picture shows.
   toggleLive_ = !options_.gameTakesTapAt || !options_.gameTakesTapAt(options_.muteButtonCentre);
   std::vector<DrawItem> all = items;
+  if (options_.looks) options_.looks(all);
   for (DrawItem& d : muteToggle(options_, muted(), toggleHeld_ && toggleHover_, !toggleLive_))
     all.push_back(std::move(d));
   const Letterbox box = letterbox();
   painter_->draw(all, box);
+  if (options_.focusRing)
+    if (const std::optional<FocusBox> ring = options_.focusRing())
+      for (const Bar& bar : focusRing(*ring)) painter_->fill(bar.centre, bar.size, bar.color, box);
   notice_.collect(options_.notices);
   notice_.draw(*painter_, box);
 }
@@ -216,6 +247,10 @@ SDL_Surface* DesktopBackend::capture() const {
 }
 
 bool DesktopBackend::pump(std::vector<PointerEvent>& events) {
+  // The game's settings panel may have changed the sound setting.
+  if (settings_)
+    if (const bool muted = settings_->getInt(kMutedKey) != 0; muted != audio_.muted())
+      audio_.setMuted(muted);
   SDL_Event e;
   while (!quit_ && SDL_PollEvent(&e)) handle(e, events);
   return !quit_;
@@ -263,7 +298,7 @@ void DesktopBackend::handle(const SDL_Event& e, std::vector<PointerEvent>& event
       }
       break;
     case SDL_KEYDOWN:
-      if (!e.key.repeat) key(e.key.keysym.sym);
+      if (!e.key.repeat) key(e.key.keysym.sym, e.key.keysym.mod);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -296,8 +331,17 @@ void DesktopBackend::handle(const SDL_Event& e, std::vector<PointerEvent>& event
   }
 }
 
-void DesktopBackend::key(SDL_Keycode key) {
+void DesktopBackend::key(SDL_Keycode key, Uint16 mod) {
   switch (key) {
+    case SDLK_TAB:
+      if (options_.onFocusKey)
+        options_.onFocusKey((mod & KMOD_SHIFT) ? FocusKey::Previous : FocusKey::Next);
+      break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE:
+      if (options_.onFocusKey) options_.onFocusKey(FocusKey::Press);
+      break;
     case SDLK_ESCAPE:
     case SDLK_AC_BACK:
       if (options_.onBack) options_.onBack();

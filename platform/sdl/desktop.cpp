@@ -48,6 +48,7 @@ int screenshot(Engine& engine, const DesktopOptions& o) {
       status = 1;
     } else {
       std::vector<DrawItem> items = engine.drawList();
+      if (o.looks) o.looks(items);
       const bool covered = o.gameTakesTapAt && o.gameTakesTapAt(o.muteButtonCentre);
       for (DrawItem& d : muteToggle(o, false, false, covered)) items.push_back(std::move(d));
       const Letterbox box = fitCanvas(kWidth, kHeight);
@@ -94,6 +95,7 @@ int runDesktop(Engine& engine, const DesktopOptions& options) {
   while (backend.nextFrame(frameSeconds, events)) {
     for (const PointerEvent& e : events) engine.pointer(e.action, e.position);
     engine.runFrame(frameSeconds);
+    if (o.afterFrame) o.afterFrame();
     backend.present(engine.drawList());
   }
   engine.setSoundPlayer(nullptr);

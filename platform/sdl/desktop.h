@@ -1,28 +1,35 @@
 // The desktop front end: a window on SDL2 that plays the game with mouse or touch, with sound.
 // It knows the engine only; the app starts the game through a `game::Session` and hands it in.
 //   input    the mouse and touch (the first finger down is the pointer), through the letterbox
-//            to canvas units; M mutes, F11 goes full screen
-//   drawing  the engine's draw list with SDL's renderer, the pictures from their SVG files;
-//            a screenshot draws into memory and needs no display
+//            to canvas units; M mutes, F11 goes full screen; Tab and Shift+Tab move the focus
+//            ring over the game's controls, Enter or Space press (`DesktopOptions::onFocusKey`)
+//   drawing  the engine's draw list with SDL's renderer, the pictures from their SVG files, as
+//            the player's settings ask (`looks`: reduced motion, larger text), and the focus
+//            ring; a screenshot draws into memory and needs no display
 //   sound    the game's clips, made by our own code (platform/common/synth), mixed on SDL's
 //            audio; the speaker toggle over the game, and M, mute it
-//   storage  the saved game is the caller's store; the window keeps only its sound setting,
-//            in DIR/settings.db, and shows the player what is told about either (notices)
+//   storage  the saved game is the caller's store; the window keeps only its own settings
+//            (sound, reduced motion, larger text) in DIR/settings.db, and shows the player what
+//            is told about either (notices)
 //   back     Esc and a phone's back key call `DesktopOptions::onBack`
-//   missing  real adverts (the game's stand-in plays instead); play by keyboard or gamepad
+//   missing  real adverts (the game's stand-in plays instead); a gamepad; a screen reader
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/platform.h"
 
 namespace hw {
 class Engine;
-}
+class PreferenceStore;
+}  // namespace hw
 
 namespace hw::sdl {
 
@@ -48,12 +55,30 @@ class NoticeQueue {
   std::vector<std::string> lines_;
 };
 
+// The keys that move and press the focus.
+enum class FocusKey { Next, Previous, Press };
+// Where the focus ring goes: round a control's box, in canvas units.
+struct FocusBox {
+  Vec2 centre;
+  Vec2 size;
+};
+
 struct DesktopOptions {
   std::string assetsDir;  // the pictures, as <sprite>.svg
   std::string fontFile;
-  // The front end's own settings (whether the sound is muted) go in DIR/settings.db. Empty:
-  // they last for this run only.
+  // The front end's own settings (whether the sound is muted, reduced motion, larger text) go
+  // in DIR/settings.db. Empty: they last for this run only.
   std::string dataDir;
+  // Those settings already open (the game's settings panel shares them); not owned. Null: the
+  // window opens them itself, as above.
+  PreferenceStore* settings = nullptr;
+  // Changes the game's draw list just before it is drawn (the player's looks). Empty: as is.
+  std::function<void(std::vector<DrawItem>&)> looks;
+  // Tab, Shift+Tab, Enter and Space; and where the ring is drawn now (nothing: no ring).
+  std::function<void(FocusKey)> onFocusKey;
+  std::function<std::optional<FocusBox>()> focusRing;
+  // Called after each of the game's frames in the window, before it is drawn.
+  std::function<void()> afterFrame;
   // When set: play `screenshotSeconds` of game time at a steady 60 frames a second, write what
   // is then on the canvas, at 1280 x 720, to this PNG file, and stop. Needs no display.
   std::string screenshotPath;
@@ -80,6 +105,11 @@ struct DesktopOptions {
 // How long a notice stays, in seconds of real time in the window (time while the window is
 // minimised or in the background does not count) and of played time in a screenshot.
 inline constexpr double kNoticeSeconds = 10;
+
+// The window's own settings in DIR/settings.db (in memory for an empty `dataDir`); their
+// problems go to `warn` and, in a few words for the player, to `notices` (may be null).
+std::unique_ptr<PreferenceStore> openSettings(const std::string& dataDir, const Warn& warn,
+                                              NoticeQueue* notices);
 
 // Opens the window and plays until the player closes it. Returns 0 then, kExitNoDisplay when
 // no window can be opened, or 1 on another failure; each of those last two after one line on
