@@ -43,7 +43,7 @@ std::unique_ptr<PreferenceStore> openSettings(const std::string& dataDir, const 
 }
 
 std::vector<Bar> focusRing(const FocusBox& box) {
-  constexpr float kGap = 6, kDark = 4, kLight = 4;
+  constexpr float kGap = 6, kDark = 4, kLight = 6;
   constexpr Color kDarkRing{0.18f, 0.1f, 0.14f, 1}, kLightRing{1, 0.93f, 0.5f, 1};
   std::vector<Bar> ring;
   // Four bars a frame, the light one outside the dark one.

@@ -12,7 +12,10 @@
 //            values in memory and tries them again (hw_save)
 //   back     the browser's back button and a phone's back gesture: while hw_wants_back the
 //            page keeps a history entry of its own, and going back from it calls hw_back
-//   missing  real adverts (the game's stand-in plays instead); keys; full screen outside the
+//   access   an accessible layer over the canvas (shell/access.js) built from hw_access: the
+//            offered controls with their names, the open dialog and its words, the heads-up,
+//            and what to announce; Tab, Enter, Space and Esc come through it
+//   missing  real adverts (the game's stand-in plays instead); full screen outside the
 //            installed app
 //
 //   hw_start(seed, dev)     builds the game, scene 0 first, in developer mode when dev is 1;
@@ -26,17 +29,29 @@
 //   hw_save()               tries again every value the browser has refused so far
 //   hw_back()               the back action (game/session.h); 1 if back is still the game's
 //   hw_wants_back()         1 while back is the game's: past the title, or over a popup on it
+//   hw_access()             the accessible view after the last frame (wire.h), or "" when it is
+//                           as the last call gave it
+//   hw_announce()           what to say since the last call, lines ended by RS, or ""
+//   hw_press(id)            presses an offered control, as a tap on it would; 1 if it was
+//   hw_focus(id)            the page's focus is on that control now
+//   hw_system_motion(on)    the browser asks for reduced motion (prefers-reduced-motion)
+//   hw_setting_changed(key) the page wrote that setting itself (its sound toggle)
 //
-// The page hears from the game through Module.onSound(clip) and Module.onSaving(saving).
+// The page hears from the game through Module.onSound(clip), Module.onSaving(saving) and
+// Module.onSetting(key, value) (a setting the game's settings panel changed).
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/prefs.h"
+#include "game/access/access.h"
+#include "game/access/looks.h"
 #include "game/session.h"
 #include "platform/common/synth.h"
 #include "platform/web/local_store.h"
@@ -52,6 +67,47 @@ EM_JS(void, js_saving, (int saving), {
   if (Module["onSaving"]) Module["onSaving"](saving > 0, Module["storageError"] || "");
 });
 
+// The page's own settings, in localStorage under "heartwood-page.<key>" as "1" or "0", beside
+// the sound toggle's; a browser that refuses them keeps them for the visit.
+// clang-format off
+EM_JS(int, js_setting, (const char* key), {
+  try {
+    return localStorage.getItem('heartwood-page.' + UTF8ToString(key)) == '1' ? 1 : 0;
+  } catch (e) {
+    return -1;
+  }
+});
+
+EM_JS(void, js_set_setting, (const char* key, int value), {
+  const name = UTF8ToString(key);
+  try {
+    localStorage.setItem('heartwood-page.' + name, value ? '1' : '0');
+  } catch (e) {
+  }
+  if (Module["onSetting"]) Module["onSetting"](name, value);
+});
+// clang-format on
+
+class PageSettings : public hw::PreferenceStore {
+ public:
+  int32_t getInt(std::string_view key) const override {
+    const std::string k(key);
+    if (auto it = kept_.find(k); it != kept_.end()) return it->second;
+    const int stored = js_setting(k.c_str());
+    return stored < 0 ? 0 : stored;
+  }
+  void setInt(std::string_view key, int32_t value) override {
+    const std::string k(key);
+    kept_[k] = value;
+    js_set_setting(k.c_str(), value);
+  }
+  // The page's sound toggle wrote its own setting: read it afresh.
+  void forget(std::string_view key) { kept_.erase(std::string(key)); }
+
+ private:
+  std::map<std::string, int32_t, std::less<>> kept_;
+};
+
 class PageSound : public hw::SoundPlayer {
  public:
   void play(std::string_view clip) override { js_play(std::string(clip).c_str()); }
@@ -59,12 +115,19 @@ class PageSound : public hw::SoundPlayer {
 
 struct Game {
   hw::web::LocalStore store{[](bool saving) { js_saving(saving ? 1 : 0); }};
+  PageSettings settings;
   game::Session session;
   hw::Engine& engine = session.engine();
   PageSound sound;
+  bool systemReducedMotion = false;
+  game::access::View view;
+  game::access::Focus focus;
+  game::access::Announcer announcer;
+  std::vector<std::string> toSay;
+  std::string shownView;  // as the page last got it
 
   Game(uint32_t seed, bool developer)
-      : session(store, {.scenes = {.developer = developer}, .seed = seed}) {
+      : session(store, {.scenes = {.developer = developer, .settings = &settings}, .seed = seed}) {
     engine.setSoundPlayer(&sound);
   }
   ~Game() { engine.setSoundPlayer(nullptr); }
@@ -87,8 +150,17 @@ EMSCRIPTEN_KEEPALIVE const char* hw_frame(double seconds) {
   reply.clear();
   if (!theGame) return reply.c_str();
   if (!(seconds >= 0)) seconds = 0;  // also a NaN
-  theGame->engine.runFrame(seconds);
-  hw::web::encodeDrawList(theGame->engine.drawList(), reply);
+  Game& g = *theGame;
+  g.engine.runFrame(seconds);
+  g.view = game::access::describe(g.engine);
+  g.focus.follow(g.view);
+  for (std::string& line : g.announcer.update(g.view, g.engine.time()))
+    g.toSay.push_back(std::move(line));
+  std::vector<hw::DrawItem> items = g.engine.drawList();
+  game::Looks looks = game::Looks::from(g.settings);
+  looks.reducedMotion = looks.reducedMotion || g.systemReducedMotion;
+  game::applyLooks(items, looks);
+  hw::web::encodeDrawList(items, reply);
   return reply.c_str();
 }
 
@@ -141,6 +213,47 @@ EMSCRIPTEN_KEEPALIVE int hw_back() {
 
 EMSCRIPTEN_KEEPALIVE int hw_wants_back() {
   return theGame && theGame->session.wantsBack() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* hw_access() {
+  reply.clear();
+  if (!theGame) return reply.c_str();
+  Game& g = *theGame;
+  const game::access::Control* focused = g.focus.current(g.view);
+  std::string now;
+  hw::web::encodeView(g.view, focused ? focused->id : 0, now);
+  if (now != g.shownView) reply = g.shownView = std::move(now);
+  return reply.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* hw_announce() {
+  reply.clear();
+  if (!theGame) return reply.c_str();
+  for (const std::string& line : theGame->toSay) {
+    reply += line;
+    reply += hw::web::kRecordEnd;
+  }
+  theGame->toSay.clear();
+  return reply.c_str();
+}
+
+// Ids come as doubles: a page number holds any id a 32-bit wasm address makes.
+EMSCRIPTEN_KEEPALIVE int hw_press(double id) {
+  if (!theGame) return 0;
+  const game::access::Control* c = theGame->view.find(static_cast<uint64_t>(id));
+  return c && game::access::press(theGame->engine, *c) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void hw_focus(double id) {
+  if (theGame) theGame->focus.set(theGame->view, static_cast<uint64_t>(id));
+}
+
+EMSCRIPTEN_KEEPALIVE void hw_system_motion(int reduced) {
+  if (theGame) theGame->systemReducedMotion = reduced != 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void hw_setting_changed(const char* key) {
+  if (theGame) theGame->settings.forget(key);
 }
 
 }  // extern "C"

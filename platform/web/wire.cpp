@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/scene_object.h"
+#include "game/access/access.h"
 
 namespace hw::web {
 
@@ -64,6 +65,25 @@ void encodeObjects(SceneObject& root, std::string_view name, std::string& out) {
     field(out, o.activeInHierarchy() && !o.destroyed() ? "1" : "0");
     out += kRecordEnd;
   });
+}
+
+void encodeView(const game::access::View& view, uint64_t focus, std::string& out) {
+  out.clear();
+  field(out, view.status);
+  field(out, view.dialog);
+  field(out, view.dialogText);
+  field(out, std::to_string(focus));
+  out += kRecordEnd;
+  for (const game::access::Control& c : view.controls) {
+    field(out, std::to_string(c.id));
+    field(out, c.name);
+    number(out, c.centre.x);
+    number(out, c.centre.y);
+    number(out, c.size.x);
+    number(out, c.size.y);
+    field(out, c.inDialog ? "1" : "0");
+    out += kRecordEnd;
+  }
 }
 
 }  // namespace hw::web

@@ -21,6 +21,9 @@
 namespace hw {
 class SceneObject;
 }
+namespace game::access {
+struct View;
+}
 
 namespace hw::web {
 
@@ -33,5 +36,15 @@ void encodeDrawList(const std::vector<DrawItem>& items, std::string& out);
 // Every object named `name` under `root`, in hierarchy order, as records of three fields:
 // world x, world y (canvas units) and 1 or 0 for whether it is active and still in the scene.
 void encodeObjects(SceneObject& root, std::string_view name, std::string& out);
+
+// What the page's accessible layer shows (game/access/access.h): a first record of four fields,
+//   status  the heads-up as said ("120 hearts, level 3"), or empty
+//   dialog  the open dialog's name, or empty
+//   words   its words, lines split by "\n"
+//   focus   the id of the control the focus should be on, or 0
+// then a record of seven fields for each offered control, in reading order:
+//   id name x y w h in   id as a decimal number; centre and size in canvas units; in: 1 if it
+//                        lies under the open dialog
+void encodeView(const game::access::View& view, uint64_t focus, std::string& out);
 
 }  // namespace hw::web

@@ -367,8 +367,8 @@ TEST_F(GameWindow, KeysAlonePlayFromTheTitleToAnUpgrade) {
   ASSERT_TRUE(ringed->valid()) << SDL_GetError();
   const SDL_Rect changed = ringed->changedBounds(*before);
   const hw::sdl::Letterbox box = backend_->letterbox();
-  const Vec2 topLeft = box.toPixels({640 - 160 - 14, 190 + 59 + 14});
-  const Vec2 bottomRight = box.toPixels({640 + 160 + 14, 190 - 59 - 14});
+  const Vec2 topLeft = box.toPixels({640 - 160 - 16, 190 + 59 + 16});
+  const Vec2 bottomRight = box.toPixels({640 + 160 + 16, 190 - 59 - 16});
   EXPECT_NEAR(changed.x, topLeft.x, 3);
   EXPECT_NEAR(changed.y, topLeft.y, 3);
   EXPECT_NEAR(changed.x + changed.w, bottomRight.x, 3);

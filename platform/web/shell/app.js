@@ -21,6 +21,7 @@
   const loading = document.getElementById('loading');
 
   let api = null;       // the game's calls, once it runs
+  let access = null;    // the accessible layer over the canvas (access.js), once it runs
   let heap = null;      // the game's module, for its memory
   const art = new Map();  // sprite name -> decoded picture
   let box = {x: 0, y: 0, scale: 1};  // the canvas in CSS pixels
@@ -103,6 +104,7 @@
       top: box.y + (H - MUTE_CENTRE[1] - MUTE_SIZE / 2) * scale + 'px',
       width: size + 'px', height: size + 'px',
     });
+    if (access) access.place();
   }
 
   // A button's picture shows its look where the art has one.
@@ -272,9 +274,16 @@
       localStorage.setItem(MUTE_KEY, muted ? '1' : '0');
     } catch (e) {
     }
+    if (api) api.settingChanged('muted');
     showMute();
     unlockAudio();
   });
+  // The game's settings panel turned the sound on or off.
+  function settingChanged(key, value) {
+    if (key !== 'muted') return;
+    muted = Boolean(value);
+    showMute();
+  }
 
   // --- the pointer: the first finger down (or the mouse) until it lifts
 
@@ -282,6 +291,11 @@
   function toCanvas(e) {
     const r = canvas.getBoundingClientRect();
     return [(e.clientX - r.left) * W / r.width, H - (e.clientY - r.top) * H / r.height];
+  }
+  // And back: where a canvas point is on the page, in CSS pixels from its top left.
+  function toPage(x, y) {
+    const r = canvas.getBoundingClientRect();
+    return [r.left + x * r.width / W, r.top + (H - y) * r.height / H];
   }
   canvas.addEventListener('pointerdown', e => {
     e.preventDefault();
@@ -334,20 +348,29 @@
     }
     if (api.back() === 1) keepBackEntry();
   });
+  // Esc, from the keyboard, is the same back action.
+  document.addEventListener('keydown', e => {
+    if (e.key !== 'Escape' || !api || !api.wantsBack()) return;
+    e.preventDefault();
+    api.back();
+  });
 
   // --- the loop, which stands still while the page is hidden
 
   let frameRequest = 0;
   let last = null;
+  let lastDrawn = '';  // the last frame's draw list, for the test query
   function tick(now) {
     frameRequest = requestAnimationFrame(tick);
     const seconds = last === null ? 0 : Math.min(Math.max((now - last) / 1000, 0), LONGEST_FRAME);
     last = now;
     const reply = api.frame(seconds);
+    access.frame();
     coverMute(api.covered(MUTE_CENTRE[0], MUTE_CENTRE[1]) === 1);
     keepBackEntry();
     playPending();
     draw(reply);
+    lastDrawn = reply;
   }
   function run() {
     if (document.hidden) {
@@ -408,6 +431,9 @@
         return s ? s.slice(1) : null;
       },
       sounds: () => heard.slice(),
+      // The pictures of that sprite in the last frame drawn, as drawn.
+      drawn: sprite => fields(lastDrawn).filter(f => f[0] === 'i' && f[1] === sprite).map(f =>
+        ({x: Number(f[3]), y: Number(f[4]), w: Number(f[5]), h: Number(f[6]), rot: Number(f[7]), a: Number(f[11])})),
     });
   }
 
@@ -420,6 +446,7 @@
       wasmBinary: wasm,
       onSound: name => pending.push(name),
       onSaving: saving,
+      onSetting: settingChanged,
     });
     const call = (name, result, args) => heap.cwrap(name, result, args);
     api = {
@@ -434,10 +461,21 @@
       save: call('hw_save', null, []),
       back: call('hw_back', 'number', []),
       wantsBack: call('hw_wants_back', 'number', []),
+      access: call('hw_access', 'string', []),
+      announce: call('hw_announce', 'string', []),
+      press: call('hw_press', 'number', ['number']),
+      focus: call('hw_focus', null, ['number']),
+      systemMotion: call('hw_system_motion', null, ['number']),
+      settingChanged: call('hw_setting_changed', null, ['string']),
     };
     // ?dev=1: the stage's cheat and reset buttons, for whoever works on the game.
     api.start(seed(), params.get('dev') === '1' ? 1 : 0);
     if (params.get('test') === '1') offerTestQuery();
+    access = createAccessLayer({api, toPage, scale: () => canvas.getBoundingClientRect().width / W});
+    // The browser's reduced-motion setting calms the lights, as the game's own setting does.
+    const calm = window.matchMedia('(prefers-reduced-motion: reduce)');
+    api.systemMotion(calm.matches ? 1 : 0);
+    calm.addEventListener('change', () => api.systemMotion(calm.matches ? 1 : 0));
     showMute();
     muteButton.style.display = 'block';
     loading.hidden = true;
