@@ -128,7 +128,8 @@ std::string detail(const hw::Engine& engine, const hw::SceneObject& o, const Nam
   if (row.object == "BtnUpgrade") {
     const auto* stage =
         static_cast<const GameControl*>(engine.scene()->findBehaviour(GameControl::kTypeName));
-    return std::to_string(stage ? stage->Stg1LvNeedsHeart : 0);
+    // What Upgrade takes, level x 100; the label under the button shows the saved cost.
+    return std::to_string(stage ? stage->level() * GameControl::kHeartsPerLevel : 0);
   }
   if (row.object == "BookPage*") {
     const auto* slot = o.find<BookSlot>();
@@ -302,21 +303,19 @@ std::vector<std::string> Announcer::update(const View& view, double now) {
 bool Focus::follow(const View& view) {
   const uint64_t before = id_;
   if (view.dialog != dialog_) {
+    // A dialog that was open under this one: those above it closed, and the focus goes back
+    // to what had it when the first of them opened. Any other dialog opened over this one.
+    auto under = std::find_if(opened_.begin(), opened_.end(),
+                              [&](const Opened& o) { return o.dialog == view.dialog; });
     uint64_t back = 0;
-    bool returning = false;
-    while (!opened_.empty()) {
-      // A dialog closed: back to what had the focus when it, or one above it, opened.
-      const Opened top = opened_.back();
-      opened_.pop_back();
-      if (top.dialog == view.dialog) {
-        back = top.returnTo;
-        returning = true;
-        break;
-      }
+    if (under != opened_.end()) {
+      back = under->returnTo;
+      opened_.erase(under, opened_.end());
+    } else if (!view.dialog.empty()) {
+      opened_.push_back({dialog_, id_});
     }
-    if (!returning && !view.dialog.empty()) opened_.push_back({dialog_, id_});
     dialog_ = view.dialog;
-    id_ = returning && view.find(back) ? back : 0;
+    id_ = view.find(back) ? back : 0;
   }
   if (!used_) {
     if (!view.find(id_)) id_ = 0;
