@@ -290,8 +290,15 @@ TEST(Looks, CalmAndLargerChangeOnlyWhatTheyShould) {
   const Case cases[] = {
       {{}, 520, -70, 0.8f, 0.5f, 0.2f, 10, 24},
       {{.reducedMotion = true}, 420, 0, 0.48f, 0.5f, 0.7f, 10, 24},
-      {{.largerText = true}, 520, -70, 0.8f, 0.5f, 0.2f, 10, 30},
+      {{.largerText = true}, 520, -70, 0.8f, 0.5f, 0.2f, 10, 24 * game::kLargerText},
   };
+  // A page's block of words grows downwards, clear of its title above.
+  hw::DrawItem page = words;
+  page.text = std::string(160, 'w');
+  page.size = {700, 120};
+  std::vector<hw::DrawItem> larger = {page};
+  game::applyLooks(larger, {.largerText = true});
+  EXPECT_LT(larger[0].position.y, -10);
   for (const Case& c : cases) {
     std::vector<hw::DrawItem> items = drawn;
     game::applyLooks(items, c.looks);

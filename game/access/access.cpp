@@ -317,11 +317,17 @@ bool Focus::follow(const View& view) {
     dialog_ = view.dialog;
     id_ = view.find(back) ? back : 0;
   }
+  // The dialog's own controls come first in reading order.
+  const bool dialogOffers = !view.controls.empty() && view.controls.front().inDialog;
+  const bool dialogNowOffers = dialogOffers && !dialogOffered_;
+  dialogOffered_ = dialogOffers;
   if (!used_) {
     if (!view.find(id_)) id_ = 0;
     return false;
   }
-  if (!view.find(id_)) id_ = view.controls.empty() ? 0 : view.controls.front().id;
+  // A dialog's button that shows after a wait (a story's next page) takes the focus in.
+  if (!view.find(id_) || dialogNowOffers)
+    id_ = view.controls.empty() ? 0 : view.controls.front().id;
   return id_ != before;
 }
 

@@ -101,8 +101,9 @@ class Announcer {
 // The keyboard's focus over the offered controls, kept by every front end the same way. Tab
 // and Shift+Tab step it in reading order, round the end; Enter or Space press what it is on.
 // Once a key has moved it, it follows the game: a dialog that opens takes it to its first
-// control, and one that closes gives it back to the control that had it before (or the first
-// control, if that is gone); a control that goes leaves it on the first control of the view.
+// control (or, while it offers none, to the first control it offers), and one that closes gives
+// it back to the control that had it before (or the first control, if that is gone); a control
+// that goes leaves it on the first control of the view.
 class Focus {
  public:
   // Follows the frame's view; true if the focus moved by itself.
@@ -124,6 +125,7 @@ class Focus {
   };
   uint64_t id_ = 0;
   bool used_ = false;
+  bool dialogOffered_ = false;  // the open dialog offered a control in the last view
   std::string dialog_;
   std::vector<Opened> opened_;
 };

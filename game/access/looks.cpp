@@ -1,5 +1,6 @@
 #include "game/access/looks.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/prefs.h"
@@ -14,6 +15,15 @@ constexpr float kLightStart = 420;
 constexpr float kPageGlow = 600;
 constexpr float kStillLight = 0.6f;     // share of its alpha a still light keeps
 constexpr float kSteadySparkle = 0.7f;  // the alpha of a sparkle that does not twinkle
+// Words drawn in a block of lines (a page's text) grow downwards, leaving the line above them
+// (the page's title) clear: the block is lowered by half the height it gains, the lines counted
+// from the words' length in an average letter's width.
+constexpr float kLineHeight = 1.2f, kLetterWidth = 0.52f;
+
+float linesOf(const hw::DrawItem& d) {
+  const float width = static_cast<float>(d.text.size()) * kLetterWidth * d.fontSize;
+  return std::max(1.0f, std::ceil(width / std::abs(d.size.x)));
+}
 
 }  // namespace
 
@@ -26,7 +36,11 @@ void applyLooks(std::vector<hw::DrawItem>& items, const Looks& looks) {
   if (!looks.reducedMotion && !looks.largerText) return;
   for (hw::DrawItem& d : items) {
     if (d.kind == hw::DrawItem::Kind::Text) {
-      if (looks.largerText) d.fontSize *= kLargerText;
+      if (!looks.largerText) continue;
+      const bool block = std::abs(d.size.y) >= 2 * kLineHeight * d.fontSize && d.size.x != 0;
+      const float before = block ? linesOf(d) * kLineHeight * d.fontSize : 0;
+      d.fontSize *= block ? kLargerBlock : kLargerText;
+      if (block) d.position.y -= (linesOf(d) * kLineHeight * d.fontSize - before) / 2;
       continue;
     }
     if (!looks.reducedMotion) continue;

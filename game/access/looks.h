@@ -4,7 +4,8 @@
 //   reduced motion  the light bursts of a level-up and a closed story are drawn unturned at the
 //                   size they start at, softly faded, and the sparkles round the stage shine
 //                   steadily instead of twinkling;
-//   larger text     every text is drawn a quarter larger, wrapped to the same width.
+//   larger text     every text is drawn a fifth larger, and a page's block of words an eighth
+//                   larger (the panels have little room to spare), wrapped to the same width.
 #pragma once
 
 #include <string_view>
@@ -31,7 +32,7 @@ struct Looks {
   static Looks from(const hw::PreferenceStore& store);
 };
 
-inline constexpr float kLargerText = 1.25f;
+inline constexpr float kLargerText = 1.2f, kLargerBlock = 1.12f;
 
 void applyLooks(std::vector<hw::DrawItem>& items, const Looks& looks);
 
