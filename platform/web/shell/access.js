@@ -3,9 +3,10 @@
 // with its words and what the heads-up says (hw_access); this builds real elements from it:
 // a button over each control, where a finger exploring the screen finds it, inside a dialog
 // when one is open, and a polite live region for what the game announces (hw_announce).
-//   taps      the layer takes no pointer events: every touch and click goes to the canvas, once,
-//             as before; a screen reader's activation or a key press clicks the button, which
-//             presses the control through the game (hw_press)
+//   taps      a touch or click on a button is the canvas's: the page hands it to the game as a
+//             pointer, once, as before, and the click it makes here is let go; a screen
+//             reader's activation or a key press, with no pointer going down, clicks the
+//             button, which presses the control through the game (hw_press)
 //   keyboard  Tab and Shift+Tab move the page's focus over the buttons in reading order, drawn
 //             as a ring round the control; Enter or Space press it; Esc is the game's back
 //   focus     the game keeps it (game/access/access.h): a dialog that opens takes it in, one
@@ -28,6 +29,8 @@
     const buttons = new Map();  // control id -> its button
     let controls = [];          // the last view's, for placing again
     let inLayer = false;        // the page's focus is on one of the layer's buttons
+    let pointerAt = -Infinity;  // when a pointer last went down or up, in ms
+    const TAP_CLICK = 800;      // a click this soon after is that pointer's own
 
     layer.addEventListener('focusin', e => {
       inLayer = true;
@@ -36,7 +39,11 @@
     });
     // The focus leaving for the page's own controls, or a tap on the canvas: the layer lets it.
     document.addEventListener('focusin', e => { if (!layer.contains(e.target)) inLayer = false; });
-    document.addEventListener('pointerdown', () => { inLayer = false; }, true);
+    document.addEventListener('pointerdown', () => {
+      inLayer = false;
+      pointerAt = performance.now();
+    }, true);
+    document.addEventListener('pointerup', () => { pointerAt = performance.now(); }, true);
 
     function button(id) {
       let b = buttons.get(id);
@@ -45,7 +52,10 @@
         b.type = 'button';
         b.dataset.id = id;
         b.appendChild(document.createElement('span'));
-        b.addEventListener('click', () => api.press(Number(id)));
+        b.addEventListener('click', e => {
+          if (e.detail > 0 && performance.now() - pointerAt < TAP_CLICK) return;  // the game had it
+          api.press(Number(id));
+        });
         buttons.set(id, b);
       }
       return b;

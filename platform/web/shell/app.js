@@ -297,14 +297,19 @@
     const r = canvas.getBoundingClientRect();
     return [r.left + x * r.width / W, r.top + (H - y) * r.height / H];
   }
-  canvas.addEventListener('pointerdown', e => {
+  // The accessible layer's buttons lie over the controls; a touch or click on one is the
+  // canvas's, through the same path (access.js ignores the click it makes).
+  const layer = document.getElementById('access');
+  function onPointerDown(e) {
     e.preventDefault();
     unlockAudio();
     if (finger !== null || !api) return;
     finger = e.pointerId;
     canvas.setPointerCapture(e.pointerId);
     api.pointer(0, ...toCanvas(e));
-  });
+  }
+  canvas.addEventListener('pointerdown', onPointerDown);
+  layer.addEventListener('pointerdown', onPointerDown);
   canvas.addEventListener('pointermove', e => {
     if (!api || (finger === null ? e.pointerType !== 'mouse' : e.pointerId !== finger)) return;
     api.pointer(2, ...toCanvas(e));

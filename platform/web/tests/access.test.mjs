@@ -94,6 +94,12 @@ async function axeFinds(page) {
   return result.violations.map(v => `${v.id}: ${v.help} (${v.nodes.map(n => n.target.join(' ')).join(', ')})`);
 }
 
+async function centreOf(page, name) {
+  await waitUntil(`"${name}" to be offered`, () => offered(page, name));
+  const box = await control(page, name).first().boundingBox();
+  return [box.x + box.width / 2, box.y + box.height / 2];
+}
+
 async function tapAt(page, x, y) {
   const r = await page.evaluate(() => {
     const b = document.getElementById('game').getBoundingClientRect();
@@ -146,7 +152,7 @@ test('a tap on the canvas reaches the game once, with the layer over it', async 
   await open(page);
   await tap(page, 'BtnPlay');
   await waitUntil('the tutorial', async () => (await objects(page, 'Tutorial1'))[0]?.active);
-  await tap(page, 'TutorialBtn1');
+  await page.mouse.click(...await centreOf(page, 'Next page'));  // a mouse, on the layer too
   await waitUntil('page 2', async () => (await objects(page, 'Tutorial2'))[0].active);
   await sleep(300);
   assert.equal((await objects(page, 'Tutorial3'))[0].active, false, 'one tap turns one page');
@@ -158,7 +164,10 @@ test('a tap on the canvas reaches the game once, with the layer over it', async 
   // A heart, tapped where the layer offers it: the layer lies over the heart, the tap goes under.
   await waitUntil('a heart', () => offered(page, 'Catch the heart'), 20000);
   const box = await control(page, 'Catch the heart').first().boundingBox();
-  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+  assert.equal(await page.evaluate(([x, y]) => document.elementFromPoint(x, y).textContent, [x, y]),
+      'Catch the heart', 'the finger lands on the layer\'s button');
+  await page.touchscreen.tap(x, y);
   await waitUntil('the catch', async () => await text(page, 'heartNumTxt') !== '0');
   await sleep(300);
   assert.equal(await text(page, 'heartNumTxt'), '10', 'one tap catches once');
