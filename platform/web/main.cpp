@@ -94,7 +94,7 @@ class PageSettings : public hw::PreferenceStore {
     const std::string k(key);
     if (auto it = kept_.find(k); it != kept_.end()) return it->second;
     const int stored = js_setting(k.c_str());
-    return stored < 0 ? 0 : stored;
+    return kept_[k] = stored < 0 ? 0 : stored;
   }
   void setInt(std::string_view key, int32_t value) override {
     const std::string k(key);
@@ -105,7 +105,7 @@ class PageSettings : public hw::PreferenceStore {
   void forget(std::string_view key) { kept_.erase(std::string(key)); }
 
  private:
-  std::map<std::string, int32_t, std::less<>> kept_;
+  mutable std::map<std::string, int32_t, std::less<>> kept_;  // read once, then as written
 };
 
 class PageSound : public hw::SoundPlayer {
