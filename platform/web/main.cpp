@@ -9,7 +9,9 @@
 //            made by our own code, through Web Audio once a tap allows it, and keeps its
 //            sound toggle's setting apart
 //   storage  localStorage (local_store.h); while the browser refuses it, the game keeps the
-//            values in memory and tries them again (hw_save)
+//            values in memory and tries them again (hw_save). The page's menu takes the saved
+//            game along as a code (hw_export, hw_read_code, hw_import), and once the game has
+//            saved something (Module.onPlayed) the page asks the browser to keep its storage
 //   back     the browser's back button and a phone's back gesture: while hw_wants_back the
 //            page keeps a history entry of its own, and going back from it calls hw_back
 //   access   an accessible layer over the canvas (shell/access.js) built from hw_access: the
@@ -29,6 +31,13 @@
 //   hw_save()               tries again every value the browser has refused so far
 //   hw_back()               the back action (game/session.h); 1 if back is still the game's
 //   hw_wants_back()         1 while back is the game's: past the title, or over a popup on it
+//   hw_export()             the saved game as code US description US file text
+//                           (game/services/save_code.h)
+//   hw_read_code(text)      what a code or a save file's text holds: "1" US description, or
+//                           "0" US what is wrong with it, in a sentence for the player
+//   hw_import(text)         puts the code's five values in place of the saved game's and
+//                           starts the game again from the title; 1 if done, 0 for a bad code
+//                           (nothing changed)
 //   hw_access()             the accessible view after the last frame (wire.h), or "" when it is
 //                           as the last call gave it
 //   hw_announce()           what to say since the last call, lines ended by RS, or ""
@@ -37,8 +46,9 @@
 //   hw_system_motion(on)    the browser asks for reduced motion (prefers-reduced-motion)
 //   hw_setting_changed(key) the page wrote that setting itself (its sound toggle)
 //
-// The page hears from the game through Module.onSound(clip), Module.onSaving(saving) and
-// Module.onSetting(key, value) (a setting the game's settings panel changed).
+// The page hears from the game through Module.onSound(clip), Module.onSaving(saving),
+// Module.onPlayed(), once, at the first value the game saves in a visit, and
+// Module.onSetting(key, value), a setting the game's settings panel changed.
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
@@ -52,6 +62,7 @@
 #include "engine/prefs.h"
 #include "game/access/access.h"
 #include "game/access/looks.h"
+#include "game/services/save_code.h"
 #include "game/session.h"
 #include "platform/common/synth.h"
 #include "platform/web/local_store.h"
@@ -66,6 +77,28 @@ EM_JS(void, js_play, (const char* clip), {
 EM_JS(void, js_saving, (int saving), {
   if (Module["onSaving"]) Module["onSaving"](saving > 0, Module["storageError"] || "");
 });
+
+EM_JS(void, js_played, (), {
+  if (Module["onPlayed"]) Module["onPlayed"]();
+});
+
+// The browser's store, telling the page once that the game has saved something: the player
+// has played, and there is progress worth asking the browser to keep.
+class PlayedStore : public hw::PreferenceStore {
+ public:
+  explicit PlayedStore(hw::web::LocalStore& store) : store_(store) {}
+  int32_t getInt(std::string_view key) const override { return store_.getInt(key); }
+  void setInt(std::string_view key, int32_t value) override {
+    store_.setInt(key, value);
+    if (told_) return;
+    told_ = true;
+    js_played();
+  }
+
+ private:
+  hw::web::LocalStore& store_;
+  bool told_ = false;
+};
 
 // The page's own settings, in localStorage under "heartwood-page.<key>" as "1" or "0", beside
 // the sound toggle's; a browser that refuses them keeps them for the visit.
@@ -113,27 +146,36 @@ class PageSound : public hw::SoundPlayer {
   void play(std::string_view clip) override { js_play(std::string(clip).c_str()); }
 };
 
-struct Game {
+// The store outlives the games played on it: an import starts a new game on the same store,
+// which keeps what the browser has not taken yet.
+struct Saved {
   hw::web::LocalStore store{[](bool saving) { js_saving(saving ? 1 : 0); }};
+  PlayedStore played{store};
   PageSettings settings;
+};
+
+struct Game {
   game::Session session;
   hw::Engine& engine = session.engine();
   PageSound sound;
-  bool systemReducedMotion = false;
   game::access::View view;
   game::access::Focus focus;
   game::access::Announcer announcer;
   std::vector<std::string> toSay;
   std::string shownView;  // as the page last got it
 
-  Game(uint32_t seed, bool developer)
+  Game(hw::PreferenceStore& store, hw::PreferenceStore& settings, uint32_t seed, bool developer)
       : session(store, {.scenes = {.developer = developer, .settings = &settings}, .seed = seed}) {
     engine.setSoundPlayer(&sound);
   }
   ~Game() { engine.setSoundPlayer(nullptr); }
 };
 
+std::unique_ptr<Saved> theSaved;
 std::unique_ptr<Game> theGame;
+uint32_t theSeed = 0;
+bool theDeveloper = false;
+bool theSystemReducedMotion = false;  // the browser's, which outlasts an import
 std::string reply;  // the last string handed to the page; valid until the next call
 std::vector<float> clipSamples;
 
@@ -142,8 +184,13 @@ std::vector<float> clipSamples;
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE int hw_start(uint32_t seed, int developer) {
-  if (!theGame) theGame = std::make_unique<Game>(seed, developer == 1);
-  return theGame->store.saving() ? 1 : 0;
+  if (!theGame) {
+    theSaved = std::make_unique<Saved>();
+    theSeed = seed;
+    theDeveloper = developer == 1;
+    theGame = std::make_unique<Game>(theSaved->played, theSaved->settings, theSeed, theDeveloper);
+  }
+  return theSaved->store.saving() ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* hw_frame(double seconds) {
@@ -157,8 +204,8 @@ EMSCRIPTEN_KEEPALIVE const char* hw_frame(double seconds) {
   for (std::string& line : g.announcer.update(g.view, g.engine.time()))
     g.toSay.push_back(std::move(line));
   std::vector<hw::DrawItem> items = g.engine.drawList();
-  game::Looks looks = game::Looks::from(g.settings);
-  looks.reducedMotion = looks.reducedMotion || g.systemReducedMotion;
+  game::Looks looks = game::Looks::from(theSaved->settings);
+  looks.reducedMotion = looks.reducedMotion || theSystemReducedMotion;
   game::applyLooks(items, looks);
   hw::web::encodeDrawList(items, reply);
   return reply.c_str();
@@ -202,7 +249,7 @@ EMSCRIPTEN_KEEPALIVE int hw_covered(float x, float y) {
 }
 
 EMSCRIPTEN_KEEPALIVE void hw_save() {
-  if (theGame) theGame->store.save();
+  if (theSaved) theSaved->store.save();
 }
 
 EMSCRIPTEN_KEEPALIVE int hw_back() {
@@ -213,6 +260,32 @@ EMSCRIPTEN_KEEPALIVE int hw_back() {
 
 EMSCRIPTEN_KEEPALIVE int hw_wants_back() {
   return theGame && theGame->session.wantsBack() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* hw_export() {
+  reply.clear();
+  if (!theSaved) return reply.c_str();
+  const game::SavedGame saved = game::readSavedGame(theSaved->store);
+  reply = game::encodeSaveCode(saved) + '\x1f' + game::describeSavedGame(saved) + '\x1f' +
+          game::saveFileText(saved);
+  return reply.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* hw_read_code(const char* text) {
+  const game::CodeReading code = game::readSaveCode(text);
+  reply = code.game ? "1\x1f" + game::describeSavedGame(*code.game) : "0\x1f" + code.problem;
+  return reply.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int hw_import(const char* text) {
+  if (!theGame) return 0;
+  const game::CodeReading code = game::readSaveCode(text);
+  if (!code.game) return 0;
+  // The game that was playing goes first, so nothing of it writes over what comes in.
+  theGame.reset();
+  game::writeSavedGame(theSaved->played, *code.game);
+  theGame = std::make_unique<Game>(theSaved->played, theSaved->settings, theSeed, theDeveloper);
+  return 1;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* hw_access() {
@@ -249,11 +322,11 @@ EMSCRIPTEN_KEEPALIVE void hw_focus(double id) {
 }
 
 EMSCRIPTEN_KEEPALIVE void hw_system_motion(int reduced) {
-  if (theGame) theGame->systemReducedMotion = reduced != 0;
+  theSystemReducedMotion = reduced != 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void hw_setting_changed(const char* key) {
-  if (theGame) theGame->settings.forget(key);
+  if (theSaved) theSaved->settings.forget(key);
 }
 
 }  // extern "C"

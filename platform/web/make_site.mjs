@@ -67,15 +67,16 @@ fs.copyFileSync(args['font-license'], path.join(out, 'fonts', 'Comfortaa-LICENSE
 const sizeOf = name => fs.statSync(path.join(out, name)).size;
 const downloads = Object.fromEntries(['game.wasm', 'art.json', 'fonts/comfortaa.woff2'].map(n => [n, sizeOf(n)]));
 // What the page fetches before the title shows, after index.html itself.
-const downloadedAtStart = ['access.js', 'app.js', 'game.js', ...Object.keys(downloads)];
+const downloadedAtStart = ['access.js', 'app.js', 'save_menu.js', 'game.js', ...Object.keys(downloads)];
 put('index.html', shell('index.html'));
 put('manifest.webmanifest', JSON.stringify(JSON.parse(shell('manifest.webmanifest'))));
 put('app.js', shell('app.js').replace('/*SIZES*/{}', JSON.stringify(downloads)));
+put('save_menu.js', shell('save_menu.js'));
 put('access.js', shell('access.js'));
 
 // The service worker keeps everything the game needs to start (the PNG icons are only for
 // installing, which happens online); its version follows all the files.
-const cached = ['index.html', 'access.js', 'app.js', 'game.js', 'game.wasm', 'art.json', 'fonts/comfortaa.woff2',
+const cached = ['index.html', 'access.js', 'app.js', 'save_menu.js', 'game.js', 'game.wasm', 'art.json', 'fonts/comfortaa.woff2',
   'manifest.webmanifest', 'icon.svg'];
 const hash = createHash('sha256');
 for (const name of [...cached, 'icon-192.png', 'icon-512.png'])
