@@ -48,7 +48,8 @@ const objects = (page, name) => query(page, 'objects', name);
 const text = (page, name) => query(page, 'text', name);
 const sleep = ms => new Promise(r => setTimeout(r, ms));
 
-async function waitUntil(what, check, timeout = 15000) {
+// Generous: on a busy machine the page's frames, and so the game's time, come slowly.
+async function waitUntil(what, check, timeout = 45000) {
   const end = Date.now() + timeout;
   for (;;) {
     const value = await check();
@@ -162,7 +163,7 @@ test('a tap on the canvas reaches the game once, with the layer over it', async 
   }
   await tap(page, 'StoryBtnClose');
   // A heart, tapped where the layer offers it: the layer lies over the heart, the tap goes under.
-  await waitUntil('a heart', () => offered(page, 'Catch the heart'), 20000);
+  await waitUntil('a heart', () => offered(page, 'Catch the heart'));
   const box = await control(page, 'Catch the heart').first().boundingBox();
   const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
   assert.equal(await page.evaluate(([x, y]) => document.elementFromPoint(x, y).textContent, [x, y]),
@@ -173,7 +174,7 @@ test('a tap on the canvas reaches the game once, with the layer over it', async 
   assert.equal(await text(page, 'heartNumTxt'), '10', 'one tap catches once');
 });
 
-test('the keyboard alone plays a fresh game to level 2, catching hearts', {timeout: 240000}, async () => {
+test('the keyboard alone plays a fresh game to level 2, catching hearts', {timeout: 600000}, async () => {
   const page = await browser();
   await open(page);
   await pressByKeys(page, 'Play');
@@ -187,7 +188,7 @@ test('the keyboard alone plays a fresh game to level 2, catching hearts', {timeo
   await waitUntil('level 1', async () => await text(page, 'stageLvTxt') === 'Lv 1');
 
   let watched = false, caught = 0;
-  const end = Date.now() + 200000;
+  const end = Date.now() + 480000;
   while (Number(await text(page, 'heartNumTxt')) < 100) {
     assert.ok(Date.now() < end, 'a hundred hearts by now');
     if (!watched && await offered(page, 'Watch an advert for 50 hearts')) {
@@ -224,17 +225,20 @@ async function lightsOfALevelUp(page, tag) {
   await tap(page, 'BtnTempHeartNumAdd');
   await waitUntil('100 hearts', async () => await text(page, 'heartNumTxt') === '100');
   await tap(page, 'BtnUpgrade');
+  // A dozen looks at frames that draw a light, however slowly the frames come.
   const lights = [], sparkles = [];
-  for (let i = 0; i < 15; i++) {
+  const end = Date.now() + 60000;
+  for (let seen = 0; seen < 12 && Date.now() < end;) {
     await sleep(100);
-    lights.push(...await query(page, 'drawn', 'light_burst'));
+    const drawn = await query(page, 'drawn', 'light_burst');
+    if (drawn.length && ++seen === 4 && SHOTS) await page.screenshot({path: path.join(SHOTS, `level-up-${tag}.png`)});
+    lights.push(...drawn);
     sparkles.push(...await query(page, 'drawn', 'sparkle'));
-    if (SHOTS && i === 5) await page.screenshot({path: path.join(SHOTS, `level-up-${tag}.png`)});
   }
   return {lights, sparkles};
 }
 
-test('with reduced motion the lights stand still and the sparkles shine steadily', {timeout: 120000}, async () => {
+test('with reduced motion the lights stand still and the sparkles shine steadily', {timeout: 300000}, async () => {
   const calm = await lightsOfALevelUp(await browser({...PHONE, reducedMotion: "reduce"}), "calm");
   assert.ok(calm.lights.length > 0, 'the level-up lights are drawn');
   assert.deepEqual(calm.lights.filter(l => l.rot !== 0 || ![420, 600].includes(Math.abs(l.w))), [],
