@@ -159,12 +159,19 @@ TEST_F(AccessTest, AHeartIsCaughtThroughTheRayCastAndACompanionOnlyWhileItsButto
   ASSERT_TRUE(waitFor("Catch the heart", 2));
   const access::Control heart = *named("Catch the heart");
   EXPECT_EQ(heart.kind, access::Control::Kind::Heart);
-  press("Catch the heart");
+  access::Focus focus;
+  focus.set(view, heart.id);
+  ASSERT_TRUE(focus.press(engine, view));
+  frame();
   EXPECT_EQ(store.getInt("Heart"), 10);
   EXPECT_EQ(lines.logs, (std::vector<std::string>{"Hit! : heart", "save heart : 10", "heart +10"}))
       << "as a tap on it writes";
   EXPECT_FALSE(access::press(engine, heart)) << "a caught heart is offered no more";
   EXPECT_EQ(named("Catch the heart"), nullptr);
+  focus.follow(view);
+  EXPECT_EQ(focus.current(view), nullptr) << "with no other heart, a late key presses nothing";
+  focus.step(view, +1);
+  EXPECT_EQ(focus.current(view), &view.controls.front());
 
   // The dog's button is on only while it is fully shown.
   SceneObject* dog = engine.scene()->find("Dog");

@@ -326,8 +326,21 @@ bool Focus::follow(const View& view) {
     return false;
   }
   // A dialog's button that shows after a wait (a story's next page) takes the focus in.
-  if (!view.find(id_) || dialogNowOffers)
-    id_ = view.controls.empty() ? 0 : view.controls.front().id;
+  if (dialogNowOffers) {
+    id_ = view.controls.front().id;
+  } else if (!view.find(id_)) {
+    // A heart that went (caught, or faded) hands the focus to another heart, or to nothing
+    // until the next Tab: a key pressed a moment too late presses nothing else.
+    const bool wasHeart = heart_;
+    id_ = 0;
+    for (const Control& c : view.controls)
+      if (!wasHeart || c.kind == Control::Kind::Heart) {
+        id_ = c.id;
+        break;
+      }
+  }
+  const Control* now = view.find(id_);
+  heart_ = now && now->kind == Control::Kind::Heart;
   return id_ != before;
 }
 
@@ -343,12 +356,14 @@ void Focus::step(const View& view, int by) {
   else
     at = ((at + by) % n + n) % n;
   id_ = view.controls[static_cast<size_t>(at)].id;
+  heart_ = view.controls[static_cast<size_t>(at)].kind == Control::Kind::Heart;
 }
 
 void Focus::set(const View& view, uint64_t id) {
   if (!view.find(id)) return;
   used_ = true;
   id_ = id;
+  heart_ = view.find(id)->kind == Control::Kind::Heart;
 }
 
 bool Focus::press(hw::Engine& engine, const View& view) const {

@@ -103,7 +103,8 @@ class Announcer {
 // Once a key has moved it, it follows the game: a dialog that opens takes it to its first
 // control (or, while it offers none, to the first control it offers), and one that closes gives
 // it back to the control that had it before (or the first control, if that is gone); a control
-// that goes leaves it on the first control of the view.
+// that goes leaves it on the first control of the view, but a heart that goes on another heart,
+// or on nothing until the next Tab.
 class Focus {
  public:
   // Follows the frame's view; true if the focus moved by itself.
@@ -126,6 +127,7 @@ class Focus {
   uint64_t id_ = 0;
   bool used_ = false;
   bool dialogOffered_ = false;  // the open dialog offered a control in the last view
+  bool heart_ = false;          // the focus is on a heart
   std::string dialog_;
   std::vector<Opened> opened_;
 };
