@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -18,12 +19,14 @@
 #include "engine/prefs.h"
 #include "game/access/access.h"
 #include "game/access/looks.h"
+#include "game/content/words.h"
 #include "game/scenes.h"
 #include "game/session.h"
 #include "platform/common/data_dir.h"
 #include "platform/common/file_prefs.h"
 #include "platform/headless/runner.h"
 #include "platform/sdl/desktop.h"
+#include "platform/sdl/language.h"
 #include "platform/sdl/message.h"
 
 namespace {
@@ -212,6 +215,9 @@ int runWindow(const Options& o) {
   // A screenshot starts from a fresh game so that it shows the same picture every time.
   const bool inMemory = o.screenshot && !o.dataDir;
 
+  const auto env = [](const char* name) -> const char* { return std::getenv(name); };
+  game::words::use(hw::sdl::systemLanguage(env).code);
+
   // One copy to a saved game. The second is told so where the player looks, and never starts.
   std::optional<app::SaveLock> lock;
   if (!inMemory) {
@@ -219,28 +225,34 @@ int runWindow(const Options& o) {
     if (lock->state() == app::SaveLock::State::Taken) {
       sayAlreadyOpen(window.dataDir);
       if (!o.screenshot)
-        hw::sdl::showMessage(window, {"Heartwood is already open with this saved game.",
-                                      "Play on there, or close it and start again."});
+        hw::sdl::showMessage(
+            window,
+            {std::string(game::words::tr("Heartwood is already open with this saved game.")),
+             std::string(game::words::tr("Play on there, or close it and start again."))});
       return kAlreadyOpen;
     }
   }
+
+  // The window's settings before the game: they say which language it is built in.
+  hw::sdl::NoticeQueue notices;
+  window.notices = &notices;
+  auto settings = hw::sdl::openSettings(inMemory ? std::string() : window.dataDir, &notices, {});
+  window.settings = settings.get();
+  hw::sdl::speakDesktopLanguage(*settings, env);
+  struct Forget {
+    ~Forget() { game::words::onChosen({}); }
+  } forget;
+  window.title = std::string(game::words::trIn("game name", "Heartwood"));
 
   // What goes wrong with the saved game is said in full on stderr as ever, and in a few plain
   // words in the window, where the player reads it: whether it happens as the store opens or
   // later in play. The queue outlives the store, which may still have something to say as it
   // closes.
-  hw::sdl::NoticeQueue notices;
-  window.notices = &notices;
   auto tell = [&notices](const hw::StoreWarning& warning) {
     std::cerr << "heartwood: " << warning.detail << '\n';
     if (!warning.player.empty()) notices.push(warning.player);
   };
   auto store = inMemory ? openStore(std::nullopt) : openStore(window.dataDir, tell);
-  // The window's own settings, shared with the game's settings panel.
-  auto settings = hw::sdl::openSettings(
-      inMemory ? std::string() : window.dataDir,
-      [](const std::string& line) { std::cerr << "heartwood: " << line << '\n'; }, &notices);
-  window.settings = settings.get();
   window.looks = [&settings](std::vector<hw::DrawItem>& items) {
     game::applyLooks(items, game::Looks::from(*settings));
   };

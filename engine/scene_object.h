@@ -44,6 +44,9 @@ class TextLabel {
   void setEnabled(bool on);
 
   float fontSize = 32;
+  // Room the words keep clear inside the object's box on every side, in the object's units:
+  // on a button, its rounded face.
+  float margin = 0;
 
  private:
   friend class SceneObject;

@@ -8,6 +8,7 @@
 #include "game/companions/AppearDog.h"
 #include "game/companions/AppearTree.h"
 #include "game/content/text.h"
+#include "game/content/words.h"
 #include "game/effects/EfRotate.h"
 #include "game/effects/SelfFading.h"
 #include "game/effects/SparklingEf.h"
@@ -31,10 +32,10 @@ using hw::Vec3;
 
 // A story page: its picture and words fade in each time it is shown, under a glow that fades
 // away. The words sit left of the middle, leaving the lower right corner to the page's button.
-void fillPage(SceneObject& page, int level) {
+void fillPage(SceneObject& page) {
   const std::string name = page.name();
   SceneObject& art = picture(page, "StoryPicture", {0, 96, 0}, {490, 262}, true,
-                             "story_lv" + std::to_string(level));
+                             std::string(content::storyPicture(name)));
   art.addBehaviour<StoryImageAppear>();
   SceneObject& title = text(page, "StoryTitle", {-80, -66, 0}, {700, 50},
                             std::string(content::storyTitle(name)), 34);
@@ -135,8 +136,9 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
 
   // The way into the first story, over the middle of the bare stage, for a game left at
   // level 0; BeginStory shows it only while it can do something.
-  SceneObject& begin = button(root, "BtnStoryLv1Start", {640, 380, 0}, {320, 96}, "Begin the story",
-                              gc, "StoryLv1Start", false);
+  SceneObject& begin =
+      button(root, "BtnStoryLv1Start", {640, 380, 0}, {320, 96},
+             std::string(words::tr("Begin the story")), gc, "StoryLv1Start", false);
   // The cheat and reset buttons are for developers, along the bottom with their marker;
   // players find them hidden.
   const bool dev = options.developer;
@@ -166,13 +168,13 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   constexpr Vec3 kNoticeSpot{640, 646, 0};
   constexpr Vec2 kNoticeSize{440, 136};
   gc.DoneAlarm = &picture(root, "DoneAlarm", kNoticeSpot, kNoticeSize, false, "notice");
-  caption(*gc.DoneAlarm, "Stage complete!", 36);
+  caption(*gc.DoneAlarm, std::string(words::tr("Stage complete!")), 36);
   // The upgrade button's place, also the completed stage's reset button's. Its middle lies
   // right of the popups' close buttons in their top right corners.
   constexpr Vec3 kUpgradeSpot{1172, 656, 0};
   constexpr Vec2 kUpgradeSize{200, 110};
-  gc.ResetDataBtn = &button(root, "ResetDataBtn", kUpgradeSpot, kUpgradeSize, "Reset", gc,
-                            "OpenPopupRestart", false);
+  gc.ResetDataBtn = &button(root, "ResetDataBtn", kUpgradeSpot, kUpgradeSize,
+                            std::string(words::tr("Reset")), gc, "OpenPopupRestart", false);
 
   // Stories: the dimmer, which takes the taps meant for what lies under it, then the upgrade
   // button, which stays usable (and undimmed) during the first story, then the story area
@@ -182,7 +184,8 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   gc.StoryImgDim = &picture(root, "StoryImgDim", kCentre, {1280, 720}, false, "dim");
   gc.StoryImgDim->image()->setColor(kDim);
   blockClicks(*gc.StoryImgDim);
-  gc.BtnUpgrade = &button(root, "BtnUpgrade", kUpgradeSpot, kUpgradeSize, "Upgrade", gc, "Upgrade");
+  gc.BtnUpgrade = &button(root, "BtnUpgrade", kUpgradeSpot, kUpgradeSize,
+                          std::string(words::tr("Upgrade")), gc, "Upgrade");
   gc.UpgradeHeartNum = &text(*gc.BtnUpgrade, "UpgradeHeartNum", {0, -32, 0}, {160, 40}, "0", 24);
   SceneObject& stories = scene.add("Stories", {640, 292, 0});
   stories.setActive(false);
@@ -196,23 +199,23 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   for (const GameControl::Story& story : GameControl::stories()) {
     const GameControl::StoryPage& panel = story.panel();
     gc.*panel.object = &picture(stories, panel.name, {}, kPage, false, "popup");
-    fillPage(*(gc.*panel.object), story.level);
+    fillPage(*(gc.*panel.object));
   }
   for (const GameControl::Story& story : GameControl::stories()) {
     SceneObject& panel = *(gc.*story.panel().object);
     for (const GameControl::StoryPage& page : story.pages.subspan(1)) {
       gc.*page.object = &picture(panel, page.name, {}, kPage, false, "popup");
-      fillPage(*(gc.*page.object), story.level);
+      fillPage(*(gc.*page.object));
     }
     for (const GameControl::StoryPage& page : story.pages) {
       const GameControl::NextPage& next = page.next;
       if (!next.button) continue;
-      gc.*next.button =
-          &button(panel, next.name, kNextSpot, kNextSize, "Next", gc, next.operation, false);
+      gc.*next.button = &button(panel, next.name, kNextSpot, kNextSize,
+                                std::string(words::tr("Next")), gc, next.operation, false);
     }
   }
-  gc.StoryBtnClose =
-      &button(stories, "StoryBtnClose", kNextSpot, kNextSize, "Close", gc, "Closebutton", false);
+  gc.StoryBtnClose = &button(stories, "StoryBtnClose", kNextSpot, kNextSize,
+                             std::string(words::tr("Close")), gc, "Closebutton", false);
 
   // The notices over the story that comes up under them a second or two later; the need for
   // hearts over the level reached, should the two ever meet.
@@ -220,7 +223,7 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   gc.textLvAlarm = &text(*gc.txtLvAlarm, "textLvAlarm", {}, {380, 110}, "", 28);
   gc.TxtNeedMoreHearts =
       &picture(root, "TxtNeedMoreHearts", kNoticeSpot, kNoticeSize, false, "notice");
-  caption(*gc.TxtNeedMoreHearts, "You need more hearts!", 26);
+  caption(*gc.TxtNeedMoreHearts, std::string(words::tr("You need more hearts!")), 26);
 
   // The book of the pages read, then the gallery of the endings reached.
   buildBook(scene, gc, sounds);
@@ -229,11 +232,12 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   // Starting the stage again.
   SceneObject& restart = modal(root, "PopupRestart", "RestartPanel", {720, 460}, "popup");
   text(restart, "RestartTxt", {0, 60, 0}, {600, 120},
-       "Start the stage again?\nEvery heart and page is cleared.", 34);
+       std::string(words::tr("Start the stage again?\nEvery heart and page is cleared.")), 34);
   gc.PopupRestart = &restart;
-  button(restart, "BtnClearAllData", {-120, -90, 0}, {180, 80}, "Reset", data, "ClearAllData");
-  button(restart, "BtnClosePopupRestart", {120, -90, 0}, {180, 80}, "Cancel", gc,
-         "ClosePopupRestart");
+  button(restart, "BtnClearAllData", {-120, -90, 0}, {180, 80}, std::string(words::tr("Reset")),
+         data, "ClearAllData");
+  button(restart, "BtnClosePopupRestart", {120, -90, 0}, {180, 80},
+         std::string(words::tr("Cancel")), gc, "ClosePopupRestart");
 
   // The advert's thanks and the stand-in advert over the game.
   buildAdvertOverlay(scene, ads);
@@ -259,8 +263,10 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
     text(page, "TutorialText", {-70, -170, 0}, {600, 110},
          std::string(content::tutorialText(number)), 24);
     *tutorialPages[i] = &page;
-    *tutorialButtons[i] = &button(page, "TutorialBtn" + n, {330, -225, 0}, {160, 80},
-                                  i < 3 ? "Next" : "Start", tutorial, nextPage[i]);
+    *tutorialButtons[i] =
+        &button(page, "TutorialBtn" + n, {330, -225, 0}, {160, 80},
+                std::string(i < 3 ? words::tr("Next") : words::trIn("tutorial", "Start")), tutorial,
+                nextPage[i]);
   }
   tutorial.TutorialBtn4->button()->bind(gc, "StoryLv1Start");
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/engine.h"
+#include "game/content/words.h"
 #include "game/frontend/BookReader.h"
 #include "game/frontend/EndingViewer.h"
 #include "game/scene_kit.h"
@@ -99,7 +100,7 @@ void buildGallery(hw::Scene& scene, GameControl& gc, SoundManager& sounds) {
   gc.EndingImage = &gallery;
   auto& viewer = scene.add("EndingViewer").addBehaviour<EndingViewer>();
   viewer.soundBtntouch = sounds.soundBtntouch;
-  text(gallery, "GalleryTitle", {0, 245, 0}, {600, 50}, "Endings", 36);
+  text(gallery, "GalleryTitle", {0, 245, 0}, {600, 50}, std::string(words::tr("Endings")), 36);
 
   // Every frame first, so each lies under its picture and shows while the picture is hidden.
   constexpr int kEndings = 11;

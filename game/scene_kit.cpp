@@ -32,7 +32,7 @@ hw::SceneObject& button(hw::SceneObject& parent, std::string name, hw::Vec3 pos,
                         std::string caption, hw::Behaviour& target, std::string_view operation,
                         bool active) {
   hw::SceneObject& o = picture(parent, std::move(name), pos, size, active, "button");
-  game::caption(o, std::move(caption), 30, kWhite);
+  game::caption(o, std::move(caption), 30, kWhite).margin = kCaptionMargin;
   o.addButton().bind(target, operation);
   return o;
 }

@@ -15,6 +15,8 @@ inline constexpr hw::Color kDim{0, 0, 0, 0.6f};
 // over a dark backdrop stay white.
 inline constexpr hw::Color kInk{0.4f, 0.333f, 0.267f, 1};
 inline constexpr hw::Color kWhite{1, 1, 1, 1};
+// A button's caption keeps this far from the edges of its face.
+inline constexpr float kCaptionMargin = 14;
 
 // A picture; its sprite takes the object's name unless given.
 hw::SceneObject& picture(hw::SceneObject& parent, std::string name, hw::Vec3 pos, hw::Vec2 size,

@@ -4,6 +4,8 @@
 
 #include "engine/engine.h"
 #include "game/content/text.h"
+#include "game/content/words.h"
+#include "game/frontend/LanguageChooser.h"
 #include "game/frontend/Main.h"
 #include "game/frontend/Settings.h"
 #include "game/scene_kit.h"
@@ -24,20 +26,22 @@ void buildTitleScene(hw::Scene& scene, const SceneOptions& options) {
   picture(root, "Background", kCentre, {1280, 720}, true, "title_background");
   picture(root, "TitleTxt", {640, 470, 0}, {640, 200}, true, "logo");
 
-  main.BtnPlay = &button(root, "BtnPlay", {640, 190, 0}, {320, 118}, "Play", main, "MoveScene");
+  main.BtnPlay = &button(root, "BtnPlay", {640, 190, 0}, {320, 118}, std::string(words::tr("Play")),
+                         main, "MoveScene");
   iconButton(root, "BtnOpenInfoPopup", {1200, 640, 0}, "icon_info", main, "OpenInfoPopup");
 
-  hw::SceneObject& popup = modal(root, "InfoPopup", "InfoPanel", {760, 480}, "popup");
-  text(popup, "InfoTxt", {0, -10, 0}, {640, 360}, std::string(content::infoText()), 28);
-  main.CloseBtn = &iconButton(popup, "CloseBtn", {330, 190, 0}, "icon_close", main, "ClosePopup");
+  hw::SceneObject& popup = modal(root, "InfoPopup", "InfoPanel", {760, 560}, "popup");
+  text(popup, "InfoTxt", {0, 10, 0}, {640, 360}, content::infoText(), 28);
+  main.CloseBtn = &iconButton(popup, "CloseBtn", {330, 220, 0}, "icon_close", main, "ClosePopup");
   main.InfoPopup = &popup;
+  buildLanguageChooser(scene, popup, {0, -225, 0}, &sound);
 
   // The settings, over the information popup that opens them: a switch a row, each caption
   // saying how it is set.
   Settings& settings = manager.addBehaviour<Settings>();
   settings.store = options.settings;
   settings.soundBtntouch = &sound;
-  button(popup, "BtnOpenSettings", {0, -262, 0}, {240, 72}, "Settings", settings, "OpenSettings");
+  button(popup, "BtnOpenSettings", {-270, 196, 0}, {190, 64}, "Settings", settings, "OpenSettings");
   hw::SceneObject& panel = modal(root, "SettingsPopup", "SettingsPanel", {640, 480}, "popup");
   text(panel, "SettingsTitle", {0, 180, 0}, {400, 50}, "Settings", 36);
   constexpr hw::Vec2 kRow{440, 76};

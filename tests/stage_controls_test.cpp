@@ -40,9 +40,10 @@ Played play(const std::string& script, game::SceneOptions options = {.developer 
 
 // Hearts come where they are and fade there; nothing says they rise.
 TEST(StageControls, TheWordsOnHeartsSayTheyAppearAndFade) {
-  for (std::string_view words : {game::content::tutorialText(1), game::content::infoText()}) {
-    EXPECT_THAT(std::string(words), HasSubstr("fade")) << words;
-    EXPECT_THAT(std::string(words), Not(HasSubstr("float"))) << words;
+  for (const std::string& words :
+       {std::string(game::content::tutorialText(1)), game::content::infoText()}) {
+    EXPECT_THAT(words, HasSubstr("fade")) << words;
+    EXPECT_THAT(words, Not(HasSubstr("float"))) << words;
   }
 }
 

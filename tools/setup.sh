@@ -5,7 +5,8 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/tools/packages.sh"
 need_packages build-essential cmake pkg-config libsqlite3-dev libgtest-dev libgmock-dev \
-  libbenchmark-dev libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev fonts-comfortaa xvfb xauth
+  libbenchmark-dev libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfontconfig-dev fonts-comfortaa \
+  fonts-wqy-microhei gettext xvfb xauth
 
 # configure_and_build DIR [cmake options...]
 configure_and_build() {

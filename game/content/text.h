@@ -1,8 +1,9 @@
 // The words of the game: the story pages, the tutorial pages and the title scene's information
-// popup. All text is plain ASCII.
+// popup, in English, given in the language being spoken (game/content/words.h).
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace game::content {
@@ -11,6 +12,8 @@ namespace game::content {
 // Empty for a name that is not a page.
 std::string_view storyTitle(std::string_view page);
 std::string_view storyText(std::string_view page);
+// The page's own picture, the sprite its story and the book's reader show.
+std::string_view storyPicture(std::string_view page);
 
 // The pages of every story in reading order (22 names).
 std::span<const std::string_view> storyPages();
@@ -20,6 +23,6 @@ std::string_view tutorialTitle(int page);
 std::string_view tutorialText(int page);
 
 // The title scene's information popup: how to play, the version line and credits.
-std::string_view infoText();
+std::string infoText();
 
 }  // namespace game::content

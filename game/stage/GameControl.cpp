@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "game/content/words.h"
 #include "game/frontend/Tutorial.h"
 #include "game/scenes.h"
 #include "game/services/Data.h"
@@ -177,23 +178,25 @@ constexpr G::Steps kAfterAlarm12 = {hides(&G::BtnUpgrade), shows(&G::DoneAlarm),
                                     writes(&G::stageLvTxt, "Lv 12")};
 constexpr G::Steps kPictureThenEnding = G::Steps::pictureThenEnding();
 constexpr G::Steps kNothing = {};
+// The alarm's sentence, with the level's number put in as it is shown.
+constexpr const char* kReachedLevel = "You've reached\nLevel %d!";
 
 constexpr G::Level kLevels[] = {
     // The first story begins without an upgrade, its dimmer at once (StoryLv1Start).
     {1, nullptr, nullptr, nullptr, nullptr, 0, kNothing, kNothing},
-    {2, &G::Stg1Lv2, &G::EndImg2, &G::Stg1Lv2, "You've reached\nLevel 2!", 2},
-    {3, &G::Stg1Lv3, &G::EndImg3, &G::Stg1Lv3, "You've reached\nLevel 3!", 1},
-    {4, &G::Stg1Lv4, &G::EndImg4, &G::Stg1Lv4, "You've reached\nLevel 4!", 1},
-    {5, &G::Stg1Lv5, &G::EndImg5, &G::Stg1Lv5, "You've reached\nLevel 5!", 1},
-    {6, &G::Stg1Lv6, &G::EndImg6, &G::Stg1Lv6, "You've reached\nLevel 6!", 1},
-    {7, &G::Stg1Lv7, &G::EndImg7, &G::Stg1Lv7, "You've reached\nLevel 7!", 1},
-    {8, &G::Stg1Lv8, &G::EndImg8, &G::Stg1Lv8, "You've reached\nLevel 8!", 1},
-    {9, &G::Stg1Lv9, &G::EndImg9, &G::Stg1Lv9, "You've reached\nLevel 9!", 1, kRebuild9,
-     kPictureThenEnding, kAfterAlarm9},
-    {10, &G::Stg1Lv10, &G::EndImg10, &G::Stg1Lv10, "You've reached\nLevel 10!", 1},
-    {11, &G::Stg1Lv11, &G::EndImg11, &G::Stg1Lv11, "You've reached\nLevel 11!", 1},
+    {2, &G::Stg1Lv2, &G::EndImg2, &G::Stg1Lv2, kReachedLevel, 2},
+    {3, &G::Stg1Lv3, &G::EndImg3, &G::Stg1Lv3, kReachedLevel, 1},
+    {4, &G::Stg1Lv4, &G::EndImg4, &G::Stg1Lv4, kReachedLevel, 1},
+    {5, &G::Stg1Lv5, &G::EndImg5, &G::Stg1Lv5, kReachedLevel, 1},
+    {6, &G::Stg1Lv6, &G::EndImg6, &G::Stg1Lv6, kReachedLevel, 1},
+    {7, &G::Stg1Lv7, &G::EndImg7, &G::Stg1Lv7, kReachedLevel, 1},
+    {8, &G::Stg1Lv8, &G::EndImg8, &G::Stg1Lv8, kReachedLevel, 1},
+    {9, &G::Stg1Lv9, &G::EndImg9, &G::Stg1Lv9, kReachedLevel, 1, kRebuild9, kPictureThenEnding,
+     kAfterAlarm9},
+    {10, &G::Stg1Lv10, &G::EndImg10, &G::Stg1Lv10, kReachedLevel, 1},
+    {11, &G::Stg1Lv11, &G::EndImg11, &G::Stg1Lv11, kReachedLevel, 1},
     {12, &G::Stg1Lv12, &G::EndImg12, &G::Stg1Lv12,
-     "You've reached\nLevel 12! \n Complete the stage!", 1, kRebuild12, kReached12, kAfterAlarm12},
+     "You've reached\nLevel %d! \n Complete the stage!", 1, kRebuild12, kReached12, kAfterAlarm12},
 };
 static_assert(std::size(kLevels) == size_t{GameControl::kLastLevel});
 
@@ -264,7 +267,7 @@ void GameControl::Upgrade() {
 
   show(txtLvAlarm);
   startRoutine(TxtLvReached(3));
-  textLvAlarm->label()->setText(reached.alarm);
+  textLvAlarm->label()->setText(words::trFill(reached.alarm, {std::to_string(reached.number)}));
   run(reached.afterAlarm, reached);
 
   startRoutine(StoryDimAppear(reached.dimWait));

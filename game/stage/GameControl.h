@@ -197,7 +197,7 @@ class GameControl : public hw::BehaviourOf<GameControl> {
     Field picture;      // the stage's picture of the level (none for level 1)
     Field ending;       // its ending in the gallery (none for level 1)
     Field lightParent;  // where the level-up light goes on reaching it
-    const char* alarm;  // the level alarm's text on reaching it
+    const char* alarm;  // the level alarm's text on reaching it, in English, %d the level
     float dimWait;      // before the dimmer and the story area come up with its story
     // The start step, on a saved level at or past this one.
     Steps rebuild = Steps::pictureThenEnding();

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "game/content/words.h"
 #include "platform/headless/script.h"
 #include "platform/headless/trace.h"
 
@@ -41,6 +42,9 @@ class Runner {
         break;
       case Op::Fps:
         frameSeconds_ = 1.0 / static_cast<double>(c.number);
+        break;
+      case Op::Lang:
+        game::words::use(c.name);
         break;
       case Op::Pref:
         engine_.store().setInt(c.name, static_cast<int32_t>(c.number));
@@ -238,6 +242,13 @@ int runScript(std::istream& script, std::string_view name, hw::Engine& engine,
     TraceSink* sink;
     ~Unhook() { engine.removeEventSink(sink); }
   } unhook{engine, &sink};
+
+  // A script plays in English unless it says `lang`; the language spoken before comes back.
+  struct Speaking {
+    std::string before{game::words::current().code};
+    Speaking() { game::words::use("en"); }
+    ~Speaking() { game::words::use(before); }
+  } speaking;
 
   Runner runner(engine, advert, sink, err);
   int line = 0;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string_view>
 
+#include "game/content/words.h"
 #include "platform/headless/trace.h"
 
 namespace headless {
@@ -207,6 +208,10 @@ void parseCommand(const std::vector<Token>& tokens, Command& c, const Tally& tal
   } else if (cmd == "fps") {
     c.op = Op::Fps;
     c.number = a.integer("frame rate", 1, 100000);
+  } else if (cmd == "lang") {
+    c.op = Op::Lang;
+    c.name = a.word("language code");
+    if (!game::words::byCode(c.name)) throw BadLine{"no language " + c.name};
   } else if (cmd == "pref") {
     c.op = Op::Pref;
     c.name = a.word("key");

@@ -31,6 +31,7 @@ struct Command {
   enum class Op {
     Seed,            // number
     Fps,             // number
+    Lang,            // name: a language's code
     Pref,            // name: key; number
     Trace,           // mode
     Load,            // number: scene index

@@ -30,18 +30,6 @@ Warn warnOrStderr(Warn warn) {
   return [](const std::string& line) { std::cerr << "heartwood: " << line << '\n'; };
 }
 
-std::unique_ptr<PreferenceStore> openSettings(const std::string& dataDir, const Warn& warn,
-                                              NoticeQueue* notices) {
-  if (dataDir.empty()) return std::make_unique<MemoryPreferenceStore>();
-  return std::make_unique<FilePreferenceStore>(
-      dataDir + "/settings.db",
-      [warn, notices](const StoreWarning& warning) {
-        warn(warning.detail);
-        if (notices && !warning.player.empty()) notices->push(warning.player);
-      },
-      StoreHolds::SoundSetting);
-}
-
 std::vector<Bar> focusRing(const FocusBox& box) {
   constexpr float kGap = 6, kDark = 4, kLight = 6;
   constexpr Color kDarkRing{0.18f, 0.1f, 0.14f, 1}, kLightRing{1, 0.93f, 0.5f, 1};
@@ -155,9 +143,10 @@ DesktopBackend::Opened DesktopBackend::open(std::string& error) {
   painter_ = std::make_unique<Painter>(renderer_, options_.assetsDir, warn_);
   if (!painter_->openFont(options_.fontFile, error)) return Opened::Failed;
 
-  settings_ = options_.settings;
-  if (!settings_) {
-    ownSettings_ = openSettings(options_.dataDir, warn_, options_.notices);
+  if (options_.settings) {
+    settings_ = options_.settings;
+  } else {
+    ownSettings_ = openSettings(options_.dataDir, options_.notices, warn_);
     settings_ = ownSettings_.get();
   }
   audio_.open();
@@ -400,6 +389,23 @@ void DesktopBackend::pointer(PointerAction action, Vec2 windowPoint,
     return;
   }
   events.push_back({action, canvas});
+}
+
+}  // namespace hw::sdl
+
+namespace hw::sdl {
+
+std::unique_ptr<PreferenceStore> openSettings(const std::string& dataDir, NoticeQueue* notices,
+                                              const Warn& warn) {
+  if (dataDir.empty()) return std::make_unique<MemoryPreferenceStore>();
+  const Warn say = warnOrStderr(warn);
+  return std::make_unique<FilePreferenceStore>(
+      dataDir + "/settings.db",
+      [say, notices](const StoreWarning& warning) {
+        say(warning.detail);
+        if (notices && !warning.player.empty()) notices->push(warning.player);
+      },
+      StoreHolds::SoundSetting);
 }
 
 }  // namespace hw::sdl

@@ -100,7 +100,7 @@ class DesktopBackend : public SoundPlayer {
   std::unique_ptr<Painter> painter_;
   Audio audio_;
   std::unique_ptr<PreferenceStore> ownSettings_;
-  PreferenceStore* settings_ = nullptr;
+  PreferenceStore* settings_ = nullptr;  // the caller's, or our own
 
   bool quit_ = false;
   bool focused_ = true;

@@ -69,9 +69,6 @@ struct DesktopOptions {
   // The front end's own settings (whether the sound is muted, reduced motion, larger text) go
   // in DIR/settings.db. Empty: they last for this run only.
   std::string dataDir;
-  // Those settings already open (the game's settings panel shares them); not owned. Null: the
-  // window opens them itself, as above.
-  PreferenceStore* settings = nullptr;
   // Changes the game's draw list just before it is drawn (the player's looks). Empty: as is.
   std::function<void(std::vector<DrawItem>&)> looks;
   // Tab, Shift+Tab, Enter and Space; and where the ring is drawn now (nothing: no ring).
@@ -93,6 +90,9 @@ struct DesktopOptions {
   // the toggle's place (a popup's backdrop, the story dimmer) the toggle is dimmed and the
   // tap is the game's. Empty: the toggle is always live. runDesktop asks its engine.
   std::function<bool(Vec2)> gameTakesTapAt;
+  // The front end's settings, opened by the caller (openSettings) so that the language is
+  // known before the game is built; not owned. Null: runDesktop opens its own in `dataDir`.
+  PreferenceStore* settings = nullptr;
   // Hears of problems that do not stop the game, one line each. Empty: stderr.
   Warn warn;
   // What the player must be told (progress that will not be kept, say), shown over the game
@@ -106,10 +106,10 @@ struct DesktopOptions {
 // minimised or in the background does not count) and of played time in a screenshot.
 inline constexpr double kNoticeSeconds = 10;
 
-// The window's own settings in DIR/settings.db (in memory for an empty `dataDir`); their
-// problems go to `warn` and, in a few words for the player, to `notices` (may be null).
-std::unique_ptr<PreferenceStore> openSettings(const std::string& dataDir, const Warn& warn,
-                                              NoticeQueue* notices);
+// The front end's settings in DIR/settings.db (in memory when `dataDir` is empty); what goes
+// wrong with the file goes to `warn` and, for the player, to `notices`.
+std::unique_ptr<PreferenceStore> openSettings(const std::string& dataDir, NoticeQueue* notices,
+                                              const Warn& warn);
 
 // Opens the window and plays until the player closes it. Returns 0 then, kExitNoDisplay when
 // no window can be opened, or 1 on another failure; each of those last two after one line on

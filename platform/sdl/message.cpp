@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/engine.h"
+#include "game/content/words.h"
 
 namespace hw::sdl {
 
@@ -114,7 +115,7 @@ void MessageWindow::draw() {
   painter_->draw({picture("background", {kCanvasWidth / 2, kCanvasHeight / 2}, {1280, 720}),
                   picture("popup", {640, 380}, {1180, 640}),
                   words(std::move(text), {640, 430}, kTextSize, kTextWidth, kInk), ok,
-                  words("OK", kOkCentre, 56, 0, {1, 1, 1, 1})},
+                  words(std::string(game::words::tr("OK")), kOkCentre, 56, 0, {1, 1, 1, 1})},
                  letterbox());
 }
 

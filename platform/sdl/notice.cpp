@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "game/content/words.h"
 
 namespace hw::sdl {
 
@@ -74,6 +75,8 @@ std::string fitNotice(const std::vector<std::string>& lines, int maxLines, const
 void NoticeBoard::collect(NoticeQueue* queue) {
   if (!queue || queue->empty()) return;
   for (std::string& line : queue->take()) {
+    // Told in English by whoever heard of it; read in the language spoken.
+    line = std::string(game::words::tr(line));
     // Said again: it moves to the end, as the newest.
     lines_.erase(std::remove(lines_.begin(), lines_.end(), line), lines_.end());
     lines_.push_back(std::move(line));

@@ -8,6 +8,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "game/content/words.h"
+#include "platform/sdl/fonts.h"
+
 namespace hw::sdl {
 
 namespace {
@@ -87,6 +90,7 @@ Painter::Painter(SDL_Renderer* renderer, std::string assetsDir, Warn warn)
 Painter::~Painter() {
   dropTextures();
   if (font_) TTF_CloseFont(font_);
+  if (cjkFont_) TTF_CloseFont(cjkFont_);
   TTF_Quit();
 }
 
@@ -97,12 +101,97 @@ bool Painter::openFont(const std::string& path, std::string& error) {
     return false;
   }
   if (font_) TTF_CloseFont(font_);
+  fontPixels_.erase(font_);
   font_ = font;
-  fontPixels_ = 32;
+  fontPixels_[font_] = 32;
   TTF_SetFontWrappedAlign(font_, TTF_WRAPPED_ALIGN_CENTER);
   for (auto& [key, c] : texts_) SDL_DestroyTexture(c.texture);
   texts_.clear();
   return true;
+}
+
+bool Painter::openCjkFont(const std::string& path, int index, std::string& error) {
+  TTF_Font* font = TTF_OpenFontIndex(path.c_str(), 32, index);
+  if (!font) {
+    error = "cannot open the font " + path + ": " + TTF_GetError();
+    return false;
+  }
+  if (cjkFont_) TTF_CloseFont(cjkFont_);
+  fontPixels_.erase(cjkFont_);
+  cjkFont_ = font;
+  cjkLooked_ = true;
+  fontPixels_[cjkFont_] = 32;
+  TTF_SetFontWrappedAlign(cjkFont_, TTF_WRAPPED_ALIGN_CENTER);
+  for (auto& [key, c] : texts_) SDL_DestroyTexture(c.texture);
+  texts_.clear();
+  return true;
+}
+
+TTF_Font* Painter::fontFor(const std::string& text) {
+  if (!hasCjk(text)) return font_;
+  if (!cjkLooked_) {
+    cjkLooked_ = true;
+    // One font for every language written so, and for the chooser's names of them.
+    std::vector<std::string_view> texts;
+    for (const game::words::Language& l : game::words::languages()) {
+      texts.push_back(l.name);
+      if (l.cjk) texts.push_back(game::words::poText(l.code));
+    }
+    const FontFile file = findCoveringFont(texts);
+    std::string error;
+    if (file.path.empty())
+      warn_("no installed font draws Chinese, Japanese and Korean; install " +
+            std::string(kCjkFontPackages));
+    else if (!openCjkFont(file.path, file.index, error))
+      warn_(error);
+  }
+  return cjkFont_ ? cjkFont_ : font_;
+}
+
+TTF_Font* Painter::sized(TTF_Font* font, int pixels) {
+  int& now = fontPixels_[font];
+  if (now != pixels) {
+    TTF_SetFontSize(font, pixels);
+    now = pixels;
+  }
+  return font;
+}
+
+SetText Painter::setInPixels(const std::string& s, int pixels, int wrap, float height) {
+  TTF_Font* font = fontFor(s);
+  if (!font) return {};
+  const MeasureFn measure = [&](std::string_view line, int size) {
+    int w = 0, h = 0;
+    TTF_SizeUTF8(sized(font, size), std::string(line).c_str(), &w, &h);
+    return static_cast<float>(w);
+  };
+  const auto lineHeight = [&](int size) {
+    return static_cast<float>(TTF_FontLineSkip(sized(font, size)));
+  };
+  return fitText(s, pixels, std::max(1, pixels / 2), static_cast<float>(wrap), height, measure,
+                 lineHeight);
+}
+
+SetText Painter::setInBox(const std::string& s, float fontSize, Vec2 size, const Letterbox& box) {
+  const int pixels = static_cast<int>(std::lround(fontSize * box.scale));
+  const int wrap = size.x > 0 ? static_cast<int>(std::lround(size.x * box.scale)) : 0;
+  return setInPixels(s, std::min(pixels, kMaxTexture / 4), wrap,
+                     size.y > 0 ? size.y * box.scale : 0);
+}
+
+std::string Painter::missingGlyphs(const std::string& s) {
+  TTF_Font* font = fontFor(s);
+  std::string missing;
+  for (size_t at = 0; at < s.size();) {
+    const auto b = static_cast<unsigned char>(s[at]);
+    const size_t length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+    Uint32 c = length == 1 ? b : b & (0x7f >> length);
+    for (size_t i = 1; i < length && at + i < s.size(); ++i)
+      c = (c << 6) | (static_cast<unsigned char>(s[at + i]) & 0x3f);
+    if (c > 0x20 && (!font || !TTF_GlyphIsProvided32(font, c))) missing += s.substr(at, length);
+    at += length;
+  }
+  return missing;
 }
 
 void Painter::dropTextures() {
@@ -160,7 +249,7 @@ void Painter::fill(Vec2 centre, Vec2 size, Color color, const Letterbox& box) {
 
 Vec2 Painter::textSize(const std::string& s, float fontSize, float wrapWidth,
                        const Letterbox& box) {
-  const Cached* c = text(s, fontSize, wrapWidth, box);
+  const Cached* c = text(s, fontSize, {wrapWidth, 0}, box);
   if (!c) return {0, 0};
   return {static_cast<float>(c->width) / box.scale, static_cast<float>(c->height) / box.scale};
 }
@@ -218,19 +307,24 @@ Painter::Cached* Painter::picture(const std::string& sprite, float width, float 
   return &pictures_.emplace(std::move(key), c).first->second;
 }
 
-Painter::Cached* Painter::text(const std::string& text, int pixelSize, int wrapWidth) {
-  std::string key = std::to_string(pixelSize) + ' ' + std::to_string(wrapWidth) + '\n' + text;
+Painter::Cached* Painter::text(const std::string& text, int pixelSize, int wrapWidth,
+                               float height) {
+  std::string key = std::to_string(pixelSize) + ' ' + std::to_string(wrapWidth) + ' ' +
+                    std::to_string(std::lround(height)) + '\n' + text;
   if (auto it = texts_.find(key); it != texts_.end()) {
     it->second.lastUsed = frame_;
     return &it->second;
   }
-  if (pixelSize != fontPixels_) {
-    TTF_SetFontSize(font_, pixelSize);
-    fontPixels_ = pixelSize;
-  }
+  // Set in lines of our own making, so every language wraps as it should, and smaller where
+  // that is what it takes to fit.
+  const SetText set = setInPixels(text, pixelSize, wrapWidth, height);
+  std::string lines;
+  for (const std::string& l : set.lines) lines += (lines.empty() ? "" : "\n") + l;
+  TTF_Font* font = sized(fontFor(text), set.size);
   // Drawn white; the item's colour tints it as it does a picture.
-  SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(
-      font_, text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrapWidth));
+  SDL_Surface* surface = lines.empty() ? nullptr
+                                       : TTF_RenderUTF8_Blended_Wrapped(
+                                             font, lines.c_str(), SDL_Color{255, 255, 255, 255}, 0);
   if (!surface) return nullptr;
   Cached c{upload(renderer_, surface), surface->w, surface->h, frame_};
   SDL_FreeSurface(surface);
@@ -260,17 +354,18 @@ void Painter::drawImage(const DrawItem& item, const Letterbox& box) {
     blit(*c, box.toPixels({item.position.x, item.position.y}), w, h, item);
 }
 
-Painter::Cached* Painter::text(const std::string& s, float fontSize, float wrapWidth,
+Painter::Cached* Painter::text(const std::string& s, float fontSize, Vec2 size,
                                const Letterbox& box) {
   if (!font_ || s.empty() || box.scale <= 0) return nullptr;
   const int pixels = static_cast<int>(std::lround(fontSize * box.scale));
   if (pixels < 1) return nullptr;
-  const int wrap = wrapWidth > 0 ? static_cast<int>(std::lround(wrapWidth * box.scale)) : 0;
-  return text(s, std::min(pixels, kMaxTexture / 4), wrap);
+  const int wrap = size.x > 0 ? static_cast<int>(std::lround(size.x * box.scale)) : 0;
+  return text(s, std::min(pixels, kMaxTexture / 4), wrap, size.y > 0 ? size.y * box.scale : 0);
 }
 
 void Painter::drawText(const DrawItem& item, const Letterbox& box) {
-  if (Cached* c = text(item.text, item.fontSize, item.size.x, box))
+  if (Cached* c =
+          text(item.text, item.fontSize, {std::abs(item.size.x), std::abs(item.size.y)}, box))
     blit(*c, box.toPixels({item.position.x, item.position.y}), static_cast<float>(c->width),
          static_cast<float>(c->height), item);
 }

@@ -15,6 +15,7 @@
 #include "engine/platform.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/sdl/text_fit.h"
 
 namespace hw::sdl {
 
@@ -45,6 +46,9 @@ class Painter {
 
   // False, with the reason in `error`, if the font cannot be used.
   bool openFont(const std::string& path, std::string& error);
+  // Text with Chinese, Japanese or Korean characters is drawn in a system font that has them
+  // all (fonts.h), found the first time such a text is drawn; `path` names one instead.
+  bool openCjkFont(const std::string& path, int index, std::string& error);
 
   // Clears the render target to black and draws `items` in order, clipped to the canvas.
   void draw(const std::vector<DrawItem>& items, const Letterbox& box);
@@ -55,6 +59,13 @@ class Painter {
   // The size in canvas units of a text item as it is drawn: its text at `fontSize`, wrapped to
   // `wrapWidth` (0 for no wrapping). Zero when it draws nothing.
   Vec2 textSize(const std::string& text, float fontSize, float wrapWidth, const Letterbox& box);
+
+  // How a text item is set in its box (`box` its size in canvas units, a zero height no limit)
+  // at the letterbox's scale: as drawing sets it, in pixels. Texts shrink to fit, to half
+  // their size at most.
+  SetText setInBox(const std::string& text, float fontSize, Vec2 size, const Letterbox& box);
+  // The characters of `text` that the font it is drawn in cannot draw, empty when none.
+  std::string missingGlyphs(const std::string& text);
 
   // After the renderer lost its textures (a device reset), or to free memory.
   void dropTextures();
@@ -76,8 +87,11 @@ class Painter {
   // one, else the sprite itself.
   const std::string& spriteFor(const DrawItem& item);
   Cached* picture(const std::string& sprite, float width, float height);
-  Cached* text(const std::string& text, int pixelSize, int wrapWidth);
-  Cached* text(const std::string& text, float fontSize, float wrapWidth, const Letterbox& box);
+  TTF_Font* fontFor(const std::string& text);
+  TTF_Font* sized(TTF_Font* font, int pixels);
+  SetText setInPixels(const std::string& text, int pixels, int wrap, float height);
+  Cached* text(const std::string& text, int pixelSize, int wrapWidth, float height);
+  Cached* text(const std::string& text, float fontSize, Vec2 size, const Letterbox& box);
   void clipToCanvas(const Letterbox& box);
   void drawImage(const DrawItem& item, const Letterbox& box);
   void drawText(const DrawItem& item, const Letterbox& box);
@@ -88,12 +102,14 @@ class Painter {
   std::string assetsDir_;
   Warn warn_;
   TTF_Font* font_ = nullptr;
-  int fontPixels_ = 0;
+  TTF_Font* cjkFont_ = nullptr;
+  bool cjkLooked_ = false;
+  std::map<TTF_Font*, int> fontPixels_;
   std::map<std::string, Svg> svgs_;
   std::set<std::string> missing_;
   std::map<std::string, std::string, std::less<>> looks_;  // sprite + look -> picture to draw
   std::map<std::string, Cached> pictures_;                 // by sprite and scale step
-  std::map<std::string, Cached> texts_;                    // by text, size and wrap width
+  std::map<std::string, Cached> texts_;                    // by text, size and box
   uint64_t frame_ = 0;
 };
 

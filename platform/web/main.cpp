@@ -45,9 +45,12 @@
 //   hw_focus(id)            the page's focus is on that control now
 //   hw_system_motion(on)    the browser asks for reduced motion (prefers-reduced-motion)
 //   hw_setting_changed(key) the page wrote that setting itself (its sound toggle)
+//   hw_language(code)       speaks that language (before hw_start: the game is built in it);
+//                           1 if the game knows it
 //
 // The page hears from the game through Module.onSound(clip), Module.onSaving(saving),
-// Module.onPlayed(), once, at the first value the game saves in a visit, and
+// Module.onPlayed(), once, at the first value the game saves in a visit,
+// Module.onLanguage(code), when the player chooses a language in the game, and
 // Module.onSetting(key, value), a setting the game's settings panel changed.
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
@@ -62,6 +65,7 @@
 #include "engine/prefs.h"
 #include "game/access/access.h"
 #include "game/access/looks.h"
+#include "game/content/words.h"
 #include "game/services/save_code.h"
 #include "game/session.h"
 #include "platform/common/synth.h"
@@ -76,6 +80,10 @@ EM_JS(void, js_play, (const char* clip), {
 
 EM_JS(void, js_saving, (int saving), {
   if (Module["onSaving"]) Module["onSaving"](saving > 0, Module["storageError"] || "");
+});
+
+EM_JS(void, js_language, (const char* code), {
+  if (Module["onLanguage"]) Module["onLanguage"](UTF8ToString(code));
 });
 
 EM_JS(void, js_played, (), {
@@ -167,9 +175,33 @@ struct Game {
   Game(hw::PreferenceStore& store, hw::PreferenceStore& settings, uint32_t seed, bool developer)
       : session(store, {.scenes = {.developer = developer, .settings = &settings}, .seed = seed}) {
     engine.setSoundPlayer(&sound);
+    game::words::onChosen(
+        [](const game::words::Language& l) { js_language(std::string(l.code).c_str()); });
   }
   ~Game() { engine.setSoundPlayer(nullptr); }
 };
+
+// What a saved game holds, as describeSavedGame says it, in the language spoken: the save
+// file keeps its English line.
+std::string described(const game::SavedGame& saved) {
+  namespace words = game::words;
+  return words::trFill(
+      "Level %s, %s, %s read",
+      {std::to_string(saved.level), words::trCount("%d heart", "%d hearts", saved.hearts),
+       words::trCount("%d page", "%d pages", saved.pages)});
+}
+
+// What is wrong with a code, in the language spoken. One sentence names the sign it found.
+std::string spokenProblem(const std::string& problem) {
+  constexpr std::string_view kSign = "The code has \"",
+                             kSignEnd = "\" in it, which no code has: check it letter by letter.";
+  if (problem.rfind(kSign, 0) == 0 && problem.size() > kSign.size() + kSignEnd.size() &&
+      problem.compare(problem.size() - kSignEnd.size(), kSignEnd.size(), kSignEnd) == 0)
+    return game::words::trFill(
+        "The code has \"%s\" in it, which no code has: check it letter by letter.",
+        {problem.substr(kSign.size(), problem.size() - kSign.size() - kSignEnd.size())});
+  return std::string(game::words::tr(problem));
+}
 
 std::unique_ptr<Saved> theSaved;
 std::unique_ptr<Game> theGame;
@@ -258,6 +290,10 @@ EMSCRIPTEN_KEEPALIVE int hw_back() {
   return theGame->session.wantsBack() ? 1 : 0;
 }
 
+EMSCRIPTEN_KEEPALIVE int hw_language(const char* code) {
+  return game::words::use(code) ? 1 : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE int hw_wants_back() {
   return theGame && theGame->session.wantsBack() ? 1 : 0;
 }
@@ -266,14 +302,14 @@ EMSCRIPTEN_KEEPALIVE const char* hw_export() {
   reply.clear();
   if (!theSaved) return reply.c_str();
   const game::SavedGame saved = game::readSavedGame(theSaved->store);
-  reply = game::encodeSaveCode(saved) + '\x1f' + game::describeSavedGame(saved) + '\x1f' +
-          game::saveFileText(saved);
+  reply =
+      game::encodeSaveCode(saved) + '\x1f' + described(saved) + '\x1f' + game::saveFileText(saved);
   return reply.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* hw_read_code(const char* text) {
   const game::CodeReading code = game::readSaveCode(text);
-  reply = code.game ? "1\x1f" + game::describeSavedGame(*code.game) : "0\x1f" + code.problem;
+  reply = code.game ? "1\x1f" + described(*code.game) : "0\x1f" + spokenProblem(code.problem);
   return reply.c_str();
 }
 

@@ -6,7 +6,7 @@
 // `beforeTitle` is what a first visit downloads before the title shows (the icons are fetched
 // only to install the game).
 //
-//   node make_site.mjs --out DIR --shell DIR --assets DIR --module game.js --font TTF
+//   node make_site.mjs --out DIR --shell DIR --assets DIR --po DIR --module game.js --font TTF
 //        --font-license FILE --woff2 PROGRAM --rsvg PROGRAM --budget BYTES
 import {execFileSync} from 'node:child_process';
 import {createHash} from 'node:crypto';
@@ -15,9 +15,11 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
+import {pageWords} from './page_words.mjs';
+
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-for (const name of ['out', 'shell', 'assets', 'module', 'font', 'font-license', 'woff2', 'rsvg', 'budget']) {
+for (const name of ['out', 'shell', 'assets', 'po', 'module', 'font', 'font-license', 'woff2', 'rsvg', 'budget']) {
   if (!args[name]) {
     console.error(`make_site: --${name} is missing`);
     process.exit(2);
@@ -70,7 +72,8 @@ const downloads = Object.fromEntries(['game.wasm', 'art.json', 'fonts/comfortaa.
 const downloadedAtStart = ['access.js', 'app.js', 'save_menu.js', 'game.js', ...Object.keys(downloads)];
 put('index.html', shell('index.html'));
 put('manifest.webmanifest', JSON.stringify(JSON.parse(shell('manifest.webmanifest'))));
-put('app.js', shell('app.js').replace('/*SIZES*/{}', JSON.stringify(downloads)));
+put('app.js', shell('app.js').replace('/*SIZES*/{}', JSON.stringify(downloads))
+  .replace('/*PAGE_WORDS*/{}', JSON.stringify(pageWords(args.po))));
 put('save_menu.js', shell('save_menu.js'));
 put('access.js', shell('access.js'));
 

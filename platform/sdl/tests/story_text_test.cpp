@@ -1,7 +1,7 @@
-// The words of the story pages and the tutorial as the desktop draws them, in the game's own
-// font: each page's buttons sit clear of its words, and the words stay on their page. A label
-// wraps to its object's width and takes as many lines as its words need, so only the font can
-// say how far down they reach. Needs no display.
+// The words of the story pages and the tutorial as the desktop draws them, in every language
+// and the font each is drawn in: each page's buttons sit clear of its words, and the words stay
+// on their page. A label wraps to its object's width and shrinks until its lines fit its
+// height, so only the font can say how far down they reach. Needs no display.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 
 #include "engine/engine.h"
 #include "engine/prefs.h"
+#include "game/content/words.h"
 #include "game/scenes.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/painter.h"
@@ -32,9 +33,10 @@ struct Words {
   Rect box;
 };
 
-class PageWords : public ::testing::Test {
+class PageWords : public ::testing::TestWithParam<std::string_view> {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(game::words::use(GetParam()));
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_RGBA32);
     ASSERT_NE(surface_, nullptr) << SDL_GetError();
     renderer_ = SDL_CreateSoftwareRenderer(surface_);
@@ -47,18 +49,20 @@ class PageWords : public ::testing::Test {
     engine_.loadScene(game::kMainScene);
   }
   void TearDown() override {
+    game::words::use("en");
     painter_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
   }
 
-  // Where a label's words are drawn: centred on its object, as wide as the wrapped lines and as
-  // tall as all of them.
+  // Where a label's words are drawn: centred on its object, as wide as the widest line and as
+  // tall as all of them, set as the drawing sets them (the canvas is drawn at one pixel a unit).
   Rect drawn(const SceneObject& o) {
     const hw::Vec3 at = o.worldPosition(), scale = o.worldScale();
-    const hw::Vec2 size = painter_->textSize(o.label()->text(), o.label()->fontSize * scale.y,
-                                             o.size.x * scale.x, box_);
-    return Rect::around({at.x, at.y}, size);
+    const hw::sdl::SetText set =
+        painter_->setInBox(o.label()->text(), o.label()->fontSize * scale.y,
+                           {o.size.x * scale.x, o.size.y * scale.y}, box_);
+    return Rect::around({at.x, at.y}, {set.width, set.height});
   }
 
   // Under `area`: the pages (the parents of the labels named `text`), the words of their
@@ -93,7 +97,7 @@ class PageWords : public ::testing::Test {
 
 // Every next-page button and the close button may show over any page of any story (the pages
 // share one place), so each must keep clear of the words of every page.
-TEST_F(PageWords, NoStoryButtonLiesOnTheWordsOfAnyPage) {
+TEST_P(PageWords, NoStoryButtonLiesOnTheWordsOfAnyPage) {
   const Found f = look("Stories", "StoryTitle", "StoryText");
   ASSERT_EQ(f.pages.size(), 22u);
   ASSERT_EQ(f.words.size(), 44u);
@@ -107,7 +111,7 @@ TEST_F(PageWords, NoStoryButtonLiesOnTheWordsOfAnyPage) {
         << w.name << " " << w.box << " runs off its page " << Rect::of(*w.page);
 }
 
-TEST_F(PageWords, EachTutorialPagesButtonLiesClearOfItsWords) {
+TEST_P(PageWords, EachTutorialPagesButtonLiesClearOfItsWords) {
   const Found f = look("TutorialAll", "TutorialTitle", "TutorialText");
   ASSERT_EQ(f.pages.size(), 4u);
   ASSERT_EQ(f.buttons.size(), 5u);  // the overlay's backdrop and one button a page
@@ -120,5 +124,13 @@ TEST_F(PageWords, EachTutorialPagesButtonLiesClearOfItsWords) {
     }
   }
 }
+
+std::vector<std::string_view> allLanguages() {
+  std::vector<std::string_view> codes;
+  for (const game::words::Language& l : game::words::languages()) codes.push_back(l.code);
+  return codes;
+}
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, PageWords, ::testing::ValuesIn(allLanguages()),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

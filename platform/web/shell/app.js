@@ -13,12 +13,62 @@
   const RS = '\x1e', US = '\x1f';  // record and field ends in the game's replies
   // The downloads' sizes, written in by the build, for the loading bar.
   const SIZES = /*SIZES*/{};
+  const LANGUAGE_KEY = 'heartwood-page.language';  // the player's choice, beside the sound's
+  // The page's own words in every language, {code: {english: words}}, written in by the build
+  // from the catalogues (their "page" entries); the game's words are the game's own.
+  const PAGE_WORDS = /*PAGE_WORDS*/{};
 
   const params = new URLSearchParams(location.search);
   const canvas = document.getElementById('game');
   const ctx = canvas.getContext('2d');
   const muteButton = document.getElementById('mute');
   const loading = document.getElementById('loading');
+
+  // --- words: the language is the player's choice, else the browser's first one the game
+  // speaks, else English
+
+  const LANGUAGES = ['en', ...Object.keys(PAGE_WORDS)];
+  function spoken(tag) {
+    const t = String(tag).toLowerCase().replace(/-/g, '_');
+    const lang = t.split('_')[0];
+    if (lang === 'pt') return 'pt_BR';
+    if (lang === 'zh') return 'zh_CN';
+    return LANGUAGES.includes(lang) ? lang : null;
+  }
+  function startLanguage() {
+    try {
+      const chosen = localStorage.getItem(LANGUAGE_KEY);
+      if (LANGUAGES.includes(chosen)) return chosen;
+    } catch (e) {
+    }
+    for (const tag of navigator.languages || [navigator.language || 'en']) {
+      const found = spoken(tag);
+      if (found) return found;
+    }
+    return 'en';
+  }
+  let language = startLanguage();
+  const say = english => (PAGE_WORDS[language] || {})[english] || english;
+  function showPageWords() {
+    document.documentElement.lang = language.replace('_', '-');
+    loading.setAttribute('aria-label', say('Loading Heartwood'));
+    const status = document.getElementById('status');
+    if (!loading.classList.contains('failed')) status.textContent = say('Loading…');
+    document.querySelector('#rotate p').textContent = say('Turn your phone sideways to play.');
+    muteButton.setAttribute('aria-label', say('Sound'));
+    const description = document.querySelector('meta[name=description]');
+    if (description) description.content = say('Heartwood: collect hearts and raise a story stage, level by level.');
+    if (api) showMute();
+  }
+  // The player chose in the game: kept beside the sound setting, never in the saved game.
+  function chose(code) {
+    language = code;
+    try {
+      localStorage.setItem(LANGUAGE_KEY, code);
+    } catch (e) {
+    }
+    showPageWords();
+  }
 
   let api = null;       // the game's calls, once it runs
   let access = null;    // the accessible layer over the canvas (access.js), once it runs
@@ -140,37 +190,81 @@
     return `rgb(${c(r)},${c(g)},${c(b)})`;
   }
 
-  // Lines of a text: its own line breaks, then words wrapped to `width` when it is positive.
-  const wrapped = new Map();
-  function lines(text, size, width) {
-    const key = size + US + width + US + text;
-    let result = wrapped.get(key);
-    if (result) return result;
-    result = [];
+  // How a text is set in its box, as the desktop sets it: lines break at the text's own
+  // breaks, at spaces and between two characters of Chinese or Japanese (never before a
+  // closing mark, nor after an opening one); then the size goes down a tenth at a time, to half
+  // at most, until the lines fit the box's height too.
+  // Chinese and Japanese break anywhere; Korean at its spaces, as the Latin languages do.
+  const CJK = /[\u2e80-\u312f\u3190-\u9fff\uf900-\ufaff\ufe30-\ufe4f\uff00-\uffef]/u;
+  const CLOSING = '、。，．・：；？！）」』】〉》〕ー…々ぁぃぅぇぉっゃゅょァィゥェォッャュョ,.!?:;)';
+  const OPENING = '「『（【〈《〔("';
+  const LINE_STEP = 1.2;  // the distance between lines, in font sizes
+  function pieces(paragraph) {
+    const out = [];
+    let piece = '', before = '';
+    for (const c of paragraph) {
+      if (c === ' ') {
+        if (piece) out.push({text: piece, space: true});
+        else if (out.length) out[out.length - 1].space = true;
+        piece = before = '';
+        continue;
+      }
+      if (piece && before && (CJK.test(c) || CJK.test(before)) && !CLOSING.includes(c) && !OPENING.includes(before)) {
+        out.push({text: piece, space: false});
+        piece = '';
+      }
+      piece += c;
+      before = c;
+    }
+    if (piece) out.push({text: piece, space: false});
+    return out;
+  }
+  function wrap(text, width) {
+    const result = [];
     for (const paragraph of text.split('\n')) {
       if (!(width > 0)) {
         result.push(paragraph);
         continue;
       }
-      let line = '';
-      for (const word of paragraph.split(' ')) {
-        const candidate = line ? line + ' ' + word : word;
+      let line = '', space = false;
+      for (const p of pieces(paragraph)) {
+        const candidate = line ? line + (space ? ' ' : '') + p.text : p.text;
         if (line && ctx.measureText(candidate).width > width) {
           result.push(line);
-          line = word;
+          line = p.text;
         } else {
           line = candidate;
         }
+        space = p.space;
       }
       result.push(line);
     }
-    if (wrapped.size > 400) wrapped.clear();
-    wrapped.set(key, result);
     return result;
   }
+  const font = size => `${size}px Comfortaa, "Trebuchet MS", sans-serif`;
+  const setTexts = new Map();
+  function setText(text, size, width, height) {
+    const key = size + US + width + US + height + US + text;
+    let set = setTexts.get(key);
+    if (set) return set;
+    const smallest = Math.max(1, Math.min(Math.floor(size / 2), size));
+    for (let s = size; ; s = Math.max(smallest, Math.min(s - 1, Math.floor(s * 9 / 10)))) {
+      ctx.font = font(s);
+      const all = wrap(text, width);
+      const widest = Math.max(...all.map(l => ctx.measureText(l).width));
+      const fits = (!(width > 0) || widest <= width) && (!(height > 0) || all.length * s * LINE_STEP <= height);
+      set = {lines: all, size: s, width: widest, height: all.length * s * LINE_STEP, fits};
+      if (fits || s <= smallest) break;
+    }
+    if (setTexts.size > 400) setTexts.clear();
+    setTexts.set(key, set);
+    return set;
+  }
 
+  let unfit = [];  // texts of the last frame drawn that did not fit their boxes, for the tests
   function draw(reply) {
     const k = canvas.width / W;
+    unfit = [];
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
     ctx.fillStyle = '#000';
@@ -195,11 +289,12 @@
       } else {
         const size = Number(f[2]);
         if (!f[1] || !(size > 0)) continue;
-        ctx.font = `${size}px Comfortaa, "Trebuchet MS", sans-serif`;
+        const set = setText(f[1], size, Math.abs(w), Math.abs(h));
+        if (!set.fits) unfit.push(f[1]);
+        ctx.font = font(set.size);
         ctx.fillStyle = rgb(r, g, b);
-        const all = lines(f[1], size, Math.abs(w));
-        const step = size * 1.2;
-        all.forEach((line, i) => ctx.fillText(line, 0, (i - (all.length - 1) / 2) * step));
+        const step = set.size * LINE_STEP;
+        set.lines.forEach((line, i) => ctx.fillText(line, 0, (i - (set.lines.length - 1) / 2) * step));
       }
     }
   }
@@ -256,7 +351,7 @@
     muteButton.style.setProperty('--face', face('round_button'));
     muteButton.style.setProperty('--face-pressed', face('round_button_pressed'));
     muteButton.setAttribute('aria-pressed', String(muted));
-    muteButton.setAttribute('aria-label', muted ? 'Sound off' : 'Sound on');
+    muteButton.setAttribute('aria-label', say(muted ? 'Sound off' : 'Sound on'));
   }
 
   // Whatever of the game takes taps where the toggle sits (a popup's backdrop, say) is on top
@@ -416,12 +511,12 @@
     retryTimer = 0;
     if (ok) {
       console.info('heartwood: the browser stores the saved game again; everything is saved');
-      tell('Your progress is being saved again.', 4000);
+      tell(say('Your progress is being saved again.'), 4000);
       return;
     }
     console.warn('heartwood: the browser refuses to store the saved game (' + (detail || 'no storage') +
         '); the game keeps it in memory and tries again with every save');
-    tell('Your progress may not last: this browser is not saving it right now.', 10000);
+    tell(say('Your progress may not last: this browser is not saving it right now.'), 10000);
     retryTimer = setInterval(() => api && api.save(), RETRY_SAVE);
   }
   const saveNow = () => { if (api && retryTimer) api.save(); };
@@ -461,6 +556,7 @@
       },
       tell: words => tell(words, 6000),
       face: name => art.has(name) ? `url("${art.get(name).src}")` : 'none',
+      say,
     });
   }
 
@@ -479,10 +575,13 @@
       // The pictures of that sprite in the last frame drawn, as drawn.
       drawn: sprite => fields(lastDrawn).filter(f => f[0] === 'i' && f[1] === sprite).map(f =>
         ({x: Number(f[3]), y: Number(f[4]), w: Number(f[5]), h: Number(f[6]), rot: Number(f[7]), a: Number(f[11])})),
+      language: () => language,
+      unfit: () => unfit.slice(),
     });
   }
 
   async function start() {
+    showPageWords();
     layout();
     window.addEventListener('resize', layout);
     if (window.visualViewport) window.visualViewport.addEventListener('resize', layout);
@@ -492,6 +591,7 @@
       onSound: name => pending.push(name),
       onSaving: saving,
       onSetting: settingChanged,
+      onLanguage: chose,
       onPlayed: askToKeep,
     });
     const call = (name, result, args) => heap.cwrap(name, result, args);
@@ -516,7 +616,9 @@
       exportGame: call('hw_export', 'string', []),
       readCode: call('hw_read_code', 'string', ['string']),
       importCode: call('hw_import', 'number', ['string']),
+      language: call('hw_language', 'number', ['string']),
     };
+    api.language(language);
     // ?dev=1: the stage's cheat and reset buttons, for whoever works on the game.
     api.start(seed(), params.get('dev') === '1' ? 1 : 0);
     if (params.get('test') === '1') offerTestQuery();
@@ -544,6 +646,6 @@
     console.error(e);
     loading.classList.add('failed');
     document.getElementById('status').textContent =
-        'Heartwood could not start. Check the connection and reload the page.';
+        say('Heartwood could not start. Check the connection and reload the page.');
   });
 })();

@@ -5,7 +5,7 @@
 // works here and back. The game stands still while the menu is open.
 //
 // app.js hands it the game's calls once the game runs:
-//   heartwoodSaveMenu({exportGame, readCode, importCode, hold, tell, face})
+//   heartwoodSaveMenu({exportGame, readCode, importCode, hold, tell, face, say})
 //     exportGame()      -> {code, holds, file}
 //     readCode(text)    -> {ok, words}: what the code holds, or what is wrong with it
 //     importCode(text)  -> true once the game holds it and has started again
@@ -99,10 +99,12 @@
     style.textContent = STYLE;
     document.head.append(style);
 
+    // The menu's words in the language spoken (say: English -> words), set again at each open,
+    // as the player may have chosen another language since.
+    const say = game.say || (english => english);
     const button = document.createElement('button');
     button.id = 'menu';
     button.type = 'button';
-    button.setAttribute('aria-label', 'Saved game: export or import');
     button.setAttribute('aria-haspopup', 'dialog');
     button.style.setProperty('--face', game.face('round_button'));
     button.style.setProperty('--dots', DOTS);
@@ -115,6 +117,19 @@
     canvas.after(button, dialog);
 
     const part = name => dialog.querySelector(`[data-show="${name}"]`);
+    const written = [];  // each word of the markup, with its English
+    for (const el of dialog.querySelectorAll('h2, p, button, label')) {
+      for (const node of el.childNodes)
+        if (node.nodeType === Node.TEXT_NODE && node.textContent.trim()) written.push([node, node.textContent]);
+    }
+    function speak() {
+      button.setAttribute('aria-label', say('Saved game: export or import'));
+      for (const [node, english] of written) {
+        const [, before, words, after] = english.match(/^(\s*)([\s\S]*?)(\s*)$/);
+        node.textContent = before + say(words) + after;
+      }
+    }
+    speak();
     const input = dialog.querySelector('textarea');
     const picker = dialog.querySelector('input[type=file]');
     let exported = null;
@@ -141,6 +156,7 @@
 
     function open() {
       if (dialog.open) return;
+      speak();
       game.hold(true);
       part('problem').textContent = '';
       part('copied').textContent = '';
@@ -189,10 +205,10 @@
       async copy() {
         try {
           await navigator.clipboard.writeText(exported.code);
-          part('copied').textContent = 'Copied.';
+          part('copied').textContent = say('Copied.');
         } catch (e) {
           getSelection().selectAllChildren(part('code'));
-          part('copied').textContent = 'Hold the code to copy it.';
+          part('copied').textContent = say('Hold the code to copy it.');
         }
       },
       download() {
@@ -212,7 +228,7 @@
         }
         input.value = '';
         dialog.close();
-        game.tell('Your saved game is back: ' + part('incoming').textContent + '.');
+        game.tell(say('Your saved game is back: %s.').replace('%s', part('incoming').textContent));
       },
       close() { dialog.close(); },
     };
@@ -227,7 +243,7 @@
       try {
         input.value = await chosen.slice(0, LONGEST_FILE).text();
       } catch (e) {
-        part('problem').textContent = 'That file cannot be read.';
+        part('problem').textContent = say('That file cannot be read.');
         return;
       }
       check(input.value);

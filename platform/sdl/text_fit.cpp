@@ -1,0 +1,146 @@
+#include "platform/sdl/text_fit.h"
+
+#include <algorithm>
+
+namespace hw::sdl {
+
+namespace {
+
+// The code point at `at` and the length of its UTF-8 form (a broken byte counts as itself).
+char32_t decode(std::string_view s, size_t at, size_t& length) {
+  const auto b = static_cast<unsigned char>(s[at]);
+  int more = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+  if (more < 0 || at + static_cast<size_t>(more) >= s.size()) {
+    length = 1;
+    return b;
+  }
+  char32_t c = more == 0 ? b : b & (0x3f >> more);
+  for (int i = 1; i <= more; ++i) c = (c << 6) | (static_cast<unsigned char>(s[at + i]) & 0x3f);
+  length = static_cast<size_t>(more) + 1;
+  return c;
+}
+
+bool closing(char32_t c) {
+  static constexpr std::u32string_view kClosing =
+      U"、。，．・：；？！）」』】〉》〕ー…々ぁぃぅぇぉっゃゅょァィゥェォッャュョ,.!?:;)";
+  return kClosing.find(c) != std::u32string_view::npos;
+}
+// Chinese and Japanese break between any two characters; Korean, which puts spaces between
+// its words, breaks at the spaces as the Latin languages do.
+bool breaksAnywhere(char32_t c) {
+  const bool hangul = (c >= 0x1100 && c <= 0x11ff) || (c >= 0xa960 && c <= 0xa97f) ||
+                      (c >= 0xac00 && c <= 0xd7ff) || (c >= 0x3130 && c <= 0x318f);
+  return isCjk(c) && !hangul;
+}
+
+bool opening(char32_t c) {
+  static constexpr std::u32string_view kOpening = U"「『（【〈《〔(\"";
+  return kOpening.find(c) != std::u32string_view::npos;
+}
+
+// Where a line may end within one paragraph: after a space (the space is dropped), or between
+// two characters where at least one is CJK.
+struct Piece {
+  std::string_view text;  // without the space that follows it
+  bool spaceAfter;
+};
+
+std::vector<Piece> pieces(std::string_view para) {
+  std::vector<Piece> out;
+  size_t start = 0, at = 0;
+  char32_t before = 0;
+  while (at < para.size()) {
+    size_t length = 0;
+    const char32_t c = decode(para, at, length);
+    if (c == ' ') {
+      if (at > start)
+        out.push_back({para.substr(start, at - start), true});
+      else if (!out.empty())
+        out.back().spaceAfter = true;
+      at += length;
+      start = at;
+      before = 0;
+      continue;
+    }
+    if (at > start && before && (breaksAnywhere(c) || breaksAnywhere(before)) && !closing(c) &&
+        !opening(before)) {
+      out.push_back({para.substr(start, at - start), false});
+      start = at;
+    }
+    before = c;
+    at += length;
+  }
+  if (at > start) out.push_back({para.substr(start, at - start), false});
+  return out;
+}
+
+}  // namespace
+
+bool isCjk(char32_t c) {
+  return (c >= 0x1100 && c <= 0x11ff) ||  // Hangul jamo
+         (c >= 0x2e80 && c <= 0x9fff) ||  // radicals, CJK marks, kana, ideographs
+         (c >= 0xa960 && c <= 0xa97f) ||  // Hangul jamo extended
+         (c >= 0xac00 && c <= 0xd7ff) ||  // Hangul syllables
+         (c >= 0xf900 && c <= 0xfaff) ||  // compatibility ideographs
+         (c >= 0xfe30 && c <= 0xfe4f) ||  // compatibility forms
+         (c >= 0xff00 && c <= 0xffef) ||  // full-width forms
+         (c >= 0x20000 && c <= 0x3ffff);  // the supplementary ideographs
+}
+
+bool hasCjk(std::string_view s) {
+  for (size_t at = 0; at < s.size();) {
+    size_t length = 0;
+    if (isCjk(decode(s, at, length))) return true;
+    at += length;
+  }
+  return false;
+}
+
+std::vector<std::string> wrapLines(std::string_view text, float width, int size,
+                                   const MeasureFn& measure) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (true) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view para = text.substr(at, end - at);
+    if (width <= 0) {
+      lines.emplace_back(para);
+    } else {
+      std::string line;
+      bool space = false;  // a space is owed before the next piece on this line
+      for (const Piece& p : pieces(para)) {
+        std::string candidate = line;
+        if (!line.empty() && space) candidate += ' ';
+        candidate += p.text;
+        if (!line.empty() && measure(candidate, size) > width) {
+          lines.push_back(std::move(line));
+          line = std::string(p.text);
+        } else {
+          line = std::move(candidate);
+        }
+        space = p.spaceAfter;
+      }
+      lines.push_back(std::move(line));
+    }
+    if (end >= text.size()) break;
+    at = end + 1;
+  }
+  return lines;
+}
+
+SetText fitText(std::string_view text, int size, int smallest, float width, float height,
+                const MeasureFn& measure, const std::function<float(int)>& lineHeight) {
+  smallest = std::max(1, std::min(smallest, size));
+  SetText set;
+  for (int s = size;; s = std::max(smallest, std::min(s - 1, s * 9 / 10))) {
+    set.lines = wrapLines(text, width, s, measure);
+    set.size = s;
+    set.width = 0;
+    for (const std::string& l : set.lines) set.width = std::max(set.width, measure(l, s));
+    set.height = static_cast<float>(set.lines.size()) * lineHeight(s);
+    set.fits = (width <= 0 || set.width <= width) && (height <= 0 || set.height <= height);
+    if (set.fits || s == smallest) return set;
+  }
+}
+
+}  // namespace hw::sdl

@@ -1,0 +1,125 @@
+// The web build's languages in the system's chromium: the browser's language from the first
+// screen, a choice in the game that overrides it and outlasts a reload, and every text on the
+// title, the tutorial and a story page fitting its box as the page sets it.
+//   HEARTWOOD_URL   where the site is served (tools/web test serves it)
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {after, test} from 'node:test';
+
+import {chromium} from 'playwright-core';
+
+const BASE = process.env.HEARTWOOD_URL;
+if (!BASE) throw new Error('HEARTWOOD_URL must be set (tools/web test does)');
+const W = 1280, H = 720;
+const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
+const contexts = [];
+
+// A phone whose browser speaks `locale`, with a profile of its own.
+async function phone(locale) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'heartwood-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath, headless: true, locale,
+    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-sync',
+      `--lang=${locale}`],
+    viewport: {width: 640, height: 360}, hasTouch: true, isMobile: true, deviceScaleFactor: 2,
+  });
+  contexts.push({context, profile});
+  const page = context.pages()[0] ?? await context.newPage();
+  page.errors = [];
+  page.on('pageerror', e => page.errors.push(e));
+  return page;
+}
+after(async () => {
+  for (const {context, profile} of contexts) {
+    await context.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  }
+});
+
+const query = (page, what, ...args) => page.evaluate(([w, a]) => window.heartwoodTest[w](...a), [what, args]);
+async function waitUntil(what, check, timeout = 15000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
+    await new Promise(r => setTimeout(r, 50));
+  }
+}
+const active = (page, name) =>
+  waitUntil(`${name} to be shown`, async () => (await query(page, 'objects', name)).find(o => o.active));
+async function tap(page, name) {
+  const o = await active(page, name);
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('game').getBoundingClientRect();
+    return {left: b.left, top: b.top, width: b.width, height: b.height};
+  });
+  await page.touchscreen.tap(r.left + o.x / W * r.width, r.top + (1 - o.y / H) * r.height);
+}
+async function open(page) {
+  await page.goto(BASE + '?test=1&seed=7');
+  await page.waitForFunction(() => window.heartwoodTest);
+  await active(page, 'BtnPlay');
+}
+// Two frames on, so what is drawn is what the last step showed.
+const settled = page => page.evaluate(() => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))));
+async function fits(page, where) {
+  await settled(page);
+  assert.deepEqual(await query(page, 'unfit'), [], `every text fits its box on ${where}`);
+}
+
+test('the page speaks the browser\'s language; a choice in the game wins and is remembered', async () => {
+  const page = await phone('ja-JP');
+  await open(page);
+  assert.equal(await query(page, 'text', 'BtnPlay'), 'あそぶ');
+  assert.equal(await page.getAttribute('html', 'lang'), 'ja');
+  assert.equal(await page.getAttribute('#mute', 'aria-label'), '音あり');
+  await tap(page, 'BtnOpenInfoPopup');
+  await tap(page, 'BtnLanguage');
+  await tap(page, 'BtnLanguage_de');
+  await waitUntil('the title in German', async () => await query(page, 'text', 'BtnPlay') === 'Spielen');
+  assert.ok((await query(page, 'objects', 'InfoPopup'))[0].active, 'the popup is open again');
+  assert.equal(await page.getAttribute('html', 'lang'), 'de');
+  assert.equal(await page.evaluate(() => localStorage.getItem('heartwood-page.language')), 'de');
+
+  await page.reload();
+  await page.waitForFunction(() => window.heartwoodTest);
+  await waitUntil('German after a reload', async () => await query(page, 'text', 'BtnPlay') === 'Spielen');
+  const keys = await page.evaluate(() => Object.keys(localStorage).filter(k => k.startsWith('heartwood.')));
+  assert.ok(!keys.some(k => /lang/i.test(k)), 'the saved game holds no language: ' + keys);
+
+  // The page's own menu for the saved game speaks it too, counts included.
+  await page.click('#menu');
+  assert.equal(await page.textContent('#saved-game h2'), 'Dein Spielstand');
+  await page.click('#saved-game [data-do=export]');
+  assert.match(await page.textContent('#saved-game [data-show=holds]'), /^Stufe \d+, \d+ Herz(en)?, \d+ Seiten? gelesen$/);
+  await page.click('#saved-game [data-do=close]');
+  assert.deepEqual(page.errors, []);
+});
+
+for (const [locale, play] of [['de-DE', 'Spielen'], ['ru-RU', 'Играть'], ['ja-JP', 'あそぶ'], ['zh-CN', '开始']]) {
+  test(`in ${locale} every text of the title, the tutorial and the first story fits its box`, async () => {
+    const page = await phone(locale);
+    await open(page);
+    assert.equal(await query(page, 'text', 'BtnPlay'), play);
+    await fits(page, 'the title');
+    await tap(page, 'BtnOpenInfoPopup');
+    await fits(page, 'the info popup');
+    await tap(page, 'BtnLanguage');
+    await fits(page, 'the language list');
+    await tap(page, 'BtnCloseLanguageList');
+    await tap(page, 'CloseBtn');
+    await tap(page, 'BtnPlay');
+    for (let i = 1; i <= 4; i++) {
+      await active(page, 'Tutorial' + i);
+      await fits(page, 'tutorial page ' + i);
+      await tap(page, 'TutorialBtn' + i);
+    }
+    await active(page, 'StoryBtnClose');
+    await fits(page, 'the first story');
+    assert.deepEqual(page.errors, []);
+  });
+}
