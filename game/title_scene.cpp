@@ -41,9 +41,10 @@ void buildTitleScene(hw::Scene& scene, const SceneOptions& options) {
   Settings& settings = manager.addBehaviour<Settings>();
   settings.store = options.settings;
   settings.soundBtntouch = &sound;
-  button(popup, "BtnOpenSettings", {-270, 196, 0}, {190, 64}, "Settings", settings, "OpenSettings");
+  button(popup, "BtnOpenSettings", {-270, 196, 0}, {190, 64}, std::string(words::tr("Settings")),
+         settings, "OpenSettings");
   hw::SceneObject& panel = modal(root, "SettingsPopup", "SettingsPanel", {640, 480}, "popup");
-  text(panel, "SettingsTitle", {0, 180, 0}, {400, 50}, "Settings", 36);
+  text(panel, "SettingsTitle", {0, 180, 0}, {400, 50}, std::string(words::tr("Settings")), 36);
   constexpr hw::Vec2 kRow{440, 76};
   settings.BtnSettingSound =
       &button(panel, "BtnSettingSound", {0, 90, 0}, kRow, "", settings, "ToggleSound");

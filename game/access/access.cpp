@@ -28,6 +28,8 @@ constexpr Name kNames[] = {
     {"BtnSettingMotion", "Reduced motion: {}", kOnTop + 1},
     {"BtnSettingText", "Larger text: {}", kOnTop + 2},
     {"BtnCloseSettings", "Close the settings", kOnTop + 5},
+    {"BtnLanguage*", "Language", kOnTop + 3},  // named by its caption
+    {"BtnCloseLanguageList", "Close the languages", kOnTop + 5},
     // the tutorial, the stories and the advert
     {"TutorialBtn1", "Next page", kOnTop},
     {"TutorialBtn2", "Next page", kOnTop},
@@ -233,7 +235,8 @@ View describe(const hw::Engine& engine) {
     c.object = o.weak();
     c.id = reinterpret_cast<uintptr_t>(&o);
     // A settings switch's caption is its name, saying how it is set.
-    if (row->object.starts_with("BtnSetting") && o.label())
+    if ((row->object.starts_with("BtnSetting") || row->object == "BtnLanguage*") && o.label() &&
+        !o.label()->text().empty())
       c.name = o.label()->text();
     else
       c.name = fill(row->name, {detail(engine, o, *row)});
