@@ -19,6 +19,8 @@
 #include "app/save_transfer.h"
 #include "engine/advert.h"
 #include "engine/prefs.h"
+#include "game/access/access.h"
+#include "game/access/looks.h"
 #include "game/ads/OverlayAdvert.h"
 #include "game/content/words.h"
 #include "game/scenes.h"
@@ -68,7 +70,8 @@ constexpr const char* kUsage =
     "  --yes               replace without asking (for scripts)\n"
     "\n"
     "In the window: tap or click to play, M or the speaker to mute, F11 for full screen,\n"
-    "Esc to close a popup, turn a story's page or go back to the title.\n"
+    "Esc to close a popup, turn a story's page or go back to the title; Tab and Shift+Tab\n"
+    "move the focus ring over the controls and the hearts, Enter or Space press.\n"
     "\n"
     "One copy of the game plays a saved game at a time: another copy started on the same\n"
     "data directory says so and stops without touching it.\n"
@@ -299,13 +302,30 @@ int runWindow(const Options& o) {
     return kUsageError;
   }
   auto store = inMemory ? openStore(std::nullopt) : openStore(window.dataDir, tell);
+  window.looks = [&settings](std::vector<hw::DrawItem>& items) {
+    game::applyLooks(items, game::Looks::from(*settings));
+  };
   const uint32_t seed = o.seed ? *o.seed : static_cast<uint32_t>(std::random_device{}());
   // The first scene loads once the record and the trace listen.
-  game::Session session(
-      *store, {.scenes = {.developer = o.developer}, .seed = seed, .firstScene = std::nullopt});
+  game::Session session(*store, {.scenes = {.developer = o.developer, .settings = settings.get()},
+                                 .seed = seed,
+                                 .firstScene = std::nullopt});
   window.onBack = [&session] { session.back(); };
   record.attach(session, seed, o.developer, o.scene, window);
   session.engine().loadScene(o.scene);
+  // Tab and Shift+Tab move the ring over the game's controls; Enter or Space press.
+  game::access::KeyboardAccess keys(session.engine());
+  window.afterFrame = [&keys] { keys.afterFrame(); };
+  window.onFocusKey = [&keys](hw::sdl::FocusKey key) {
+    if (key == hw::sdl::FocusKey::Next) keys.next();
+    if (key == hw::sdl::FocusKey::Previous) keys.previous();
+    if (key == hw::sdl::FocusKey::Press) keys.press();
+  };
+  window.focusRing = [&keys]() -> std::optional<hw::sdl::FocusBox> {
+    const game::access::Control* c = keys.focused();
+    if (!c) return std::nullopt;
+    return hw::sdl::FocusBox{c->centre, c->size};
+  };
   return hw::sdl::runDesktop(session.engine(), window);
 }
 

@@ -7,7 +7,8 @@
 namespace game {
 
 void registerScenes(hw::Engine& engine, SceneOptions options) {
-  engine.registerScene(kTitleScene, buildTitleScene);
+  engine.registerScene(kTitleScene,
+                       [options](hw::Scene& scene) { buildTitleScene(scene, options); });
   engine.registerScene(kMainScene, [options](hw::Scene& scene) { buildMainScene(scene, options); });
 }
 

@@ -3,7 +3,8 @@
 
 namespace hw {
 class Engine;
-}
+class PreferenceStore;
+}  // namespace hw
 
 namespace game {
 
@@ -16,6 +17,10 @@ struct SceneOptions {
   // so. Off for players, who find the buttons in the scene but hidden (still bound, so `call`
   // reaches their operations); the headless runner turns it on so scripts can press them.
   bool developer = false;
+  // The front end's own settings (sound, reduced motion, larger text), which the title's
+  // settings panel shows and changes; never the saved game. Not owned. Null: the panel keeps
+  // them for as long as it is open.
+  hw::PreferenceStore* settings = nullptr;
 };
 
 void registerScenes(hw::Engine& engine, SceneOptions options = {});

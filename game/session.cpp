@@ -19,6 +19,7 @@ struct Closer {
 
 // Top-most first: the book's reader lies over the book, the ending viewer over the gallery.
 constexpr Closer kClosers[] = {
+    {"SettingsPopup", "Settings", "CloseSettings"},
     {"LanguageList", "LanguageChooser", "CloseLanguageList"},
     {"InfoPopup", "Main", "ClosePopup"},
     {"ReaderPopup", "BookReader", "CloseReader"},

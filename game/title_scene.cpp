@@ -7,13 +7,14 @@
 #include "game/content/words.h"
 #include "game/frontend/LanguageChooser.h"
 #include "game/frontend/Main.h"
+#include "game/frontend/Settings.h"
 #include "game/scene_kit.h"
 
 namespace game {
 
 // The logo and play button down the middle, the info button in the top-right corner clear of
 // the popup, and the popup over everything with a backdrop that takes the clicks it covers.
-void buildTitleScene(hw::Scene& scene) {
+void buildTitleScene(hw::Scene& scene, const SceneOptions& options) {
   hw::SceneObject& root = scene.root();
 
   hw::SceneObject& manager = scene.add("TitleManager");
@@ -37,6 +38,25 @@ void buildTitleScene(hw::Scene& scene) {
   // On a wider or taller screen the info button keeps to the screen's top right corner.
   static constexpr EdgeHold kHeadsUp[] = {{"BtnOpenInfoPopup", hw::Anchor::TopRight}};
   holdToEdges(scene, kHeadsUp);
+
+  // The settings, over the information popup that opens them: a switch a row, each caption
+  // saying how it is set.
+  Settings& settings = manager.addBehaviour<Settings>();
+  settings.store = options.settings;
+  settings.soundBtntouch = &sound;
+  button(popup, "BtnOpenSettings", {-280, 246, 0}, {200, kTouchSide},
+         std::string(words::tr("Settings")), settings, "OpenSettings");
+  hw::SceneObject& panel = modal(root, "SettingsPopup", "SettingsPanel", {680, 520}, "popup");
+  text(panel, "SettingsTitle", {0, 196, 0}, {400, 50}, std::string(words::tr("Settings")), 36);
+  constexpr hw::Vec2 kRow{460, kTouchSide};
+  settings.BtnSettingSound =
+      &button(panel, "BtnSettingSound", {0, 86, 0}, kRow, "", settings, "ToggleSound");
+  settings.BtnSettingMotion =
+      &button(panel, "BtnSettingMotion", {0, -10, 0}, kRow, "", settings, "ToggleMotion");
+  settings.BtnSettingText =
+      &button(panel, "BtnSettingText", {0, -106, 0}, kRow, "", settings, "ToggleText");
+  iconButton(panel, "BtnCloseSettings", {290, 210, 0}, "icon_close", settings, "CloseSettings");
+  settings.SettingsPopup = &panel;
 }
 
 }  // namespace game

@@ -1,5 +1,8 @@
-// The title scene as data: the play button, the information popup and its button.
+// The title scene as data: the play button, the information popup and its button, and the
+// settings panel the popup opens.
 #pragma once
+
+#include "game/scenes.h"
 
 namespace hw {
 class Scene;
@@ -7,6 +10,6 @@ class Scene;
 
 namespace game {
 
-void buildTitleScene(hw::Scene& scene);
+void buildTitleScene(hw::Scene& scene, const SceneOptions& options = {});
 
 }  // namespace game

@@ -28,7 +28,7 @@ class TitleLog : public hw::EventSink {
 class TitleTest : public ::testing::Test {
  protected:
   TitleTest() {
-    engine.registerScene(0, game::buildTitleScene);
+    engine.registerScene(0, [](hw::Scene& s) { game::buildTitleScene(s); });
     engine.registerScene(1, [](hw::Scene& s) { s.add("MainSceneMarker"); });
     engine.addEventSink(&log);
     engine.loadScene(0);

@@ -35,6 +35,26 @@ Vec2 toggleCentre(const DesktopOptions& o, const View& view) {
   return {o.muteButtonCentre.x + d.x, o.muteButtonCentre.y + d.y};
 }
 
+std::vector<Bar> focusRing(const FocusBox& box) {
+  constexpr float kGap = 6, kDark = 4, kLight = 6;
+  constexpr Color kDarkRing{0.18f, 0.1f, 0.14f, 1}, kLightRing{1, 0.93f, 0.5f, 1};
+  std::vector<Bar> ring;
+  // Four bars a frame, the light one outside the dark one.
+  auto frame = [&](float inset, float width, Color color) {
+    const float w = box.size.x + 2 * inset, h = box.size.y + 2 * inset;
+    const Vec2 c = box.centre;
+    for (const auto& [centre, size] :
+         {std::pair<Vec2, Vec2>{{c.x, c.y + h / 2 + width / 2}, {w + 2 * width, width}},
+          {{c.x, c.y - h / 2 - width / 2}, {w + 2 * width, width}},
+          {{c.x - w / 2 - width / 2, c.y}, {width, h}},
+          {{c.x + w / 2 + width / 2, c.y}, {width, h}}})
+      ring.push_back({centre, size, color});
+  };
+  frame(kGap, kDark, kDarkRing);
+  frame(kGap + kDark, kLight, kLightRing);
+  return ring;
+}
+
 std::vector<DrawItem> muteToggle(const DesktopOptions& o, const View& view, bool muted,
                                  bool pressed, bool dimmed) {
   const Vec2 c = toggleCentre(o, view);
@@ -212,10 +232,15 @@ void DesktopBackend::draw(const std::vector<DrawItem>& items) {
   const View seen = view();
   toggleLive_ = !options_.gameTakesTapAt || !options_.gameTakesTapAt(toggleCentre(options_, seen));
   std::vector<DrawItem> all = items;
+  if (options_.looks) options_.looks(all);
   for (DrawItem& d : muteToggle(options_, seen, muted(), toggleHeld_ && toggleHover_, !toggleLive_))
     all.push_back(std::move(d));
   const Letterbox box = letterbox();
   painter_->draw(all, box);
+  if (options_.focusRing)
+    if (const std::optional<FocusBox> ring = options_.focusRing())
+      for (const Bar& bar : focusRing(*ring))
+        painter_->fill(bar.centre, bar.size, bar.color, box, false);
   notice_.collect(options_.notices);
   notice_.draw(*painter_, box);
 }
@@ -225,6 +250,10 @@ SDL_Surface* DesktopBackend::capture() const {
 }
 
 bool DesktopBackend::pump(std::vector<PointerEvent>& events) {
+  // The game's settings panel may have changed the sound setting.
+  if (settings_)
+    if (const bool muted = settings_->getInt(kMutedKey) != 0; muted != audio_.muted())
+      audio_.setMuted(muted);
   SDL_Event e;
   while (!quit_ && SDL_PollEvent(&e)) handle(e, events);
   return !quit_;
@@ -272,7 +301,7 @@ void DesktopBackend::handle(const SDL_Event& e, std::vector<PointerEvent>& event
       }
       break;
     case SDL_KEYDOWN:
-      if (!e.key.repeat) key(e.key.keysym.sym);
+      if (!e.key.repeat) key(e.key.keysym.sym, e.key.keysym.mod);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -305,8 +334,17 @@ void DesktopBackend::handle(const SDL_Event& e, std::vector<PointerEvent>& event
   }
 }
 
-void DesktopBackend::key(SDL_Keycode key) {
+void DesktopBackend::key(SDL_Keycode key, Uint16 mod) {
   switch (key) {
+    case SDLK_TAB:
+      if (options_.onFocusKey)
+        options_.onFocusKey((mod & KMOD_SHIFT) ? FocusKey::Previous : FocusKey::Next);
+      break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE:
+      if (options_.onFocusKey) options_.onFocusKey(FocusKey::Press);
+      break;
     case SDLK_ESCAPE:
     case SDLK_AC_BACK:
       if (options_.onBack) options_.onBack();

@@ -24,6 +24,14 @@ namespace hw::sdl {
 // The settings key the sound toggle is kept under, 1 for muted.
 inline constexpr std::string_view kMutedKey = "muted";
 
+// The focus ring round a box: a light frame outside a dark one, seen on any picture; as bars
+// to fill, in canvas units.
+struct Bar {
+  Vec2 centre, size;
+  Color color;
+};
+std::vector<Bar> focusRing(const FocusBox& box);
+
 // `warn` itself, or when empty, one that prints each line to stderr.
 Warn warnOrStderr(Warn warn);
 
@@ -80,7 +88,7 @@ class DesktopBackend : public SoundPlayer {
 
  private:
   void handle(const SDL_Event& event, std::vector<PointerEvent>& events);
-  void key(SDL_Keycode key);
+  void key(SDL_Keycode key, Uint16 mod);
   void pointer(PointerAction action, Vec2 windowPoint, std::vector<PointerEvent>& events);
   bool onToggle(Vec2 canvas) const;
 

@@ -52,6 +52,7 @@ int screenshot(Engine& engine, const DesktopOptions& o) {
       status = 1;
     } else {
       std::vector<DrawItem> items = engine.drawList();
+      if (o.looks) o.looks(items);
       const bool covered = o.gameTakesTapAt && o.gameTakesTapAt(toggleCentre(o, view));
       for (DrawItem& d : muteToggle(o, view, false, false, covered)) items.push_back(std::move(d));
       const Letterbox box = fitCanvas(kWidth, kHeight);
@@ -101,6 +102,7 @@ int runDesktop(Engine& engine, const DesktopOptions& options) {
     for (const PointerEvent& e : events) engine.pointer(e.action, e.position);
     if (o.onFrame) o.onFrame(events, frameSeconds);
     engine.runFrame(frameSeconds);
+    if (o.afterFrame) o.afterFrame();
     backend.present(engine.drawList());
   }
   engine.setSoundPlayer(nullptr);

@@ -1,21 +1,26 @@
 // The desktop front end: a window on SDL2 that plays the game with mouse or touch, with sound.
 // It knows the engine only; the app starts the game through a `game::Session` and hands it in.
 //   input    the mouse and touch (the first finger down is the pointer), through the window's
-//            view of the canvas (engine/view.h) to canvas units; M mutes, F11 goes full screen
+//            view of the canvas (engine/view.h) to canvas units; M mutes, F11 goes full screen;
+//            Tab and Shift+Tab move the focus ring over the game's controls, Enter or Space
+//            press (`DesktopOptions::onFocusKey`)
 //   screen   a window of any shape is filled: the canvas whole in the middle, the scenery past
 //            its edges and the heads-up at the window's edges
-//   drawing  the engine's draw list with SDL's renderer, the pictures from their SVG files;
-//            a screenshot draws into memory and needs no display
+//   drawing  the engine's draw list with SDL's renderer, the pictures from their SVG files, as
+//            the player's settings ask (`looks`: reduced motion, larger text), and the focus
+//            ring; a screenshot draws into memory and needs no display
 //   sound    the game's clips, made by our own code (platform/common/synth), mixed on SDL's
 //            audio; the speaker toggle over the game, and M, mute it
-//   storage  the saved game is the caller's store; the window keeps only its sound setting,
-//            in DIR/settings.db, and shows the player what is told about either (notices)
+//   storage  the saved game is the caller's store; the window keeps only its own settings
+//            (sound, reduced motion, larger text) in DIR/settings.db, and shows the player what
+//            is told about either (notices)
 //   back     Esc and a phone's back key call `DesktopOptions::onBack`
-//   missing  real adverts (the game's stand-in plays instead); play by keyboard or gamepad
+//   missing  real adverts (the game's stand-in plays instead); a gamepad; a screen reader
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,12 +61,27 @@ class NoticeQueue {
   std::vector<std::string> lines_;
 };
 
+// The keys that move and press the focus.
+enum class FocusKey { Next, Previous, Press };
+// Where the focus ring goes: round a control's box, in canvas units.
+struct FocusBox {
+  Vec2 centre;
+  Vec2 size;
+};
+
 struct DesktopOptions {
   std::string assetsDir;  // the pictures, as <sprite>.svg
   std::string fontFile;
-  // The front end's own settings (whether the sound is muted) go in DIR/settings.db. Empty:
-  // they last for this run only.
+  // The front end's own settings (whether the sound is muted, reduced motion, larger text) go
+  // in DIR/settings.db. Empty: they last for this run only.
   std::string dataDir;
+  // Changes the game's draw list just before it is drawn (the player's looks). Empty: as is.
+  std::function<void(std::vector<DrawItem>&)> looks;
+  // Tab, Shift+Tab, Enter and Space; and where the ring is drawn now (nothing: no ring).
+  std::function<void(FocusKey)> onFocusKey;
+  std::function<std::optional<FocusBox>()> focusRing;
+  // Called after each of the game's frames in the window, before it is drawn.
+  std::function<void()> afterFrame;
   // When set: play `screenshotSeconds` of game time at a steady 60 frames a second, write what
   // is then on the screen, `screenshotWidth` x `screenshotHeight`, to this PNG file, and stop.
   // Needs no display.

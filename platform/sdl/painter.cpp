@@ -233,9 +233,9 @@ void Painter::drawOver(const std::vector<DrawItem>& items, const Letterbox& box)
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-void Painter::fill(Vec2 centre, Vec2 size, Color color, const Letterbox& box) {
+void Painter::fill(Vec2 centre, Vec2 size, Color color, const Letterbox& box, bool onCanvas) {
   if (box.scale <= 0 || color.a <= 0) return;
-  clipToCanvas(box);
+  if (onCanvas) clipToCanvas(box);
   const Vec2 c = box.toPixels(centre);
   const float w = std::abs(size.x) * box.scale, h = std::abs(size.y) * box.scale;
   const SDL_FRect r{c.x - w / 2, c.y - h / 2, w, h};

@@ -55,7 +55,9 @@ class Painter {
   // Draws `items` over what the target already shows, clipped to the canvas.
   void drawOver(const std::vector<DrawItem>& items, const Letterbox& box);
   // Blends `color` over a rectangle of the canvas, given by its centre and size in canvas units.
-  void fill(Vec2 centre, Vec2 size, Color color, const Letterbox& box);
+  // `onCanvas`: clipped to the canvas (a notice); else it may reach the window's edges (the focus
+  // ring round a control held there).
+  void fill(Vec2 centre, Vec2 size, Color color, const Letterbox& box, bool onCanvas = true);
   // The size in canvas units of a text item as it is drawn: its text at `fontSize`, wrapped to
   // `wrapWidth` (0 for no wrapping). Zero when it draws nothing.
   Vec2 textSize(const std::string& text, float fontSize, float wrapWidth, const Letterbox& box);

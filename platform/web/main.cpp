@@ -17,7 +17,10 @@
 //            saved something (Module.onPlayed) the page asks the browser to keep its storage
 //   back     the browser's back button and a phone's back gesture: while hw_wants_back the
 //            page keeps a history entry of its own, and going back from it calls hw_back
-//   missing  real adverts (the game's stand-in plays instead); keys; full screen outside the
+//   access   an accessible layer over the canvas (shell/access.js) built from hw_access: the
+//            offered controls with their names, the open dialog and its words, the heads-up,
+//            and what to announce; Tab, Enter, Space and Esc come through it
+//   missing  real adverts (the game's stand-in plays instead); full screen outside the
 //            installed app
 //
 //   hw_start(seed, dev)     builds the game, scene 0 first, in developer mode when dev is 1;
@@ -50,23 +53,35 @@
 //   hw_import(text)         puts the code's five values in place of the saved game's and
 //                           starts the game again from the title; 1 if done, 0 for a bad code
 //                           (nothing changed)
+//   hw_access()             the accessible view after the last frame (wire.h), or "" when it is
+//                           as the last call gave it
+//   hw_announce()           what to say since the last call, lines ended by RS, or ""
+//   hw_press(id)            presses an offered control, as a tap on it would; 1 if it was
+//   hw_focus(id)            the page's focus is on that control now
+//   hw_system_motion(on)    the browser asks for reduced motion (prefers-reduced-motion)
+//   hw_setting_changed(key) the page wrote that setting itself (its sound toggle)
 //   hw_language(code)       speaks that language (before hw_start: the game is built in it);
 //                           1 if the game knows it
 //
 // The page hears from the game through Module.onSound(clip), Module.onSaving(saving),
-// Module.onPlayed(), once, at the first value the game saves in a visit, and
-// Module.onLanguage(code), when the player chooses a language in the game.
+// Module.onPlayed(), once, at the first value the game saves in a visit,
+// Module.onLanguage(code), when the player chooses a language in the game, and
+// Module.onSetting(key, value), a setting the game's settings panel changed.
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/prefs.h"
+#include "game/access/access.h"
+#include "game/access/looks.h"
 #include "game/content/words.h"
 #include "game/services/save_code.h"
 #include "game/session.h"
@@ -111,6 +126,47 @@ class PlayedStore : public hw::PreferenceStore {
   bool told_ = false;
 };
 
+// The page's own settings, in localStorage under "heartwood-page.<key>" as "1" or "0", beside
+// the sound toggle's; a browser that refuses them keeps them for the visit.
+// clang-format off
+EM_JS(int, js_setting, (const char* key), {
+  try {
+    return localStorage.getItem('heartwood-page.' + UTF8ToString(key)) == '1' ? 1 : 0;
+  } catch (e) {
+    return -1;
+  }
+});
+
+EM_JS(void, js_set_setting, (const char* key, int value), {
+  const name = UTF8ToString(key);
+  try {
+    localStorage.setItem('heartwood-page.' + name, value ? '1' : '0');
+  } catch (e) {
+  }
+  if (Module["onSetting"]) Module["onSetting"](name, value);
+});
+// clang-format on
+
+class PageSettings : public hw::PreferenceStore {
+ public:
+  int32_t getInt(std::string_view key) const override {
+    const std::string k(key);
+    if (auto it = kept_.find(k); it != kept_.end()) return it->second;
+    const int stored = js_setting(k.c_str());
+    return kept_[k] = stored < 0 ? 0 : stored;
+  }
+  void setInt(std::string_view key, int32_t value) override {
+    const std::string k(key);
+    kept_[k] = value;
+    js_set_setting(k.c_str(), value);
+  }
+  // The page's sound toggle wrote its own setting: read it afresh.
+  void forget(std::string_view key) { kept_.erase(std::string(key)); }
+
+ private:
+  mutable std::map<std::string, int32_t, std::less<>> kept_;  // read once, then as written
+};
+
 class PageSound : public hw::SoundPlayer {
  public:
   void play(std::string_view clip) override { js_play(std::string(clip).c_str()); }
@@ -121,6 +177,7 @@ class PageSound : public hw::SoundPlayer {
 struct Saved {
   hw::web::LocalStore store{[](bool saving) { js_saving(saving ? 1 : 0); }};
   PlayedStore played{store};
+  PageSettings settings;
 };
 
 struct Game {
@@ -128,13 +185,21 @@ struct Game {
   hw::Engine& engine = session.engine();
   PageSound sound;
   std::unique_ptr<hw::web::PageRecord> record;  // developer mode only
+  game::access::View view;
+  game::access::Focus focus;
+  game::access::Announcer announcer;
+  std::vector<std::string> toSay;
+  std::string shownView;  // as the page last got it
 
-  Game(hw::PreferenceStore& store, uint32_t seed, bool developer, const hw::View& view)
-      : session(store, {.scenes = {.developer = developer}, .seed = seed, .firstScene = {}}) {
+  Game(hw::PreferenceStore& store, hw::PreferenceStore& settings, uint32_t seed, bool developer,
+       const hw::View& screen)
+      : session(store, {.scenes = {.developer = developer, .settings = &settings},
+                        .seed = seed,
+                        .firstScene = {}}) {
     engine.setSoundPlayer(&sound);
     game::words::onChosen(
         [](const game::words::Language& l) { js_language(std::string(l.code).c_str()); });
-    engine.setView(view);
+    engine.setView(screen);
     if (developer)
       record = std::make_unique<hw::web::PageRecord>(engine, seed, developer, game::kTitleScene);
     engine.loadScene(game::kTitleScene);
@@ -173,6 +238,7 @@ uint32_t theSeed = 0;
 bool theDeveloper = false;
 // The page's window as last told, so a game started anew (an import) sees the same screen.
 hw::View theView;
+bool theSystemReducedMotion = false;  // the browser's, which outlasts an import
 std::string reply;  // the last string handed to the page; valid until the next call
 std::vector<float> clipSamples;
 
@@ -185,7 +251,8 @@ EMSCRIPTEN_KEEPALIVE int hw_start(uint32_t seed, int developer) {
     theSaved = std::make_unique<Saved>();
     theSeed = seed;
     theDeveloper = developer == 1;
-    theGame = std::make_unique<Game>(theSaved->played, theSeed, theDeveloper, theView);
+    theGame = std::make_unique<Game>(theSaved->played, theSaved->settings, theSeed, theDeveloper,
+                                     theView);
   }
   return theSaved->store.saving() ? 1 : 0;
 }
@@ -194,9 +261,18 @@ EMSCRIPTEN_KEEPALIVE const char* hw_frame(double seconds) {
   reply.clear();
   if (!theGame) return reply.c_str();
   if (!(seconds >= 0)) seconds = 0;  // also a NaN
-  if (theGame->record) theGame->record->frame(seconds);
-  theGame->engine.runFrame(seconds);
-  hw::web::encodeDrawList(theGame->engine.drawList(), reply);
+  Game& g = *theGame;
+  if (g.record) g.record->frame(seconds);
+  g.engine.runFrame(seconds);
+  g.view = game::access::describe(g.engine);
+  g.focus.follow(g.view);
+  for (std::string& line : g.announcer.update(g.view, g.engine.time()))
+    g.toSay.push_back(std::move(line));
+  std::vector<hw::DrawItem> items = g.engine.drawList();
+  game::Looks looks = game::Looks::from(theSaved->settings);
+  looks.reducedMotion = looks.reducedMotion || theSystemReducedMotion;
+  game::applyLooks(items, looks);
+  hw::web::encodeDrawList(items, reply);
   return reply.c_str();
 }
 
@@ -329,8 +405,50 @@ EMSCRIPTEN_KEEPALIVE int hw_import(const char* text) {
   // The game that was playing goes first, so nothing of it writes over what comes in.
   theGame.reset();
   game::writeSavedGame(theSaved->played, *code.game);
-  theGame = std::make_unique<Game>(theSaved->played, theSeed, theDeveloper, theView);
+  theGame =
+      std::make_unique<Game>(theSaved->played, theSaved->settings, theSeed, theDeveloper, theView);
   return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* hw_access() {
+  reply.clear();
+  if (!theGame) return reply.c_str();
+  Game& g = *theGame;
+  const game::access::Control* focused = g.focus.current(g.view);
+  std::string now;
+  hw::web::encodeView(g.view, focused ? focused->id : 0, now);
+  if (now != g.shownView) reply = g.shownView = std::move(now);
+  return reply.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* hw_announce() {
+  reply.clear();
+  if (!theGame) return reply.c_str();
+  for (const std::string& line : theGame->toSay) {
+    reply += line;
+    reply += hw::web::kRecordEnd;
+  }
+  theGame->toSay.clear();
+  return reply.c_str();
+}
+
+// Ids come as doubles: a page number holds any id a 32-bit wasm address makes.
+EMSCRIPTEN_KEEPALIVE int hw_press(double id) {
+  if (!theGame) return 0;
+  const game::access::Control* c = theGame->view.find(static_cast<uint64_t>(id));
+  return c && game::access::press(theGame->engine, *c) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void hw_focus(double id) {
+  if (theGame) theGame->focus.set(theGame->view, static_cast<uint64_t>(id));
+}
+
+EMSCRIPTEN_KEEPALIVE void hw_system_motion(int reduced) {
+  theSystemReducedMotion = reduced != 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void hw_setting_changed(const char* key) {
+  if (theSaved) theSaved->settings.forget(key);
 }
 
 }  // extern "C"

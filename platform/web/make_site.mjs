@@ -91,18 +91,19 @@ function nameByContents(name) {
 const sizeOf = name => fs.statSync(path.join(out, name)).size;
 const downloaded = ['game.wasm', 'art.json', 'fonts/comfortaa.woff2'];
 put('save_menu.js', shell('save_menu.js'));
-for (const name of [...downloaded, 'game.js', 'save_menu.js']) nameByContents(name);
+put('access.js', shell('access.js'));
+for (const name of [...downloaded, 'game.js', 'save_menu.js', 'access.js']) nameByContents(name);
 const downloads = Object.fromEntries(downloaded.map(n => [n, sizeOf(names[n])]));
 put('manifest.webmanifest', JSON.stringify(JSON.parse(shell('manifest.webmanifest'))));
 // The service worker's version follows every file it keeps; the page knows it too.
-const cached = ['index.html', 'app.js', 'save_menu.js', 'game.js', ...downloaded, 'manifest.webmanifest',
+const cached = ['index.html', 'access.js', 'app.js', 'save_menu.js', 'game.js', ...downloaded, 'manifest.webmanifest',
   'icon.svg'];
 put('app.js', shell('app.js').replace('/*SIZES*/{}', JSON.stringify(downloads))
     .replace('/*NAMES*/{}', JSON.stringify(Object.fromEntries(downloaded.map(n => [n, names[n]]))))
     .replace('/*PAGE_WORDS*/{}', JSON.stringify(pageWords(args.po))));
 nameByContents('app.js');
 let page = shell('index.html');
-for (const script of ['game.js', 'save_menu.js', 'app.js']) {
+for (const script of ['game.js', 'save_menu.js', 'access.js', 'app.js']) {
   if (!page.includes(`src="${script}"`)) {
     console.error(`make_site: index.html does not load ${script}`);
     process.exit(1);
@@ -144,7 +145,7 @@ const rows = files(out).sort().map(name => {
     brotli: copies.br ?? bytes.length};
 });
 const total = rows.reduce((sum, r) => sum + r.gzipped, 0);
-const beforeTitle = rows.filter(r => ['index.html', 'app.js', 'save_menu.js', 'game.js', ...downloaded].map(served).includes(r.name))
+const beforeTitle = rows.filter(r => ['index.html', 'access.js', 'app.js', 'save_menu.js', 'game.js', ...downloaded].map(served).includes(r.name))
     .reduce((sum, r) => sum + r.gzipped, 0);
 const budget = Number(args.budget);
 const kb = n => (n / 1000).toFixed(1).padStart(7) + ' KB';

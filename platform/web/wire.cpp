@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/scene_object.h"
+#include "game/access/access.h"
 
 namespace hw::web {
 
@@ -99,6 +100,25 @@ void encodeControls(const Engine& engine, std::string& out) {
     screenBox(engine, o, out);
     out += kRecordEnd;
   });
+}
+
+void encodeView(const game::access::View& view, uint64_t focus, std::string& out) {
+  out.clear();
+  field(out, view.status);
+  field(out, view.dialog);
+  field(out, view.dialogText);
+  field(out, std::to_string(focus));
+  out += kRecordEnd;
+  for (const game::access::Control& c : view.controls) {
+    field(out, std::to_string(c.id));
+    field(out, c.name);
+    number(out, c.centre.x);
+    number(out, c.centre.y);
+    number(out, c.size.x);
+    number(out, c.size.y);
+    field(out, c.inDialog ? "1" : "0");
+    out += kRecordEnd;
+  }
 }
 
 }  // namespace hw::web

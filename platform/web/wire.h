@@ -21,6 +21,9 @@
 namespace hw {
 class Engine;
 class SceneObject;
+}  // namespace hw
+namespace game::access {
+struct View;
 }
 
 namespace hw::web {
@@ -42,5 +45,15 @@ void encodeScreenBox(const Engine& engine, const SceneObject& o, std::string& ou
 // Every control a tap would press now (an active, enabled button with something to do, on top
 // at its own middle), in hierarchy order: its name, then its screen box as above.
 void encodeControls(const Engine& engine, std::string& out);
+
+// What the page's accessible layer shows (game/access/access.h): a first record of four fields,
+//   status  the heads-up as said ("120 hearts, level 3"), or empty
+//   dialog  the open dialog's name, or empty
+//   words   its words, lines split by "\n"
+//   focus   the id of the control the focus should be on, or 0
+// then a record of seven fields for each offered control, in reading order:
+//   id name x y w h in   id as a decimal number; centre and size in canvas units; in: 1 if it
+//                        lies under the open dialog
+void encodeView(const game::access::View& view, uint64_t focus, std::string& out);
 
 }  // namespace hw::web

@@ -25,6 +25,8 @@
 
 #include "engine/engine.h"
 #include "engine/prefs.h"
+#include "game/access/access.h"
+#include "game/access/looks.h"
 #include "game/scenes.h"
 #include "game/session.h"
 #include "platform/sdl/backend.h"
@@ -64,8 +66,10 @@ class GameWindow : public ::testing::Test {
 
     // Wired as the app wires it; each test loads its first scene.
     session_ = std::make_unique<game::Session>(
-        store_, game::Session::Start{.seed = kSeed, .firstScene = std::nullopt});
+        store_, game::Session::Start{
+                    .scenes = {.settings = &settings_}, .seed = kSeed, .firstScene = std::nullopt});
     engine_ = &session_->engine();
+    keys_ = std::make_unique<game::access::KeyboardAccess>(*engine_);
 
     hw::sdl::DesktopOptions options;
     options.assetsDir = HEARTWOOD_GAME_ASSETS;
@@ -73,6 +77,17 @@ class GameWindow : public ::testing::Test {
     options.onBack = [this] { session_->back(); };
     options.gameTakesTapAt = [this](Vec2 p) { return engine_->tapTargetAt(p) != nullptr; };
     options.warn = [this](const std::string& line) { warnings_.push_back(line); };
+    options.settings = &settings_;
+    options.onFocusKey = [this](hw::sdl::FocusKey key) {
+      if (key == hw::sdl::FocusKey::Next) keys_->next();
+      if (key == hw::sdl::FocusKey::Previous) keys_->previous();
+      if (key == hw::sdl::FocusKey::Press) keys_->press();
+    };
+    options.focusRing = [this]() -> std::optional<hw::sdl::FocusBox> {
+      const game::access::Control* c = keys_->focused();
+      if (!c) return std::nullopt;
+      return hw::sdl::FocusBox{c->centre, c->size};
+    };
     backend_ = std::make_unique<DesktopBackend>(options);
     std::string error;
     const auto opened = backend_->open(error);
@@ -87,6 +102,7 @@ class GameWindow : public ::testing::Test {
   void TearDown() override {
     if (engine_) engine_->setSoundPlayer(nullptr);
     engine_ = nullptr;
+    keys_.reset();
     session_.reset();
     backend_.reset();
   }
@@ -109,6 +125,7 @@ class GameWindow : public ::testing::Test {
       engine_->setView(backend_->view());
       for (const PointerEvent& e : events) engine_->pointer(e.action, e.position);
       engine_->runFrame(kFrameSeconds);
+      keys_->afterFrame();
       backend_->present(engine_->drawList());
     }
   }
@@ -149,13 +166,42 @@ class GameWindow : public ::testing::Test {
     click(canvasOf(*o));
   }
 
-  void press(SDL_Keycode key) {
+  void press(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.windowID = windowId();
     e.key.state = SDL_PRESSED;
     e.key.keysym.sym = key;
+    e.key.keysym.mod = mod;
     SDL_PushEvent(&e);
+  }
+
+  // The name of the control the focus ring is on, or "".
+  std::string focused() const {
+    const game::access::Control* c = keys_->focused();
+    return c ? c->name : std::string();
+  }
+
+  // Tabs (forwards) until the ring is on a control named `name`, at most once round.
+  void tabTo(std::string_view name) {
+    for (size_t i = 0; i <= keys_->view().controls.size() + 1; ++i) {
+      if (focused() == name) return;
+      press(SDLK_TAB);
+      play(1);
+    }
+    FAIL() << "Tab never reached \"" << name << "\"; the ring is on \"" << focused() << '"';
+  }
+
+  // Plays until the control named `name` is offered, for at most `seconds` of game time.
+  void waitFor(std::string_view name, double seconds = 10) {
+    const double end = engine_->time() + seconds;
+    auto offered = [&] {
+      for (const auto& c : keys_->view().controls)
+        if (c.name == name) return true;
+      return false;
+    };
+    while (!offered() && engine_->time() < end) play(1);
+    ASSERT_TRUE(offered()) << "\"" << name << "\" was never offered";
   }
 
   // Where the object is drawn, in canvas units: the heads-up moved to the window's edges.
@@ -185,7 +231,9 @@ class GameWindow : public ::testing::Test {
   int sceneIndex() const { return engine_->scene() ? engine_->scene()->index() : -1; }
 
   hw::MemoryPreferenceStore store_;
+  hw::MemoryPreferenceStore settings_;  // the window's own
   std::unique_ptr<game::Session> session_;
+  std::unique_ptr<game::access::KeyboardAccess> keys_;
   hw::Engine* engine_ = nullptr;  // the session's
   std::unique_ptr<DesktopBackend> backend_;
   std::vector<std::string> warnings_;
@@ -327,6 +375,97 @@ TEST_F(GameWindow, TheSoundToggleIsDimmedAndLeavesTheTapToTheBookOpenUnderIt) {
   click(kToggle);
   play(2);
   EXPECT_TRUE(backend_->muted()) << "with the book closed the toggle is live again";
+}
+
+// Title, tutorial, the first story and one upgrade, with Tab, Shift+Tab, Enter and Space only.
+TEST_F(GameWindow, KeysAlonePlayFromTheTitleToAnUpgrade) {
+  store_.setInt("Heart", 100);  // what the upgrade to level 2 costs, as if caught before
+  start(game::kTitleScene);
+  play(2);
+  EXPECT_EQ(focused(), "") << "no ring before a key is used";
+  auto before = look();
+  press(SDLK_TAB);
+  play(1);
+  ASSERT_EQ(focused(), "Play");
+  // The ring: a frame drawn just outside the button's box (320 x 118 at 640, 190), and
+  // nothing else changes.
+  auto ringed = look();
+  ASSERT_TRUE(ringed->valid()) << SDL_GetError();
+  const SDL_Rect changed = ringed->changedBounds(*before);
+  const hw::sdl::Letterbox box = backend_->letterbox();
+  const Vec2 topLeft = box.toPixels({640 - 160 - 16, 190 + 59 + 16});
+  const Vec2 bottomRight = box.toPixels({640 + 160 + 16, 190 - 59 - 16});
+  EXPECT_NEAR(changed.x, topLeft.x, 3);
+  EXPECT_NEAR(changed.y, topLeft.y, 3);
+  EXPECT_NEAR(changed.x + changed.w, bottomRight.x, 3);
+  EXPECT_NEAR(changed.y + changed.h, bottomRight.y, 3);
+  EXPECT_LT(ringed->changedShareIn(
+                *before, {static_cast<int>(topLeft.x) + 8, static_cast<int>(topLeft.y) + 8,
+                          static_cast<int>(bottomRight.x - topLeft.x) - 16,
+                          static_cast<int>(bottomRight.y - topLeft.y) - 16}),
+            0.01)
+      << "the button itself is drawn as before";
+  press(SDLK_TAB, KMOD_LSHIFT);
+  play(1);
+  EXPECT_EQ(focused(), "About the game and settings") << "Shift+Tab goes back, round the start";
+  press(SDLK_TAB);
+  play(1);
+  press(SDLK_RETURN);
+  play(3);
+  ASSERT_EQ(sceneIndex(), game::kMainScene);
+
+  for (int page = 1; page <= 4; ++page) {
+    ASSERT_TRUE(showing("Tutorial" + std::to_string(page)));
+    EXPECT_EQ(focused(), page < 4 ? "Next page" : "Start the game")
+        << "the tutorial's button takes the ring as its page opens";
+    press(page % 2 ? SDLK_RETURN : SDLK_SPACE);
+    play(3);
+  }
+  ASSERT_FALSE(showing("TutorialAll"));
+  ASSERT_NO_FATAL_FAILURE(waitFor("Close the story"));
+  ASSERT_NO_FATAL_FAILURE(tabTo("Close the story"));
+  press(SDLK_SPACE);
+  play(3);
+  ASSERT_FALSE(showing("StoryImgDim"));
+  EXPECT_EQ(text("stageLvTxt"), "Lv 1");
+
+  ASSERT_NO_FATAL_FAILURE(tabTo("Upgrade, costs 100 hearts"));
+  press(SDLK_RETURN);
+  play(3);
+  EXPECT_EQ(text("stageLvTxt"), "Lv 2");
+  EXPECT_EQ(store_.getInt("Heart"), 0);
+  ASSERT_NO_FATAL_FAILURE(waitFor("Close the story"));
+  EXPECT_EQ(focused(), "Close the story") << "the story's button takes the ring as it shows";
+}
+
+// The settings panel, by keys: the sound switch mutes the window, reduced motion is kept in
+// the window's settings, and Esc closes the panel before the information under it.
+TEST_F(GameWindow, TheSettingsPanelSetsTheWindowsOwnSettingsByKeys) {
+  start(game::kTitleScene);
+  play(2);
+  ASSERT_NO_FATAL_FAILURE(tabTo("About the game and settings"));
+  press(SDLK_RETURN);
+  play(2);
+  ASSERT_NO_FATAL_FAILURE(tabTo("Settings"));
+  press(SDLK_RETURN);
+  play(2);
+  ASSERT_TRUE(showing("SettingsPopup"));
+  EXPECT_EQ(focused(), "Sound: on");
+  press(SDLK_SPACE);
+  play(2);
+  EXPECT_TRUE(backend_->muted());
+  EXPECT_EQ(settings_.getInt(game::kMutedSetting), 1);
+  EXPECT_EQ(focused(), "Sound: off") << "the switch says how it is set";
+  ASSERT_NO_FATAL_FAILURE(tabTo("Reduced motion: off"));
+  press(SDLK_RETURN);
+  play(2);
+  EXPECT_EQ(settings_.getInt(game::kReducedMotionSetting), 1);
+  EXPECT_EQ(store_.getInt(game::kReducedMotionSetting), 0) << "never in the saved game";
+  press(SDLK_ESCAPE);
+  play(2);
+  EXPECT_FALSE(showing("SettingsPopup"));
+  EXPECT_TRUE(showing("InfoPopup"));
+  EXPECT_EQ(focused(), "Settings") << "the ring goes back to what opened the panel";
 }
 
 // ---------------------------------------------------------------------------------------------

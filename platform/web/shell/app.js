@@ -78,6 +78,7 @@
   }
 
   let api = null;       // the game's calls, once it runs
+  let access = null;    // the accessible layer over the canvas (access.js), once it runs
   let heap = null;      // the game's module, for its memory
   const art = new Map();  // sprite name -> decoded picture
   // The game's view of the window (see hw_view); until the game runs, the bare canvas fitted.
@@ -180,6 +181,7 @@
       left: cx - size / 2 + 'px', top: cy - size / 2 + 'px', width: size + 'px', height: size + 'px',
       transform: view.turned ? 'rotate(90deg)' : '',
     });
+    if (access) access.place();
   }
 
   // A button's picture shows its look where the art has one.
@@ -433,23 +435,38 @@
       localStorage.setItem(MUTE_KEY, muted ? '1' : '0');
     } catch (e) {
     }
+    if (api) api.settingChanged('muted');
     showMute();
     unlockAudio();
   });
+  // The game's settings panel turned the sound on or off.
+  function settingChanged(key, value) {
+    if (key !== 'muted') return;
+    muted = Boolean(value);
+    showMute();
+  }
 
   // --- the pointer: the first finger down (or the mouse) until it lifts
 
   // Screen points go to the game as they are: its view maps them, turned or not.
   let finger = null;
   const at = e => [e.clientX, e.clientY];
-  canvas.addEventListener('pointerdown', e => {
+  // And back: where a canvas point is on the page, in CSS pixels from its top left (the canvas
+  // fills the page from its top left corner).
+  const toPage = (x, y) => toScreen(x, y);
+  // The accessible layer's buttons lie over the controls; a touch or click on one is the
+  // canvas's, through the same path (access.js ignores the click it makes).
+  const layer = document.getElementById('access');
+  function onPointerDown(e) {
     e.preventDefault();
     unlockAudio();
     if (finger !== null || !api) return;
     finger = e.pointerId;
     canvas.setPointerCapture(e.pointerId);
     api.pointerAt(0, ...at(e));
-  });
+  }
+  canvas.addEventListener('pointerdown', onPointerDown);
+  layer.addEventListener('pointerdown', onPointerDown);
   canvas.addEventListener('pointermove', e => {
     if (!api || (finger === null ? e.pointerType !== 'mouse' : e.pointerId !== finger)) return;
     api.pointerAt(2, ...at(e));
@@ -493,21 +510,31 @@
     }
     if (api.back() === 1) keepBackEntry();
   });
+  // Esc, from the keyboard, is the same back action.
+  document.addEventListener('keydown', e => {
+    // While the page's menu is open its own dialog takes Esc.
+    if (e.key !== 'Escape' || !api || held || !api.wantsBack()) return;
+    e.preventDefault();
+    api.back();
+  });
 
   // --- the loop, which stands still while the page is hidden
 
   let frameRequest = 0;
   let last = null;
+  let lastDrawn = '';  // the last frame's draw list, for the test query
   let held = false;  // the page's menu is open: the game stands still
   function tick(now) {
     frameRequest = requestAnimationFrame(tick);
     const seconds = last === null ? 0 : Math.min(Math.max((now - last) / 1000, 0), LONGEST_FRAME);
     last = now;
     const reply = api.frame(seconds);
+    access.frame();
     coverMute(api.covered(...muteCentre()) === 1);
     keepBackEntry();
     playPending();
     draw(reply);
+    lastDrawn = reply;
   }
   function run() {
     if (document.hidden || held) {
@@ -607,6 +634,9 @@
         return s ? s.slice(1) : null;
       },
       sounds: () => heard.slice(),
+      // The pictures of that sprite in the last frame drawn, as drawn.
+      drawn: sprite => fields(lastDrawn).filter(f => f[0] === 'i' && f[1] === sprite).map(f =>
+        ({x: Number(f[3]), y: Number(f[4]), w: Number(f[5]), h: Number(f[6]), rot: Number(f[7]), a: Number(f[11])})),
       language: () => language,
       unfit: () => unfit.slice(),
       // The game's view of the window (hw_view).
@@ -670,6 +700,7 @@
       wasmBinary: wasm,
       onSound: name => pending.push(name),
       onSaving: saving,
+      onSetting: settingChanged,
       onLanguage: chose,
       onPlayed: askToKeep,
     });
@@ -692,6 +723,12 @@
       wantsBack: call('hw_wants_back', 'number', []),
       replay: call('hw_replay', 'string', []),
       trace: call('hw_trace', 'string', []),
+      access: call('hw_access', 'string', []),
+      announce: call('hw_announce', 'string', []),
+      press: call('hw_press', 'number', ['number']),
+      focus: call('hw_focus', null, ['number']),
+      systemMotion: call('hw_system_motion', null, ['number']),
+      settingChanged: call('hw_setting_changed', null, ['string']),
       exportGame: call('hw_export', 'string', []),
       readCode: call('hw_read_code', 'string', ['string']),
       importCode: call('hw_import', 'number', ['string']),
@@ -703,6 +740,11 @@
     layout();
     if (params.get('test') === '1') offerTestQuery();
     if (params.get('dev') === '1') offerReplay();
+    access = createAccessLayer({api, toPage, scale: () => view.scale});
+    // The browser's reduced-motion setting calms the lights, as the game's own setting does.
+    const calm = window.matchMedia('(prefers-reduced-motion: reduce)');
+    api.systemMotion(calm.matches ? 1 : 0);
+    calm.addEventListener('change', () => api.systemMotion(calm.matches ? 1 : 0));
     showMute();
     muteButton.style.display = 'block';
     offerSaveMenu();

@@ -448,7 +448,7 @@ test('the size figures are the build\'s own, and the README quotes none', () => 
   const gzipped = name => zlib.gzipSync(fs.readFileSync(path.join(SITE, name)), {level: 6}).length;
   for (const f of figures.files) assert.equal(f.gzipped, gzipped(f.name), f.name);
   assert.equal(figures.total, figures.files.reduce((sum, f) => sum + f.gzipped, 0));
-  const start = ['index.html', 'app.js', 'save_menu.js', 'game.js', 'game.wasm', 'art.json', 'fonts/comfortaa.woff2'];
+  const start = ['index.html', 'access.js', 'app.js', 'save_menu.js', 'game.js', 'game.wasm', 'art.json', 'fonts/comfortaa.woff2'];
   assert.equal(figures.beforeTitle, start.reduce((sum, name) => sum + gzipped(served(name)), 0));
   assert.ok(figures.files.every(f => !compressedCopy(f.name)), 'the compressed copies are not counted again');
 

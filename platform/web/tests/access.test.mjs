@@ -1,0 +1,277 @@
+// The page as a player without sight of the canvas, or without a pointer, meets it: the
+// accessible layer's tree on each screen, axe-core's checks, a play-through by keyboard alone,
+// taps that still reach the game once, and reduced motion.
+//   HEARTWOOD_URL   where the site is served (tools/web test serves it)
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import {createRequire} from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
+import {after, test} from 'node:test';
+
+import {chromium} from 'playwright-core';
+
+const BASE = process.env.HEARTWOOD_URL;
+if (!BASE) throw new Error('HEARTWOOD_URL must be set (tools/web test does)');
+const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+const W = 1280, H = 720;
+const PHONE = {viewport: {width: 915, height: 412}, hasTouch: true, isMobile: true, deviceScaleFactor: 2};
+const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
+const SHOTS = process.env.HEARTWOOD_SHOTS;  // a folder to keep the screenshots in, when set
+const contexts = [];
+
+async function browser(options = PHONE) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'heartwood-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath,
+    headless: true,
+    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update'],
+    ...options,
+  });
+  contexts.push({context, profile});
+  const page = context.pages()[0] ?? await context.newPage();
+  page.errors = [];
+  page.on('pageerror', e => page.errors.push(e));
+  return page;
+}
+
+after(async () => {
+  for (const {context, profile} of contexts) {
+    await context.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  }
+});
+
+const query = (page, what, ...args) => page.evaluate(([w, a]) => window.heartwoodTest[w](...a), [what, args]);
+const objects = (page, name) => query(page, 'objects', name);
+const text = (page, name) => query(page, 'text', name);
+const sleep = ms => new Promise(r => setTimeout(r, ms));
+
+// Generous: on a busy machine the page's frames, and so the game's time, come slowly.
+async function waitUntil(what, check, timeout = 45000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
+    await sleep(50);
+  }
+}
+
+async function open(page, address = '?test=1&seed=7') {
+  await page.goto(BASE + address);
+  await page.waitForFunction(() => window.heartwoodTest);
+  await waitUntil('the title', async () => (await objects(page, 'BtnPlay')).some(o => o.active));
+}
+
+// The layer's button of that name, and whether the game offers it now.
+const control = (page, name) => page.locator('#access').getByRole('button', {name, exact: true});
+const offered = async (page, name) => await control(page, name).count() > 0;
+const focusedName = page => page.evaluate(() => {
+  const e = document.activeElement;
+  return e && e.closest('#access') ? e.textContent : '';
+});
+
+// Tabs forwards until the focus is on `name`; false if it went once round without finding it.
+async function tabTo(page, name) {
+  const count = await page.locator('#access button, #mute').count();
+  for (let i = 0; i <= count + 2; i++) {
+    if (await focusedName(page) === name) return true;
+    await page.keyboard.press('Tab');
+  }
+  return await focusedName(page) === name;
+}
+
+async function pressByKeys(page, name, key = 'Enter') {
+  await waitUntil(`"${name}" to be offered`, () => offered(page, name));
+  assert.ok(await tabTo(page, name), `Tab reaches "${name}"`);
+  await page.keyboard.press(key);
+}
+
+async function axeFinds(page) {
+  if (!await page.evaluate(() => Boolean(window.axe))) await page.addScriptTag({path: AXE});
+  const result = await page.evaluate(() => window.axe.run(document));
+  return result.violations.map(v => `${v.id}: ${v.help} (${v.nodes.map(n => n.target.join(' ')).join(', ')})`);
+}
+
+async function centreOf(page, name) {
+  await waitUntil(`"${name}" to be offered`, () => offered(page, name));
+  const box = await control(page, name).first().boundingBox();
+  return [box.x + box.width / 2, box.y + box.height / 2];
+}
+
+async function tapAt(page, x, y) {
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('game').getBoundingClientRect();
+    return {left: b.left, top: b.top, width: b.width, height: b.height};
+  });
+  await page.touchscreen.tap(r.left + x / W * r.width, r.top + (1 - y / H) * r.height);
+}
+
+async function tap(page, name) {
+  const o = await waitUntil(`${name} to be shown`, async () => (await objects(page, name)).find(o => o.active));
+  await tapAt(page, o.x, o.y);
+}
+
+test('each screen offers its controls by name and its words, and axe finds nothing wrong', async () => {
+  const page = await browser();
+  await open(page);
+  const screens = [];
+  const look = async (screen, wanted) => {
+    const tree = await page.locator('#access').ariaSnapshot();
+    for (const line of wanted) assert.ok(tree.includes(line), `${screen} shows ${line} in\n${tree}`);
+    screens.push([screen, await axeFinds(page)]);
+  };
+
+  await look('the title', ['- button "Play"', '- button "About the game and settings"']);
+  await pressByKeys(page, 'Play');
+  await waitUntil('the tutorial', () => offered(page, 'Next page'));
+  await look('the tutorial', ['- dialog "How to play"', await text(page, 'TutorialTitle'), '- button "Next page"']);
+  for (let i = 0; i < 4; i++) {
+    await waitUntil('a tutorial page', () => focusedName(page).then(n => n === 'Next page' || n === 'Start the game'));
+    await page.keyboard.press('Enter');
+    await sleep(100);
+  }
+  await waitUntil('the first story', () => offered(page, 'Close the story'));
+  await look('a story', ['- dialog "The story"', await text(page, 'StoryTitle'), '- button "Close the story"',
+    '- button "Upgrade, costs 100 hearts"']);
+  await page.keyboard.press('Escape');  // as the story's own button
+  await waitUntil('the story to close', async () => !await offered(page, 'Close the story'));
+  await pressByKeys(page, 'Open the book');
+  await waitUntil('the book', () => offered(page, 'Close the book'));
+  await look('the book', ['- dialog "The book"', `- button "Read ${await text(page, 'StoryTitle')}"`,
+    '- button "Close the book"']);
+  assert.equal(await offered(page, 'Open the book'), false, 'what the book covers is not offered');
+
+  for (const [screen, found] of screens) assert.deepEqual(found, [], `axe on ${screen}`);
+  assert.deepEqual(page.errors, []);
+});
+
+test('a tap on the canvas reaches the game once, with the layer over it', async () => {
+  const page = await browser();
+  await open(page);
+  await tap(page, 'BtnPlay');
+  await waitUntil('the tutorial', async () => (await objects(page, 'Tutorial1'))[0]?.active);
+  await page.mouse.click(...await centreOf(page, 'Next page'));  // a mouse, on the layer too
+  await waitUntil('page 2', async () => (await objects(page, 'Tutorial2'))[0].active);
+  await sleep(300);
+  assert.equal((await objects(page, 'Tutorial3'))[0].active, false, 'one tap turns one page');
+  for (const n of [2, 3, 4]) {
+    await tap(page, 'TutorialBtn' + n);
+    await sleep(200);
+  }
+  await tap(page, 'StoryBtnClose');
+  // A heart, tapped where the layer offers it: the layer lies over the heart, the tap goes under.
+  await waitUntil('a heart', () => offered(page, 'Catch the heart'));
+  const box = await control(page, 'Catch the heart').first().boundingBox();
+  const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+  assert.equal(await page.evaluate(([x, y]) => document.elementFromPoint(x, y).textContent, [x, y]),
+      'Catch the heart', 'the finger lands on the layer\'s button');
+  await page.touchscreen.tap(x, y);
+  await waitUntil('the catch', async () => await text(page, 'heartNumTxt') !== '0');
+  await sleep(300);
+  assert.equal(await text(page, 'heartNumTxt'), '10', 'one tap catches once');
+});
+
+test('the keyboard alone plays a fresh game to level 2, catching hearts', {timeout: 600000}, async () => {
+  const page = await browser();
+  await open(page);
+  await pressByKeys(page, 'Play');
+  for (let i = 0; i < 4; i++) {
+    await waitUntil('the tutorial button to take the focus',
+        () => focusedName(page).then(n => n === 'Next page' || n === 'Start the game'));
+    await page.keyboard.press(i % 2 ? 'Space' : 'Enter');
+    await sleep(100);
+  }
+  await pressByKeys(page, 'Close the story', 'Space');
+  await waitUntil('level 1', async () => await text(page, 'stageLvTxt') === 'Lv 1');
+
+  let watched = false, caught = 0;
+  const end = Date.now() + 480000;
+  while (Number(await text(page, 'heartNumTxt')) < 100) {
+    assert.ok(Date.now() < end, 'a hundred hearts by now');
+    if (!watched && await offered(page, 'Watch an advert for 50 hearts')) {
+      await pressByKeys(page, 'Watch an advert for 50 hearts');
+      watched = true;
+      continue;
+    }
+    for (const name of ['Catch the heart', 'Pet the dog, 1 heart']) {
+      if (!await offered(page, name) || !await tabTo(page, name)) continue;
+      const before = Number(await text(page, 'heartNumTxt'));
+      await page.keyboard.press('Space');
+      await sleep(100);
+      if (name === 'Catch the heart' && Number(await text(page, 'heartNumTxt')) === before + 10) caught++;
+    }
+    await sleep(100);
+  }
+  assert.ok(caught > 0, 'hearts were caught from the keyboard');
+  await pressByKeys(page, 'Upgrade, costs 100 hearts');
+  await waitUntil('level 2', async () => await text(page, 'stageLvTxt') === 'Lv 2');
+  assert.equal(await page.locator('#access .said').textContent() !== '', true, 'something was announced');
+  assert.deepEqual(page.errors, []);
+});
+
+// The light bursts of a level-up, as drawn over the next second and a half.
+async function lightsOfALevelUp(page, tag) {
+  await open(page, '?test=1&seed=7&dev=1');
+  await tap(page, 'BtnPlay');
+  for (const n of [1, 2, 3, 4]) {
+    await waitUntil('a tutorial page', async () => (await objects(page, 'Tutorial' + n))[0]?.active);
+    await tap(page, 'TutorialBtn' + n);
+  }
+  await tap(page, 'StoryBtnClose');
+  await waitUntil('the story to close', async () => !(await objects(page, 'StoryImgDim'))[0].active);
+  await tap(page, 'BtnTempHeartNumAdd');
+  await waitUntil('100 hearts', async () => await text(page, 'heartNumTxt') === '100');
+  await tap(page, 'BtnUpgrade');
+  // A dozen looks at frames that draw a light, however slowly the frames come.
+  const lights = [], sparkles = [];
+  const end = Date.now() + 60000;
+  for (let seen = 0; seen < 12 && Date.now() < end;) {
+    await sleep(100);
+    const drawn = await query(page, 'drawn', 'light_burst');
+    if (drawn.length && ++seen === 4 && SHOTS) await page.screenshot({path: path.join(SHOTS, `level-up-${tag}.png`)});
+    lights.push(...drawn);
+    sparkles.push(...await query(page, 'drawn', 'sparkle'));
+  }
+  return {lights, sparkles};
+}
+
+test('with reduced motion the lights stand still and the sparkles shine steadily', {timeout: 300000}, async () => {
+  const calm = await lightsOfALevelUp(await browser({...PHONE, reducedMotion: "reduce"}), "calm");
+  assert.ok(calm.lights.length > 0, 'the level-up lights are drawn');
+  assert.deepEqual(calm.lights.filter(l => l.rot !== 0 || ![420, 600].includes(Math.abs(l.w))), [],
+      'no light turns or grows');
+  assert.ok(calm.sparkles.length > 0 && calm.sparkles.every(s => s.a === calm.sparkles[0].a), 'sparkles hold still');
+
+  const lively = await lightsOfALevelUp(await browser(), "lively");
+  assert.ok(lively.lights.some(l => l.rot !== 0), 'without it the lights turn');
+  assert.ok(new Set(lively.sparkles.map(s => s.a)).size > 1, 'and the sparkles twinkle');
+});
+
+test('the settings panel keeps its switches beside the sound setting, never in the saved game', async () => {
+  const page = await browser();
+  await open(page);
+  await pressByKeys(page, 'About the game and settings');
+  await pressByKeys(page, 'Settings');
+  await waitUntil('the settings', () => offered(page, 'Reduced motion: off'));
+  assert.equal(await page.locator('#access [role="dialog"]').getAttribute('aria-label') ??
+      await page.locator('#access [role="dialog"] h2').textContent(), 'Settings');
+  for (const name of ['Reduced motion: off', 'Larger text: off', 'Sound: on']) await pressByKeys(page, name);
+  await waitUntil('the switches to show', () => offered(page, 'Sound: off'));
+  const kept = await page.evaluate(() => Object.fromEntries(Object.keys(localStorage).map(k => [k, localStorage.getItem(k)])));
+  assert.equal(kept['heartwood-page.reduced-motion'], '1');
+  assert.equal(kept['heartwood-page.larger-text'], '1');
+  assert.equal(kept['heartwood-page.muted'], '1');
+  assert.equal(await page.locator('#mute').getAttribute('aria-pressed'), 'true', 'the page\'s sound toggle follows');
+  assert.deepEqual(Object.keys(kept).filter(k => k.startsWith('heartwood.') && /motion|text|muted/.test(k)), []);
+  await page.keyboard.press('Escape');
+  await waitUntil('the settings to close', async () => !await offered(page, 'Sound: off'));
+  assert.equal(await focusedName(page), 'Settings', 'the focus goes back to what opened the panel');
+  await page.reload();
+  await page.waitForFunction(() => window.heartwoodTest);
+  await pressByKeys(page, 'About the game and settings');
+  await pressByKeys(page, 'Settings');
+  await waitUntil('the settings as they were left', () => offered(page, 'Reduced motion: on'));
+});

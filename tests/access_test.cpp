@@ -1,0 +1,323 @@
+// What a player without sight of the canvas, or without a pointer, is offered: every control
+// named, only what a tap could press, in reading order, dialogs with their words, presses that
+// take the tap's own path, announcements batched, the keyboard's focus following the game, the
+// calmer and larger looks, and the settings panel keeping to the front end's settings.
+#include "game/access/access.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "game/access/looks.h"
+#include "game/content/text.h"
+#include "game/scenes.h"
+#include "game/session.h"
+
+namespace {
+
+namespace access = game::access;
+using hw::SceneObject;
+
+constexpr double kFrame = 1.0 / 60;
+
+class AccessTest : public ::testing::Test {
+ protected:
+  void load(int scene) {
+    engine.loadScene(scene);
+    frame();
+  }
+  void frame() {
+    engine.runFrame(kFrame);
+    view = access::describe(engine);
+  }
+  void frames(double seconds) {
+    for (double t = 0; t < seconds; t += kFrame) frame();
+  }
+  // Frames until a control of that name is offered; false if none is within `seconds`.
+  bool waitFor(const std::string& name, double seconds = 5) {
+    for (double t = 0; t < seconds && !named(name); t += kFrame) frame();
+    return named(name) != nullptr;
+  }
+  const access::Control* named(const std::string& name) const {
+    for (const access::Control& c : view.controls)
+      if (c.name == name) return &c;
+    return nullptr;
+  }
+  std::vector<std::string> offered() const {
+    std::vector<std::string> out;
+    for (const access::Control& c : view.controls) out.push_back(c.name);
+    return out;
+  }
+  void press(const std::string& name) {
+    const access::Control* c = named(name);
+    ASSERT_NE(c, nullptr) << name << " is not offered";
+    ASSERT_TRUE(access::press(engine, *c));
+    frame();
+  }
+  bool shown(const std::string& name) const { return engine.scene()->findActive(name) != nullptr; }
+  void returningPlayer(int level, int hearts = 0) {
+    store.setInt("afterTuto", 1);
+    store.setInt("Level", level);
+    store.setInt("Heart", hearts);
+  }
+
+  hw::MemoryPreferenceStore store;
+  hw::MemoryPreferenceStore settings;
+  game::Session session{store, {.scenes = {.settings = &settings}, .firstScene = std::nullopt}};
+  hw::Engine& engine = session.engine();
+  access::View view;
+};
+
+TEST_F(AccessTest, EveryControlOfBothScenesHasANameInTheTable) {
+  for (bool developer : {false, true}) {
+    hw::MemoryPreferenceStore s;
+    game::Session each{s, {.scenes = {.developer = developer}, .firstScene = std::nullopt}};
+    for (int scene : {game::kTitleScene, game::kMainScene}) {
+      each.engine().loadScene(scene);
+      std::vector<std::string> unnamed;
+      each.engine().scene()->root().visit([&](SceneObject& o) {
+        if (o.button() && !o.button()->actions().empty() && !access::nameOf(o.name()))
+          unnamed.push_back(o.name());
+      });
+      EXPECT_EQ(unnamed, std::vector<std::string>{}) << "scene " << scene;
+    }
+  }
+  EXPECT_NE(access::nameOf("heart"), nullptr);
+  for (const access::Name& row : access::names()) EXPECT_FALSE(row.name.empty()) << row.object;
+}
+
+TEST_F(AccessTest, OnlyWhatATapCouldPressIsOfferedInReadingOrder) {
+  load(game::kTitleScene);
+  EXPECT_EQ(offered(), (std::vector<std::string>{"Play", "About the game and settings"}));
+  EXPECT_EQ(view.dialog, "");
+
+  press("About the game and settings");
+  EXPECT_EQ(view.dialog, "About Heartwood");
+  EXPECT_EQ(view.dialogText.substr(0, game::content::infoText().size()),
+            game::content::infoText());
+  EXPECT_EQ(offered().front(), "Settings");
+  EXPECT_EQ(named("Play"), nullptr) << "the popup's backdrop covers the title";
+
+  returningPlayer(3, 250);
+  load(game::kMainScene);
+  frames(0.2);
+  const std::vector<std::string> headsUp = {"Back to the title",
+                                            "Open the book",
+                                            "Open the endings",
+                                            "Upgrade, costs 300 hearts",
+                                            "Watch an advert for 50 hearts",
+                                            "Start the stage again"};
+  const std::vector<std::string> all = offered();
+  ASSERT_GE(all.size(), headsUp.size());
+  const std::vector<std::string> last(all.end() - static_cast<long>(headsUp.size()), all.end());
+  EXPECT_EQ(last, headsUp) << "the heads-up last, left edge then right";
+  EXPECT_EQ(view.status, "250 hearts, level 3");
+  for (const access::Control& c : view.controls)
+    EXPECT_NE(c.name, "Developer: 100 hearts") << "hidden for players";
+
+  press("Open the book");
+  EXPECT_EQ(view.dialog, "The book");
+  EXPECT_EQ(named("Open the book"), nullptr) << "covered by the book";
+  ASSERT_NE(named("Read A Tiny Sapling"), nullptr);
+  EXPECT_TRUE(named("Read A Tiny Sapling")->inDialog);
+  EXPECT_EQ(view.controls.back().name, "Close the book");
+  press("Read A Tiny Sapling");
+  EXPECT_EQ(view.dialog, "A page from the book");
+  EXPECT_EQ(view.dialogText, std::string(game::content::storyTitle("Stg1Lv1Story")) + "\n" +
+                                 std::string(game::content::storyText("Stg1Lv1Story")));
+  EXPECT_EQ(offered(), std::vector<std::string>{"Close the page"});
+}
+
+TEST_F(AccessTest, AStoryIsADialogWithTheWordsOfItsPageOnTop) {
+  returningPlayer(7, 700);
+  store.setInt("HideNum", 4);
+  load(game::kMainScene);
+  press("Upgrade, costs 700 hearts");
+  ASSERT_TRUE(waitFor("Next page", 5));
+  EXPECT_EQ(view.dialog, "The story");
+  const std::string first = std::string(game::content::storyTitle("Stg1Lv8Story"));
+  EXPECT_EQ(view.dialogText.substr(0, first.size()), first);
+  press("Next page");
+  ASSERT_TRUE(waitFor("Next page", 5));
+  const std::string second = std::string(game::content::storyTitle("StoryLv8Sec"));
+  EXPECT_EQ(view.dialogText.substr(0, second.size()), second) << "only the page on top is read";
+  EXPECT_EQ(named("Upgrade, costs 800 hearts"), nullptr) << "the dimmer covers the upgrade";
+}
+
+TEST_F(AccessTest, AHeartIsCaughtThroughTheRayCastAndACompanionOnlyWhileItsButtonIsOn) {
+  struct Lines : hw::EventSink {
+    std::vector<std::string> logs;
+    void onEvent(const hw::Event& e) override {
+      if (e.kind == hw::EventKind::Log) logs.push_back(e.text);
+    }
+  } lines;
+  engine.addEventSink(&lines);
+  returningPlayer(1);
+  load(game::kMainScene);
+  ASSERT_TRUE(waitFor("Catch the heart", 2));
+  const access::Control heart = *named("Catch the heart");
+  EXPECT_EQ(heart.kind, access::Control::Kind::Heart);
+  access::Focus focus;
+  focus.set(view, heart.id);
+  ASSERT_TRUE(focus.press(engine, view));
+  frame();
+  EXPECT_EQ(store.getInt("Heart"), 10);
+  EXPECT_EQ(lines.logs, (std::vector<std::string>{"Hit! : heart", "save heart : 10", "heart +10"}))
+      << "as a tap on it writes";
+  EXPECT_FALSE(access::press(engine, heart)) << "a caught heart is offered no more";
+  EXPECT_EQ(named("Catch the heart"), nullptr);
+  focus.follow(view);
+  EXPECT_EQ(focus.current(view), nullptr) << "with no other heart, a late key presses nothing";
+  focus.step(view, +1);
+  EXPECT_EQ(focus.current(view), &view.controls.front());
+
+  // The dog's button is on only while it is fully shown.
+  SceneObject* dog = engine.scene()->find("Dog");
+  for (double t = 0;
+       t < 30 && (dog->button()->enabled() == (named("Pet the dog, 1 heart") == nullptr));
+       t += kFrame)
+    frame();
+  for (double t = 0; t < 30; t += kFrame) {
+    frame();
+    ASSERT_EQ(dog->button()->enabled(), named("Pet the dog, 1 heart") != nullptr) << "at " << t;
+    if (dog->button()->enabled()) break;
+  }
+  ASSERT_TRUE(dog->button()->enabled());
+  press("Pet the dog, 1 heart");
+  frame();
+  EXPECT_EQ(store.getInt("Heart"), 11);
+  engine.removeEventSink(&lines);
+}
+
+TEST_F(AccessTest, AnnouncementsSayPagesAtOnceTheLevelAtOnceAndQuickHeartsOnce) {
+  access::Announcer say;
+  access::View v;
+  v.level = 1;
+  v.hearts = 0;
+  v.status = "0 hearts, level 1";
+  EXPECT_EQ(say.update(v, 0), std::vector<std::string>{}) << "the scene opens without a word";
+
+  struct Step {
+    double at;
+    int64_t hearts, level;
+    std::string page;
+    std::vector<std::string> said;
+  };
+  const Step steps[] = {
+      {1.0, 10, 1, "", {}},
+      {1.5, 20, 1, "", {}},
+      {2.0, 30, 1, "", {}},
+      {3.4, 30, 1, "", {}},
+      {3.5, 30, 1, "", {"30 hearts, level 1"}},  // once quiet for 1.5 s
+      {5.5, 30, 1, "", {}},
+      {6.0, 0, 2, "A Path Appears\nwords", {"A Path Appears\nwords", "0 hearts, level 2"}},
+      {6.1, 0, 2, "A Path Appears\nwords", {}},
+      {7.0, 0, 2, "", {}},
+  };
+  for (const Step& s : steps) {
+    v.hearts = s.hearts;
+    v.level = s.level;
+    v.status = std::to_string(s.hearts) + " hearts, level " + std::to_string(s.level);
+    v.dialogText = s.page;
+    EXPECT_EQ(say.update(v, s.at), s.said) << "at " << s.at;
+  }
+}
+
+TEST_F(AccessTest, TheFocusStepsRoundAndFollowsDialogsInAndBack) {
+  load(game::kTitleScene);
+  access::Focus focus;
+  focus.follow(view);
+  EXPECT_EQ(focus.current(view), nullptr) << "no focus before a key";
+  focus.step(view, -1);
+  EXPECT_EQ(focus.current(view)->name, "About the game and settings") << "back from the start";
+  focus.step(view, +1);
+  EXPECT_EQ(focus.current(view)->name, "Play") << "round the end";
+  focus.step(view, +1);
+  ASSERT_TRUE(focus.press(engine, view));
+  frame();
+  EXPECT_TRUE(focus.follow(view));
+  EXPECT_EQ(focus.current(view)->name, "Settings") << "the dialog takes it in";
+  ASSERT_TRUE(focus.press(engine, view));
+  frame();
+  focus.follow(view);
+  EXPECT_EQ(view.dialog, "Settings");
+  EXPECT_EQ(focus.current(view)->name, "Sound: on");
+  session.back();
+  frame();
+  focus.follow(view);
+  EXPECT_EQ(focus.current(view)->name, "Settings") << "the panel gives it back";
+  session.back();
+  frame();
+  focus.follow(view);
+  EXPECT_EQ(focus.current(view)->name, "About the game and settings");
+}
+
+TEST_F(AccessTest, TheSettingsPanelWritesTheFrontEndsSettingsOnly) {
+  load(game::kTitleScene);
+  press("About the game and settings");
+  press("Settings");
+  EXPECT_EQ(offered(), (std::vector<std::string>{"Sound: on", "Reduced motion: off",
+                                                 "Larger text: off", "Close the settings"}));
+  press("Sound: on");
+  press("Reduced motion: off");
+  press("Larger text: off");
+  EXPECT_EQ(offered(), (std::vector<std::string>{"Sound: off", "Reduced motion: on",
+                                                 "Larger text: on", "Close the settings"}));
+  for (std::string_view key :
+       {game::kMutedSetting, game::kReducedMotionSetting, game::kLargerTextSetting}) {
+    EXPECT_EQ(settings.getInt(key), 1) << key;
+    EXPECT_EQ(store.getInt(key), 0) << key << " stays out of the saved game";
+  }
+  settings.setInt(game::kMutedSetting, 0);  // the front end's own toggle
+  frame();
+  EXPECT_NE(named("Sound: on"), nullptr) << "the open panel follows";
+}
+
+TEST(Looks, CalmAndLargerChangeOnlyWhatTheyShould) {
+  auto item = [](std::string sprite, float size, float rot, float alpha) {
+    hw::DrawItem d;
+    d.sprite = std::move(sprite);
+    d.size = {size, size};
+    d.rotationDegrees = rot;
+    d.color.a = alpha;
+    return d;
+  };
+  hw::DrawItem words;
+  words.kind = hw::DrawItem::Kind::Text;
+  words.fontSize = 24;
+  const std::vector<hw::DrawItem> drawn = {
+      item("light_burst", 520, -70, 0.8f), item("light_burst", 600, 0, 0.5f),
+      item("sparkle", 48, 0, 0.2f), item("heart", 96, 10, 1), words};
+  struct Case {
+    game::Looks looks;
+    float lightSize, lightRot, lightAlpha, glowAlpha, sparkleAlpha, heartRot, fontSize;
+  };
+  const Case cases[] = {
+      {{}, 520, -70, 0.8f, 0.5f, 0.2f, 10, 24},
+      {{.reducedMotion = true}, 420, 0, 0.48f, 0.5f, 0.7f, 10, 24},
+      {{.largerText = true}, 520, -70, 0.8f, 0.5f, 0.2f, 10, 24 * game::kLargerText},
+  };
+  // A page's block of words grows downwards, clear of its title above.
+  hw::DrawItem page = words;
+  page.text = std::string(160, 'w');
+  page.size = {700, 120};
+  std::vector<hw::DrawItem> larger = {page};
+  game::applyLooks(larger, {.largerText = true});
+  EXPECT_LT(larger[0].position.y, -10);
+  for (const Case& c : cases) {
+    std::vector<hw::DrawItem> items = drawn;
+    game::applyLooks(items, c.looks);
+    EXPECT_EQ(items[0].size.x, c.lightSize);
+    EXPECT_EQ(items[0].rotationDegrees, c.lightRot);
+    EXPECT_FLOAT_EQ(items[0].color.a, c.lightAlpha);
+    EXPECT_FLOAT_EQ(items[1].color.a, c.glowAlpha) << "the page's glow only fades";
+    EXPECT_FLOAT_EQ(items[2].color.a, c.sparkleAlpha);
+    EXPECT_EQ(items[3].rotationDegrees, c.heartRot) << "nothing else is touched";
+    EXPECT_FLOAT_EQ(items[4].fontSize, c.fontSize);
+  }
+}
+
+}  // namespace
