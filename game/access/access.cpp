@@ -235,6 +235,8 @@ View describe(const hw::Engine& engine) {
     else if (row->object == "BtnUpgrade")
       c.name =
           words::trCount("Upgrade, costs %d heart", row->name, std::stol(detail(engine, o, *row)));
+    else if (row->order == kDeveloper)
+      c.name = row->name;  // the developer's controls stay in English, captions and names
     else
       c.name = fill(row->name, {detail(engine, o, *row)});
     c.order = row->order;
