@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "game/access/looks.h"
 #include "game/content/text.h"
+#include "game/content/words.h"
 #include "game/scenes.h"
 #include "game/session.h"
 
@@ -58,6 +59,7 @@ class AccessTest : public ::testing::Test {
     frame();
   }
   bool shown(const std::string& name) const { return engine.scene()->findActive(name) != nullptr; }
+  void TearDown() override { game::words::use("en"); }
   void returningPlayer(int level, int hearts = 0) {
     store.setInt("afterTuto", 1);
     store.setInt("Level", level);
@@ -96,8 +98,7 @@ TEST_F(AccessTest, OnlyWhatATapCouldPressIsOfferedInReadingOrder) {
 
   press("About the game and settings");
   EXPECT_EQ(view.dialog, "About Heartwood");
-  EXPECT_EQ(view.dialogText.substr(0, game::content::infoText().size()),
-            game::content::infoText());
+  EXPECT_EQ(view.dialogText.substr(0, game::content::infoText().size()), game::content::infoText());
   EXPECT_EQ(offered().front(), "Settings");
   EXPECT_EQ(named("Play"), nullptr) << "the popup's backdrop covers the title";
 
@@ -129,6 +130,46 @@ TEST_F(AccessTest, OnlyWhatATapCouldPressIsOfferedInReadingOrder) {
   EXPECT_EQ(view.dialogText, std::string(game::content::storyTitle("Stg1Lv1Story")) + "\n" +
                                  std::string(game::content::storyText("Stg1Lv1Story")));
   EXPECT_EQ(offered(), std::vector<std::string>{"Close the page"});
+}
+
+// Names, dialogs and what is said come from the catalogue of the language spoken, counted in
+// its own forms; the titles' English above stays the source.
+TEST_F(AccessTest, NamesAndAnnouncementsSpeakTheLanguageChosen) {
+  struct Case {
+    std::string_view code;
+    int level;
+    int64_t hearts;
+    std::string upgrade, status;
+  } cases[] = {
+      {"en", 1, 1, "Upgrade, costs 100 hearts", "1 heart, level 1"},
+      {"de", 3, 250, "Verbessern, kostet 300 Herzen", "250 Herzen, Level 3"},
+      {"de", 1, 1, "Verbessern, kostet 100 Herzen", "1 Herz, Level 1"},
+      {"ru", 1, 1, "Улучшить, стоит 100 сердец", "1 сердечко, уровень 1"},
+      {"ru", 2, 23, "Улучшить, стоит 200 сердец", "23 сердечка, уровень 2"},
+  };
+  for (const Case& k : cases) {
+    ASSERT_TRUE(game::words::use(k.code));
+    returningPlayer(k.level, k.hearts);
+    load(game::kMainScene);
+    frames(0.2);
+    EXPECT_NE(named(k.upgrade), nullptr) << k.code << ": " << ::testing::PrintToString(offered());
+    EXPECT_EQ(view.status, k.status);
+  }
+  ASSERT_TRUE(game::words::use("de"));
+  returningPlayer(3, 250);
+  load(game::kMainScene);
+  frames(0.2);
+  press("Buch öffnen");
+  EXPECT_EQ(view.dialog, "Das Buch");
+  EXPECT_EQ(view.controls.back().name, "Buch schließen");
+
+  load(game::kTitleScene);
+  press("Über das Spiel und Einstellungen");
+  EXPECT_EQ(view.dialog, "Über Heartwood");
+  press("Einstellungen");
+  EXPECT_EQ(view.dialog, "Einstellungen");
+  frame();
+  EXPECT_NE(named("Ton: an"), nullptr) << ::testing::PrintToString(offered());
 }
 
 TEST_F(AccessTest, AStoryIsADialogWithTheWordsOfItsPageOnTop) {

@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "game/content/text.h"
+#include "game/content/words.h"
 #include "game/frontend/BookReader.h"
 #include "game/stage/GameControl.h"
 
@@ -24,9 +25,9 @@ constexpr Name kNames[] = {
     {"BtnOpenInfoPopup", "About the game and settings", kHeadsUp + 1},
     {"BtnOpenSettings", "Settings", kOnTop},
     {"CloseBtn", "Close", kOnTop + 1},
-    {"BtnSettingSound", "Sound: {}", kOnTop},
-    {"BtnSettingMotion", "Reduced motion: {}", kOnTop + 1},
-    {"BtnSettingText", "Larger text: {}", kOnTop + 2},
+    {"BtnSettingSound", "Sound: %s", kOnTop},
+    {"BtnSettingMotion", "Reduced motion: %s", kOnTop + 1},
+    {"BtnSettingText", "Larger text: %s", kOnTop + 2},
     {"BtnCloseSettings", "Close the settings", kOnTop + 5},
     {"BtnLanguage*", "Language", kOnTop + 3},  // named by its caption
     {"BtnCloseLanguageList", "Close the languages", kOnTop + 5},
@@ -39,11 +40,11 @@ constexpr Name kNames[] = {
     {"StoryBtnClose", "Close the story", kOnTop},
     {"BtnAdvertSkip", "Skip the advert", kOnTop},
     // the book, the gallery and the restart question
-    {"BookPage*", "Read {}", kOnTop},
+    {"BookPage*", "Read %s", kOnTop},
     {"BtnClosePopup", "Close the book", kOnTop + 1},
     {"BtnCloseReader", "Close the page", kOnTop},
     {"EndImgAll", "All the endings", kOnTop},
-    {"EndImg*", "The ending of level {}", kOnTop},
+    {"EndImg*", "The ending of level %d", kOnTop},
     {"BtnCloseEndingImage", "Close the endings", kOnTop + 1},
     {"BtnCloseViewer", "Close the picture", kOnTop},
     {"BtnClearAllData", "Reset, clearing every heart and page", kOnTop},
@@ -56,7 +57,7 @@ constexpr Name kNames[] = {
     {"BtnMoveScene", "Back to the title", kHeadsUp},
     {"BtnBookClick", "Open the book", kHeadsUp + 1},
     {"BtnOpenEndingImage", "Open the endings", kHeadsUp + 2},
-    {"BtnUpgrade", "Upgrade, costs {} hearts", kHeadsUp + 3},
+    {"BtnUpgrade", "Upgrade, costs %d hearts", kHeadsUp + 3},
     {"ResetDataBtn", "Start the stage again", kHeadsUp + 3},
     {"BtnClickAddHeartBtn", "Watch an advert for 50 hearts", kHeadsUp + 4},
     {"BtnOpenPopupRestart", "Start the stage again", kHeadsUp + 5},
@@ -75,7 +76,7 @@ constexpr Name kNames[] = {
     {"PopupRestart", "Start the stage again?", 8, Name::Kind::Dialog},
     {"Stories", "The story", 9, Name::Kind::Dialog},
     // words said about the game
-    {"#status", "{} hearts, level {}", 0, Name::Kind::Words},
+    {"#status", "%s, level %d", 0, Name::Kind::Words},
     {"#on", "on", 0, Name::Kind::Words},
     {"#off", "off", 0, Name::Kind::Words},
 };
@@ -171,20 +172,12 @@ const Name* nameOf(std::string_view object) {
 
 std::string_view words(std::string_view key) {
   for (const Name& row : kNames)
-    if (row.kind != Name::Kind::Control && row.object == key) return row.name;
+    if (row.kind != Name::Kind::Control && row.object == key) return words::tr(row.name);
   return {};
 }
 
 std::string fill(std::string_view name, std::initializer_list<std::string_view> values) {
-  std::string out(name);
-  size_t from = 0;
-  for (std::string_view v : values) {
-    const size_t at = out.find("{}", from);
-    if (at == std::string::npos) break;
-    out.replace(at, 2, v);
-    from = at + v.size();
-  }
-  return out;
+  return words::trFill(name, std::vector<std::string>(values.begin(), values.end()));
 }
 
 const Control* View::find(uint64_t id) const {
@@ -216,7 +209,7 @@ View describe(const hw::Engine& engine) {
     if (d.kind == Name::Kind::Dialog)
       if (const hw::SceneObject* o = scene->findActive(d.object)) {
         open = o;
-        view.dialog = d.name;
+        view.dialog = words::tr(d.name);
         view.dialogText = wordsOf(*o);
         break;
       }
@@ -239,6 +232,11 @@ View describe(const hw::Engine& engine) {
     if ((row->object.starts_with("BtnSetting") || row->object == "BtnLanguage*") && o.label() &&
         !o.label()->text().empty())
       c.name = o.label()->text();
+    else if (row->object == "BtnUpgrade")
+      c.name =
+          words::trCount("Upgrade, costs %d heart", row->name, std::stol(detail(engine, o, *row)));
+    else if (row->order == kDeveloper)
+      c.name = row->name;  // the developer's controls stay in English, captions and names
     else
       c.name = fill(row->name, {detail(engine, o, *row)});
     c.order = row->order;
@@ -260,7 +258,8 @@ View describe(const hw::Engine& engine) {
           static_cast<const GameControl*>(scene->findBehaviour(GameControl::kTypeName))) {
     view.hearts = stage->heartNum;
     view.level = stage->level();
-    view.status = fill(words("#status"), {std::to_string(view.hearts), std::to_string(view.level)});
+    view.status = fill(words("#status"), {words::trCount("%d heart", "%d hearts", view.hearts),
+                                          std::to_string(view.level)});
   }
   for (std::string_view name : kNotices)
     if (const hw::SceneObject* o = scene->findActive(name)) {

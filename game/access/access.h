@@ -14,8 +14,9 @@
 //   press      a button is clicked in the next frame, as a tap on it would be; a heart gets a
 //              pointer press and release at its middle, which the next frame's ray cast sees
 //              exactly as it sees a finger.
-//   names      every name lives in the one table `names()`, so a catalogue can translate it;
-//              "{}" in a name stands for a number (the upgrade's cost).
+//   names      every name lives in the one table `names()` in English, its catalogue entry;
+//              a name is said in the language spoken, %d or %s standing for what fills it
+//              (the upgrade's cost, a page's title), counted forms through `words::trCount`.
 #pragma once
 
 #include <cstdint>
@@ -155,7 +156,7 @@ class KeyboardAccess {
 // Presses `control` if it is still offered as it was: false if it is gone or now covered.
 bool press(hw::Engine& engine, const Control& control);
 
-// `name` with each "{}" in turn replaced by the next of `values`.
+// `name` in the language spoken, each %d or %s in turn replaced by the next of `values`.
 std::string fill(std::string_view name, std::initializer_list<std::string_view> values);
 
 }  // namespace game::access
