@@ -309,10 +309,8 @@ void Engine::forget(SceneObject& object) {
 void Engine::flushDestroyed() {
   auto doomed = std::move(doomed_);
   doomed_.clear();
-  for (auto& o : doomed) {
-    o->detach();
-    o->setScene(nullptr);
-  }
+  SceneObject::detachAll(doomed);
+  for (auto& o : doomed) o->setScene(nullptr);
   // The last strong references go here; weak references to these objects now expire.
 }
 
