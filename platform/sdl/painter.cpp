@@ -122,13 +122,51 @@ void Painter::draw(const std::vector<DrawItem>& items, const Letterbox& box) {
   evictUnused();
 }
 
-void Painter::clipToCanvas(const Letterbox& box) {
+PixelRect Painter::canvasPixels(const Letterbox& box) const {
   // Whole pixels inside the canvas, so nothing strays into the bars.
-  const int left = static_cast<int>(std::ceil(box.x));
-  const int top = static_cast<int>(std::ceil(box.y));
-  const SDL_Rect clip{left, top, static_cast<int>(std::floor(box.x + box.width)) - left,
-                      static_cast<int>(std::floor(box.y + box.height)) - top};
+  return {static_cast<int>(std::ceil(box.x)), static_cast<int>(std::ceil(box.y)),
+          static_cast<int>(std::floor(box.x + box.width)),
+          static_cast<int>(std::floor(box.y + box.height))};
+}
+
+void Painter::clipToCanvas(const Letterbox& box) {
+  const PixelRect r = canvasPixels(box);
+  const SDL_Rect clip{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
   SDL_RenderSetClipRect(renderer_, &clip);
+}
+
+void Painter::drawIn(const DrawItem* first, const DrawItem* last, const Letterbox& box,
+                     const PixelRect& clip) {
+  const PixelRect r = clip.meet(canvasPixels(box));
+  if (box.scale <= 0 || r.empty()) return;
+  const SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+  SDL_RenderSetClipRect(renderer_, &rect);
+  for (const DrawItem* item = first; item != last; ++item) {
+    if (item->color.a <= 0 || !itemBox(*item, box).overlaps(r)) continue;
+    if (item->kind == DrawItem::Kind::Image)
+      drawImage(*item, box);
+    else
+      drawText(*item, box);
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+PixelRect Painter::itemBox(const DrawItem& item, const Letterbox& box) {
+  const Vec2 centre = box.toPixels({item.position.x, item.position.y});
+  if (item.kind == DrawItem::Kind::Image) {
+    if (item.sprite.empty()) return {};
+    return turnedBox(centre, {item.size.x * box.scale, item.size.y * box.scale},
+                     item.rotationDegrees);
+  }
+  const Cached* c = text(item.text, item.fontSize, item.size.x, box);
+  if (!c) return {};
+  return turnedBox(centre, {static_cast<float>(c->width), static_cast<float>(c->height)},
+                   item.rotationDegrees);
+}
+
+void Painter::endFrame() {
+  ++frame_;
+  evictUnused();
 }
 
 void Painter::drawOver(const std::vector<DrawItem>& items, const Letterbox& box) {

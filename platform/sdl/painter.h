@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/platform.h"
+#include "platform/common/damage.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/letterbox.h"
 
@@ -50,6 +51,14 @@ class Painter {
   void draw(const std::vector<DrawItem>& items, const Letterbox& box);
   // Draws `items` over what the target already shows, clipped to the canvas.
   void drawOver(const std::vector<DrawItem>& items, const Letterbox& box);
+  // Draws the items of [first, last) that can reach `clip` (pixels), clipped to it and to the
+  // canvas, over what the target already shows.
+  void drawIn(const DrawItem* first, const DrawItem* last, const Letterbox& box,
+              const PixelRect& clip);
+  // Where `item` can touch pixels as it is drawn: its picture's box, or its text's as wrapped.
+  PixelRect itemBox(const DrawItem& item, const Letterbox& box);
+  // The end of a frame drawn piece by piece: textures long unused may go.
+  void endFrame();
   // Blends `color` over a rectangle of the canvas, given by its centre and size in canvas units.
   void fill(Vec2 centre, Vec2 size, Color color, const Letterbox& box);
   // The size in canvas units of a text item as it is drawn: its text at `fontSize`, wrapped to
@@ -79,6 +88,7 @@ class Painter {
   Cached* text(const std::string& text, int pixelSize, int wrapWidth);
   Cached* text(const std::string& text, float fontSize, float wrapWidth, const Letterbox& box);
   void clipToCanvas(const Letterbox& box);
+  PixelRect canvasPixels(const Letterbox& box) const;
   void drawImage(const DrawItem& item, const Letterbox& box);
   void drawText(const DrawItem& item, const Letterbox& box);
   void blit(Cached& c, Vec2 centre, float width, float height, const DrawItem& item);
