@@ -103,7 +103,7 @@ class DesktopBackend : public SoundPlayer {
   bool noticeDrawn_ = false;      // the picture shows the notice
   bool presented_ = false;
   double displayFrame_ = 0;  // seconds between the display's refreshes
-  Uint64 deadline_ = 0;             // when a frame not presented may go on
+  Uint64 deadline_ = 0;      // when a frame not presented may go on
   Audio audio_;
   std::unique_ptr<PreferenceStore> settings_;
 

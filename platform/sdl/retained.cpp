@@ -82,9 +82,8 @@ bool RetainedFrame::update(const std::vector<DrawItem>& items, const Letterbox& 
   const ItemBounds bounds = [&](const DrawItem& d) { return painter_.itemBox(d, box); };
 
   if (!targets_ || ((w != width_ || h != height_) && !makeTargets(w, h))) {
-    // Nothing kept: a change means drawing everything again.
+    // Nothing kept: a change means drawing everything again, as it is shown.
     if (!whole_ && changedPlaces(shown_, items, bounds, screen).empty()) return false;
-    painter_.draw(items, box);
     shown_ = items;
     box_ = box;
     whole_ = false;
@@ -131,7 +130,11 @@ bool RetainedFrame::update(const std::vector<DrawItem>& items, const Letterbox& 
 
 void RetainedFrame::show() {
   SDL_SetRenderTarget(renderer_, nullptr);
-  if (!frame_) return;  // drawn straight into the renderer's own target
+  if (!frame_) {
+    // Nothing kept: the whole list is drawn into the back buffer.
+    painter_.draw(shown_, box_);
+    return;
+  }
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
 }

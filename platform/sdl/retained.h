@@ -24,8 +24,8 @@ class RetainedFrame {
   RetainedFrame& operator=(const RetainedFrame&) = delete;
 
   // Brings the kept picture up to `items` as `box` places them; false when it already shows
-  // them. A renderer that cannot draw into a texture gets the whole list drawn, straight into
-  // its own target, each time something changed.
+  // them. A renderer that cannot draw into a texture keeps nothing: `show` draws the whole
+  // list.
   bool update(const std::vector<DrawItem>& items, const Letterbox& box);
   // Copies the kept picture into the renderer's own target (the window's back buffer).
   void show();
@@ -36,6 +36,8 @@ class RetainedFrame {
   size_t composedItems() const { return still_ ? stillItems_.size() : 0; }
   long long lastPainted() const { return painted_; }
   int layerBuilds() const { return layerBuilds_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
 
  private:
   bool makeTargets(int width, int height);
