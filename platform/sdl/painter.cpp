@@ -3,7 +3,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -203,29 +206,87 @@ Vec2 Painter::textSize(const std::string& s, float fontSize, float wrapWidth,
   return {static_cast<float>(c->width) / box.scale, static_cast<float>(c->height) / box.scale};
 }
 
-const Painter::Svg* Painter::svg(const std::string& sprite) {
+bool svgSize(std::string_view svg, int& width, int& height) {
+  const size_t open = svg.find("<svg");
+  if (open == std::string_view::npos) return false;
+  const size_t close = svg.find('>', open);
+  if (close == std::string_view::npos) return false;
+  const std::string_view tag = svg.substr(open, close - open);
+  // The value of attribute `name` (preceded by a space, so "width" is not "stroke-width").
+  auto attribute = [&](std::string_view name) -> std::string_view {
+    for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+      const char before = at > 0 ? tag[at - 1] : ' ';
+      size_t i = at + name.size();
+      if (!std::isspace(static_cast<unsigned char>(before))) continue;
+      while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+      if (i >= tag.size() || tag[i] != '=') continue;
+      ++i;
+      while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+      if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
+      const size_t end = tag.find(tag[i], i + 1);
+      if (end == std::string_view::npos) return {};
+      return tag.substr(i + 1, end - i - 1);
+    }
+    return {};
+  };
+  // A length in pixels: a plain number, or one in "px".
+  auto pixels = [](std::string_view v, float& out) {
+    const std::string text(v);
+    char* end = nullptr;
+    out = std::strtof(text.c_str(), &end);
+    if (end == text.c_str() || !(out > 0)) return false;
+    const std::string_view unit = std::string_view(end);
+    return unit.empty() || unit == "px";
+  };
+  float w = 0, h = 0;
+  if (!pixels(attribute("width"), w) || !pixels(attribute("height"), h)) {
+    // No size of its own in pixels: the view box's.
+    const std::string box(attribute("viewBox"));
+    float x = 0, y = 0;
+    if (box.empty() ||
+        std::sscanf(box.c_str(), "%f%*[ ,]%f%*[ ,]%f%*[ ,]%f", &x, &y, &w, &h) != 4 || !(w > 0) ||
+        !(h > 0))
+      return false;
+  }
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return width > 0 && height > 0;
+}
+
+Painter::Svg* Painter::svg(const std::string& sprite) {
   if (auto it = svgs_.find(sprite); it != svgs_.end()) return &it->second;
   if (missing_.count(sprite)) return nullptr;
   const std::string path = assetsDir_ + "/" + sprite + ".svg";
   std::ifstream file(path, std::ios::binary);
   Svg s;
   if (file) s.bytes.assign(std::istreambuf_iterator<char>(file), {});
-  SDL_Surface* natural = nullptr;
-  if (!s.bytes.empty()) natural = rasterise(s.bytes, 0, 0);
-  if (!natural) {
-    missing_.insert(sprite);
-    warn_(file ? "cannot read the picture " + path + ": " + IMG_GetError()
-               : "no picture for \"" + sprite + "\" (" + path + ")");
+  // The picture's size, from its own words; rasterised whole only when it does not say.
+  if (!s.bytes.empty() && !svgSize(s.bytes, s.width, s.height)) {
+    if (SDL_Surface* natural = rasterise(s.bytes, 0, 0)) {
+      s.width = natural->w;
+      s.height = natural->h;
+      s.drawn = true;
+      SDL_FreeSurface(natural);
+    } else {
+      s.bytes.clear();
+    }
+  }
+  if (s.bytes.empty()) {
+    unreadable(sprite, file ? "cannot read the picture " + path + ": " + IMG_GetError()
+                            : "no picture for \"" + sprite + "\" (" + path + ")");
     return nullptr;
   }
-  s.width = natural->w;
-  s.height = natural->h;
-  SDL_FreeSurface(natural);
   return &svgs_.emplace(sprite, std::move(s)).first->second;
 }
 
+void Painter::unreadable(const std::string& sprite, const std::string& why) {
+  missing_.insert(sprite);
+  svgs_.erase(sprite);
+  warn_(why);
+}
+
 Painter::Cached* Painter::picture(const std::string& sprite, float width, float height) {
-  const Svg* s = svg(sprite);
+  Svg* s = svg(sprite);
   if (!s) return nullptr;
   // Rasterise at the next scale step above what is shown, keeping the picture's own shape.
   int w = 0, h = 0;
@@ -249,7 +310,14 @@ Painter::Cached* Painter::picture(const std::string& sprite, float width, float 
     return &it->second;
   }
   SDL_Surface* surface = rasterise(s->bytes, w, h);
-  if (!surface) return nullptr;
+  if (!surface) {
+    // A picture that said its size but cannot be drawn is reported as one that cannot be read.
+    if (!s->drawn)
+      unreadable(sprite, "cannot read the picture " + assetsDir_ + "/" + sprite +
+                             ".svg: " + IMG_GetError());
+    return nullptr;
+  }
+  s->drawn = true;
   Cached c{upload(renderer_, surface), surface->w, surface->h, frame_};
   SDL_FreeSurface(surface);
   if (!c.texture) return nullptr;

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/platform.h"
@@ -24,6 +25,10 @@ namespace hw::sdl {
 // about 19% larger than it was rasterised.
 int scaleStep(float scale);
 float stepScale(int step);
+
+// The size an SVG gives itself, in pixels: its width and height, else its view box's. False
+// when it says neither (or in other units): then only rasterising it tells.
+bool svgSize(std::string_view svg, int& width, int& height);
 
 // Draw items the front end makes itself (its own controls, a message): a picture and words,
 // placed by their centre in canvas units. Words wrap at `wrapWidth` (0: no wrapping).
@@ -73,6 +78,7 @@ class Painter {
   struct Svg {
     std::string bytes;
     int width = 0, height = 0;  // its own size, 0 if it gives none
+    bool drawn = false;         // rasterised once: it can be read
   };
   struct Cached {
     SDL_Texture* texture = nullptr;
@@ -80,7 +86,8 @@ class Painter {
     uint64_t lastUsed = 0;
   };
 
-  const Svg* svg(const std::string& sprite);
+  Svg* svg(const std::string& sprite);
+  void unreadable(const std::string& sprite, const std::string& why);
   // The picture a button shows in its look: "<sprite>_pressed" or "_disabled" where the art has
   // one, else the sprite itself.
   const std::string& spriteFor(const DrawItem& item);

@@ -302,6 +302,33 @@ TEST_F(PainterTest, AMissingPictureDrawsNothingAndIsReportedOnce) {
   EXPECT_NE(warnings_[0].find("no_such_picture"), std::string::npos) << warnings_[0];
 }
 
+TEST(Painter, APictureSaysItsOwnSize) {
+  struct Case {
+    const char* svg;
+    bool said;
+    int w, h;
+  };
+  const Case kCases[] = {
+      {R"(<svg xmlns="http://www.w3.org/2000/svg" width="720" height="440" viewBox="0 0 1 1">)",
+       true, 720, 440},
+      {R"(<?xml version="1.0"?><svg stroke-width="3" height='90px' width = "160.5">)", true, 160,
+       90},
+      {R"(<svg viewBox="0, 0, 64 32">)", true, 64, 32},
+      {R"(<svg width="50%" height="10" viewBox="0 0 200 100">)", true, 200, 100},
+      {R"(<svg width="10mm" height="10mm">)", false, 0, 0},
+      {R"(<svg>)", false, 0, 0},
+      {R"(not a picture)", false, 0, 0},
+  };
+  for (const Case& c : kCases) {
+    int w = 0, h = 0;
+    EXPECT_EQ(hw::sdl::svgSize(c.svg, w, h), c.said) << c.svg;
+    if (c.said) {
+      EXPECT_EQ(w, c.w) << c.svg;
+      EXPECT_EQ(h, c.h) << c.svg;
+    }
+  }
+}
+
 TEST_F(PainterTest, PicturesAreRasterisedAtTheSizeShown) {
   // A disc 10 units across, shown 400 pixels across. Blown up from a small raster its edge
   // would be either a staircase of few steps or a wide blur.
