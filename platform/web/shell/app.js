@@ -210,6 +210,8 @@
     let still = null;        // the composed layer, and what it holds
     let stillRecords = [];
     const figures = {drawn: 0, skipped: 0, pixels: 0, layers: 0};
+    const boxes = new Map();  // record -> its box, at the scale `boxScale`
+    let boxScale = 0;
 
     function boxOf(f, k) {
       const [x, y, w, h, rot] = f.slice(3, 8).map(Number);
@@ -333,8 +335,16 @@
       for (const record of reply.split(RS)) {
         if (!record) continue;
         const fields = record.split(US);
-        items.push({record, fields, key: fields[0] + US + fields[1], visible: Number(fields[11]) > 0,
-          box: boxOf(fields, k)});
+        if (k !== boxScale || boxes.size > 2000) {
+          boxes.clear();
+          boxScale = k;
+        }
+        let box = boxes.get(record);
+        if (box === undefined) {
+          box = boxOf(fields, k);
+          boxes.set(record, box);
+        }
+        items.push({record, fields, key: fields[0] + US + fields[1], visible: Number(fields[11]) > 0, box});
       }
       const places = whole || !last ? [screen] : changedPlaces(last, items, screen);
       lastReply = reply;
@@ -362,12 +372,14 @@
       } else {
         stillRecords = [];
       }
-      ctx.save();
-      ctx.setTransform(1, 0, 0, 1, 0, 0);
-      ctx.beginPath();
-      for (const r of places) ctx.rect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
-      ctx.clip();
+      // Places never overlap (overlapping ones were joined), so each is repainted whole on its
+      // own, under a plain rectangle clip.
       for (const r of places) {
+        ctx.save();
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.beginPath();
+        ctx.rect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
+        ctx.clip();
         if (lead > 0) {
           ctx.globalAlpha = 1;
           ctx.drawImage(still, r[0], r[1], r[2] - r[0], r[3] - r[1], r[0], r[1], r[2] - r[0], r[3] - r[1]);
@@ -375,19 +387,18 @@
           clearTo(ctx, r);
         }
         figures.pixels += area(r);
+        ctx.textAlign = 'center';
+        ctx.textBaseline = 'middle';
+        for (let i = lead; i < items.length; ++i) {
+          const item = items[i];
+          if (!item.visible || !item.box) continue;
+          const touched = area(meet(item.box, r));
+          if (!touched) continue;
+          drawItem(item.fields, k);
+          figures.pixels += touched;
+        }
+        ctx.restore();
       }
-      ctx.textAlign = 'center';
-      ctx.textBaseline = 'middle';
-      for (let i = lead; i < items.length; ++i) {
-        const item = items[i];
-        if (!item.visible || !item.box) continue;
-        let touched = 0;
-        for (const r of places) touched += area(meet(item.box, r));
-        if (!touched) continue;
-        drawItem(item.fields, k);
-        figures.pixels += touched;
-      }
-      ctx.restore();
       last = items;
       whole = false;
       figures.drawn++;
