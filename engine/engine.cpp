@@ -288,13 +288,17 @@ void Engine::destroy(SceneObject& object) {
   Event e{EventKind::Destroy};
   e.name = object.name();
   emit(std::move(e));
-  for (SceneObject* o : subtree(object)) {
-    o->destroyed_ = true;
-    forget(*o);
-  }
+  markDestroyed(object);
   auto self = object.shared_from_this();
   doomed_.push_back(self);
   if (!inFrame_) flushDestroyed();
+}
+
+// The object and everything under it, parents first; nothing here changes the hierarchy.
+void Engine::markDestroyed(SceneObject& object) {
+  object.destroyed_ = true;
+  forget(object);
+  for (auto& c : object.children_) markDestroyed(*c);
 }
 
 void Engine::forget(SceneObject& object) {

@@ -209,6 +209,7 @@ class Engine {
   void flushDestroyed();
   void replaceScene(int index);
   void forget(SceneObject& object);
+  void markDestroyed(SceneObject& object);
 
   PreferenceStore& prefs_;
   AdvertService* advert_ = nullptr;
