@@ -1,4 +1,6 @@
 // heartwood: the game. In a window by default; headless to replay a script.
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdint>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <utility>
 
 #include "app/save_lock.h"
+#include "app/save_transfer.h"
 #include "engine/advert.h"
 #include "engine/prefs.h"
 #include "game/scenes.h"
@@ -30,6 +33,8 @@ constexpr const char* kUsage =
     "usage: heartwood [--data-dir DIR] [--seed N] [--scene N] [--dev]\n"
     "                 [--screenshot FILE --after SECONDS]\n"
     "       heartwood --headless --script FILE [--data-dir DIR] [--seed N]\n"
+    "       heartwood --export FILE|- [--data-dir DIR]\n"
+    "       heartwood --import FILE|- [--yes] [--data-dir DIR]\n"
     "       heartwood --help | --version\n"
     "\n"
     "  --data-dir DIR      where the saved game lives (DIR/heartwood.db); in a window the\n"
@@ -44,6 +49,11 @@ constexpr const char* kUsage =
     "  --headless          play without a window, at a fixed frame rate\n"
     "  --script FILE       the script to play; the trace goes to stdout, failed\n"
     "                      expectations and errors to stderr\n"
+    "  --export FILE|-     write the saved game to FILE (- for stdout) as a short code that\n"
+    "                      the game on the web or on another computer takes back\n"
+    "  --import FILE|-     put the saved game in FILE (a code, or an exported file; - for\n"
+    "                      stdin) in place of this one; asks first, on a terminal\n"
+    "  --yes               replace without asking (for scripts)\n"
     "\n"
     "In the window: tap or click to play, M or the speaker to mute, F11 for full screen,\n"
     "Esc to close a popup, turn a story's page or go back to the title.\n"
@@ -51,8 +61,9 @@ constexpr const char* kUsage =
     "One copy of the game plays a saved game at a time: another copy started on the same\n"
     "data directory says so and stops without touching it.\n"
     "\n"
-    "exit status: 0 fine (headless: all expectations met), 1 some expectations failed or\n"
-    "the window failed, 2 a bad script or arguments, 4 the saved game is already open\n";
+    "exit status: 0 fine (headless: all expectations met), 1 some expectations failed, the\n"
+    "window failed, or nothing was exported or imported, 2 a bad script, arguments or code,\n"
+    "4 the saved game is already open\n";
 
 struct Options {
   bool help = false;
@@ -65,6 +76,9 @@ struct Options {
   int scene = game::kTitleScene;
   std::optional<std::string> screenshot;
   std::optional<double> after;
+  std::optional<std::string> exportTo;
+  std::optional<std::string> importFrom;
+  bool yes = false;
 };
 
 struct BadArguments {
@@ -96,6 +110,12 @@ Options parseArguments(int argc, char** argv) {
       o.headless = true;
     } else if (arg == "--dev") {
       o.developer = true;
+    } else if (arg == "--export") {
+      o.exportTo = value();
+    } else if (arg == "--import") {
+      o.importFrom = value();
+    } else if (arg == "--yes") {
+      o.yes = true;
     } else if (arg == "--script") {
       o.script = value();
     } else if (arg == "--data-dir") {
@@ -118,6 +138,15 @@ Options parseArguments(int argc, char** argv) {
     }
   }
   if (o.help || o.version) return o;
+  if (o.exportTo || o.importFrom) {
+    if ((o.exportTo && o.importFrom) || o.headless || o.script || o.screenshot || o.after ||
+        o.scene != game::kTitleScene || o.developer || o.seed)
+      throw BadArguments{"--export and --import go alone, with --data-dir DIR at most"};
+    if ((o.exportTo && o.exportTo->empty()) || (o.importFrom && o.importFrom->empty()))
+      throw BadArguments{"--export and --import need a file, or - for stdout and stdin"};
+    return o;
+  }
+  if (o.yes) throw BadArguments{"--yes goes with --import"};
   if (o.headless && !o.script) throw BadArguments{"--headless needs --script FILE"};
   if (!o.headless && o.script) throw BadArguments{"scripts run only with --headless"};
   if (o.headless && (o.screenshot || o.after || o.scene != game::kTitleScene))
@@ -212,6 +241,22 @@ int runWindow(const Options& o) {
   return hw::sdl::runDesktop(session.engine(), window);
 }
 
+// Export and import, under the same lock as play.
+int runTransfer(const Options& o) {
+  app::Transfer t;
+  t.dataDir = o.dataDir ? *o.dataDir : hw::defaultDataDir();
+  t.file = o.exportTo ? *o.exportTo : *o.importFrom;
+  t.yes = o.yes;
+  t.terminal = ::isatty(STDIN_FILENO) == 1;
+  app::SaveLock lock(t.dataDir);
+  if (lock.state() == app::SaveLock::State::Taken) {
+    sayAlreadyOpen(t.dataDir);
+    return kAlreadyOpen;
+  }
+  return o.exportTo ? app::exportSavedGame(t, std::cout, std::cerr)
+                    : app::importSavedGame(t, std::cin, std::cout, std::cerr);
+}
+
 // Without a display there is still the game: replay the example play-through.
 int runExampleHeadless(const Options& o) {
   Options example = o;
@@ -238,6 +283,7 @@ int main(int argc, char** argv) {
     std::cout << "heartwood " HEARTWOOD_VERSION "\n";
     return 0;
   }
+  if (o.exportTo || o.importFrom) return runTransfer(o);
   if (o.headless) return runHeadless(o);
   const int status = runWindow(o);
   if (status == hw::sdl::kExitNoDisplay) return runExampleHeadless(o);

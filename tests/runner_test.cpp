@@ -344,6 +344,78 @@ TEST_F(RunnerTest, ABadLineStopsTheScriptBeforeAnythingRuns) {
             "line 3: frame rate out of range: 0\n");
 }
 
+// The script's own limits, and what its errors echo of it.
+TEST(ScriptLimits, ExtremeInputIsAnErrorAtItsLine) {
+  const std::string longWord(200, 'a');
+  std::string eleven;  // of the longest frames
+  for (int i = 0; i < 11; ++i) eleven += "frames 1000000\n";
+  struct Case {
+    std::string script;
+    std::string errors;  // "" when the script is sound
+  };
+  const Case cases[] = {
+      {"frames 1000000\n", ""},
+      {"frames 1000001\n", "line 1: frames runs at most 1000000 frames, not 1000001\n"},
+      {"wait 16666\n", ""},
+      {"wait 16667\n",
+       "line 1: wait runs at most 1000000 frames; 16667 seconds at 60 frames a second are more\n"},
+      {"fps 100000\nwait 11\n",
+       "line 2: wait runs at most 1000000 frames; 11 seconds at 100000 frames a second are more\n"},
+      {"fps 1\nwait 999999\n", ""},
+      {"wait 1e300\n",
+       "line 1: wait runs at most 1000000 frames; 1e300 seconds at 60 frames a second are more\n"},
+      {eleven, "line 11: the script runs more than 10000000 frames in all\n"},
+      {"tap 3.4e38 -3.4e38\n", ""},
+      {"tap 1e39 0\n", "line 1: x does not fit a float: 1e39\n"},
+      {"tap 0 -3.5e38\n", "line 1: y does not fit a float: -3.5e38\n"},
+      {"jump\x1b[2J\n", "line 1: unknown command jump\\x1B[2J\n"},
+      {"frames \x07\x7f\n", "line 1: frame count must be a whole number, not \\x07\\x7F\n"},
+      {"caf\xc3\xa9 \xe2\x99\xa5\n", "line 1: unknown command caf\xc3\xa9\n"},
+      {"go\xff\xc2\x9b\xc3\n", "line 1: unknown command go\\xFF\\xC2\\x9B\\xC3\n"},
+      {"expect text Score \"a\\\x01\"\n", "line 1: unknown escape \\\\x01 in a string\n"},
+      {longWord + "\n", "line 1: unknown command " + longWord.substr(0, 64) + "...\n"},
+      {"frames 9" + longWord + "\n",
+       "line 1: frame count must be a whole number, not 9" + longWord.substr(0, 63) + "...\n"},
+      {"seed 1\n" + std::string(70000, '#') + "\nbogus\n",
+       "line 2: a line has at most 65536 bytes\nline 3: unknown command bogus\n"},
+      {std::string(10000000, '\n') + "bogus\n",
+       "line 10000001: a script has at most 10000000 lines\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(headless::shown(c.script));
+    std::istringstream in(c.script);
+    const headless::ParsedScript parsed = headless::parseScript(in);
+    std::string errors;
+    for (const auto& e : parsed.errors)
+      errors += "line " + std::to_string(e.line) + ": " + e.message + "\n";
+    EXPECT_EQ(errors, c.errors);
+  }
+
+  // A flood of bad lines is told in part.
+  std::string flood;
+  for (int i = 0; i < 250; ++i) flood += "bogus\n";
+  std::istringstream in(flood);
+  const headless::ParsedScript parsed = headless::parseScript(in);
+  EXPECT_EQ(parsed.errors.size(), headless::kMaxErrors);
+  EXPECT_EQ(parsed.moreErrors, 150u);
+}
+
+TEST_F(RunnerTest, NamesInErrorsAndFailuresAreEscaped) {
+  EXPECT_EQ(run("load 0\npress Go\x1b]0;x\x07\n"), 2);
+  EXPECT_EQ(err.str(), "line 2: unknown object Go\\x1B]0;x\\x07\n");
+  fresh();
+  EXPECT_EQ(run("load 0\nexpect pref k\x1b 1\nexpect text Score \"\x1b\"\n"), 1);
+  EXPECT_EQ(err.str(),
+            "line 2: expected pref k\\x1B 1, got 0\n"
+            "line 3: expected text Score \"\\x1B\", got \"0\"\n");
+  fresh();
+  std::string flood;
+  for (int i = 0; i < 101; ++i) flood += "bogus\n";
+  EXPECT_EQ(run(flood), 2);
+  EXPECT_THAT(err.str(),
+              ::testing::EndsWith("line 100: unknown command bogus\nand 1 more bad lines\n"));
+}
+
 TEST_F(RunnerTest, ANameOrTypeThatIsNotThereStopsTheScriptAtItsLine) {
   struct Case {
     std::string script;

@@ -7,13 +7,11 @@
 
 namespace game {
 
-namespace {
-constexpr std::string_view kHeart = "Heart";
-constexpr std::string_view kAfterTuto = "afterTuto";
-constexpr std::string_view kHideNum = "HideNum";
-constexpr std::string_view kLevel = "Level";
-constexpr std::string_view kNeedsHeart = "Stg1LvNeedsHeart";
-}  // namespace
+using saved::kAfterTuto;
+using saved::kHeart;
+using saved::kHideNum;
+using saved::kLevel;
+using saved::kNeedsHeart;
 
 std::span<const hw::Operation<Data>> Data::operations() {
   static const hw::Operation<Data> ops[] = {

@@ -10,6 +10,15 @@
 
 namespace game {
 
+// The saved game's five keys, as the store holds them.
+namespace saved {
+inline constexpr std::string_view kHeart = "Heart";
+inline constexpr std::string_view kAfterTuto = "afterTuto";
+inline constexpr std::string_view kHideNum = "HideNum";
+inline constexpr std::string_view kLevel = "Level";
+inline constexpr std::string_view kNeedsHeart = "Stg1LvNeedsHeart";
+}  // namespace saved
+
 class Data : public hw::BehaviourOf<Data> {
  public:
   static constexpr std::string_view kTypeName = "Data";

@@ -92,9 +92,9 @@ class Runner {
 
   hw::SceneObject& object(const Command& c) const {
     hw::Scene* scene = engine_.scene();
-    if (!scene) throw Stop{c.line, "unknown object " + c.name + " (no scene is loaded)"};
+    if (!scene) throw Stop{c.line, "unknown object " + shown(c.name) + " (no scene is loaded)"};
     hw::SceneObject* o = scene->find(c.name);
-    if (!o) throw Stop{c.line, "unknown object " + c.name};
+    if (!o) throw Stop{c.line, "unknown object " + shown(c.name)};
     return *o;
   }
 
@@ -135,8 +135,8 @@ class Runner {
   void call(const Command& c) {
     hw::Scene* scene = engine_.scene();
     hw::Behaviour* b = scene ? scene->findBehaviour(c.name) : nullptr;
-    if (!b) throw Stop{c.line, "no behaviour of type " + c.name + " in the scene"};
-    if (!b->hasOperation(c.text)) throw Stop{c.line, c.name + " has no operation " + c.text};
+    if (!b) throw Stop{c.line, "no behaviour of type " + shown(c.name) + " in the scene"};
+    if (!b->hasOperation(c.text)) throw Stop{c.line, c.name + " has no operation " + shown(c.text)};
     // Its fields are filled in by its start step; before that an operation has nothing to act on.
     if (!b->started())
       throw Stop{c.line, c.name +
@@ -226,6 +226,7 @@ int runScript(std::istream& script, std::string_view name, hw::Engine& engine,
   if (!parsed.errors.empty()) {
     for (const ScriptError& e : parsed.errors)
       err << "line " << e.line << ": " << e.message << '\n';
+    if (parsed.moreErrors > 0) err << "and " << parsed.moreErrors << " more bad lines\n";
     return 2;
   }
 

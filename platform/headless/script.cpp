@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string_view>
@@ -52,7 +53,7 @@ std::vector<Token> tokenize(std::string_view line) {
         } else if (e == '"' || e == '\\') {
           t.text += e;
         } else {
-          throw BadLine{std::string("unknown escape \\") + e + " in a string"};
+          throw BadLine{"unknown escape " + shown(std::string("\\") + e) + " in a string"};
         }
       }
       if (!closed) throw BadLine{"unterminated string"};
@@ -90,9 +91,9 @@ class Args {
     const char* end = t.text.data() + t.text.size();
     auto [p, ec] = std::from_chars(t.text.data(), end, v);
     if (t.quoted || ec == std::errc::invalid_argument || p != end)
-      throw BadLine{std::string(what) + " must be a whole number, not " + t.text};
+      throw BadLine{std::string(what) + " must be a whole number, not " + shown(t.text)};
     if (ec == std::errc::result_out_of_range || v < lo || v > hi)
-      throw BadLine{std::string(what) + " out of range: " + t.text};
+      throw BadLine{std::string(what) + " out of range: " + shown(t.text)};
     return v;
   }
 
@@ -104,8 +105,16 @@ class Args {
     // strtod also takes hex, "inf" and "nan": only plain decimal numbers are allowed.
     bool plain = t.text.find_first_not_of("+-.0123456789eE") == std::string::npos;
     if (!plain || end != s + t.text.size() || !std::isfinite(v))
-      throw BadLine{std::string(what) + " must be a number, not " + t.text};
+      throw BadLine{std::string(what) + " must be a number, not " + shown(t.text)};
     if (nonNegative && v < 0) throw BadLine{std::string(what) + " must not be negative"};
+    return v;
+  }
+
+  // A number the engine takes as a float.
+  double real32(const char* what) {
+    const double v = real(what);
+    if (std::fabs(v) > std::numeric_limits<float>::max())
+      throw BadLine{std::string(what) + " does not fit a float: " + shown(last())};
     return v;
   }
 
@@ -113,13 +122,13 @@ class Args {
     std::string w = word(what);
     if (w == "yes") return true;
     if (w == "no") return false;
-    throw BadLine{std::string(what) + " must be yes or no, not " + w};
+    throw BadLine{std::string(what) + " must be yes or no, not " + shown(w)};
   }
 
   bool more() const { return pos_ < tokens_.size(); }
 
   void end() const {
-    if (more()) throw BadLine{"unexpected " + tokens_[pos_].text};
+    if (more()) throw BadLine{"unexpected " + shown(tokens_[pos_].text)};
   }
 
  private:
@@ -135,6 +144,8 @@ class Args {
 using Op = Command::Op;
 constexpr int64_t kIntMin = std::numeric_limits<int32_t>::min();
 constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
+// Failure messages give what was expected whole.
+constexpr size_t kUncut = std::numeric_limits<size_t>::max();
 
 void parseExpect(Args& a, Command& c) {
   std::string kind = a.word("what to expect");
@@ -146,41 +157,47 @@ void parseExpect(Args& a, Command& c) {
     c.op = kind == "active" ? Op::ExpectActive : Op::ExpectEnabled;
     c.name = a.word("object name");
     c.flag = a.yesNo(kind.c_str());
-    c.expected = kind + " " + c.name + (c.flag ? " yes" : " no");
+    c.expected = kind + " " + shown(c.name, kUncut) + (c.flag ? " yes" : " no");
   } else if (kind == "text") {
     c.op = Op::ExpectText;
     c.name = a.word("object name");
     c.text = a.quotedText("text");
-    c.expected = "text " + c.name + " " + quote(c.text);
+    c.expected = "text " + shown(c.name, kUncut) + " " + shown(quote(c.text), kUncut);
   } else if (kind == "pref") {
     c.op = Op::ExpectPref;
     c.name = a.word("key");
     c.number = a.integer("value", kIntMin, kIntMax);
-    c.expected = "pref " + c.name + " " + a.last();
+    c.expected = "pref " + shown(c.name, kUncut) + " " + a.last();
   } else if (kind == "count") {
     c.op = Op::ExpectCount;
     c.name = a.word("object name");
     c.number = a.integer("count", 0, kIntMax);
-    c.expected = "count " + c.name + " " + a.last();
+    c.expected = "count " + shown(c.name, kUncut) + " " + a.last();
   } else if (kind == "alpha") {
     c.op = Op::ExpectAlpha;
     c.name = a.word("object name");
     c.values[0] = a.real("alpha");
-    c.expected = "alpha " + c.name + " " + a.last();
+    c.expected = "alpha " + shown(c.name, kUncut) + " " + a.last();
   } else if (kind == "position") {
     c.op = Op::ExpectPosition;
     c.name = a.word("object name");
-    c.expected = "position " + c.name;
+    c.expected = "position " + shown(c.name, kUncut);
     for (int i = 0; i < 3; ++i) {
       c.values[i] = a.real("x, y and z");
       c.expected += " " + a.last();
     }
   } else {
-    throw BadLine{"unknown expectation: expect " + kind};
+    throw BadLine{"unknown expectation: expect " + shown(kind)};
   }
 }
 
-void parseCommand(const std::vector<Token>& tokens, Command& c) {
+// What the lines so far add up to, for the limits on running time.
+struct Tally {
+  int64_t fps = 60;  // the runner's default
+  int64_t frames = 0;
+};
+
+void parseCommand(const std::vector<Token>& tokens, Command& c, const Tally& tally) {
   if (tokens[0].quoted) throw BadLine{"a line must start with a command"};
   const std::string& cmd = tokens[0].text;
   Args a(tokens, 1);
@@ -204,7 +221,7 @@ void parseCommand(const std::vector<Token>& tokens, Command& c) {
     } else if (m == "off") {
       c.mode = TraceMode::Off;
     } else {
-      throw BadLine{"trace must be default, all or off, not " + m};
+      throw BadLine{"trace must be default, all or off, not " + shown(m)};
     }
   } else if (cmd == "load") {
     c.op = Op::Load;
@@ -212,9 +229,16 @@ void parseCommand(const std::vector<Token>& tokens, Command& c) {
   } else if (cmd == "frames") {
     c.op = Op::Frames;
     c.number = a.integer("frame count", 0, kIntMax);
+    if (c.number > kMaxCommandFrames)
+      throw BadLine{"frames runs at most " + std::to_string(kMaxCommandFrames) + " frames, not " +
+                    a.last()};
   } else if (cmd == "wait") {
     c.op = Op::Wait;
     c.values[0] = a.real("seconds", true);
+    if (c.values[0] * static_cast<double>(tally.fps) > static_cast<double>(kMaxCommandFrames))
+      throw BadLine{"wait runs at most " + std::to_string(kMaxCommandFrames) + " frames; " +
+                    shown(a.last()) + " seconds at " + std::to_string(tally.fps) +
+                    " frames a second are more"};
   } else if (cmd == "press") {
     c.op = Op::Press;
     c.name = a.word("object name");
@@ -226,8 +250,8 @@ void parseCommand(const std::vector<Token>& tokens, Command& c) {
     } else {
       c.op = Op::TapAt;
       Args point(tokens, 1);
-      c.values[0] = point.real("x");
-      c.values[1] = point.real("y");
+      c.values[0] = point.real32("x");
+      c.values[1] = point.real32("y");
       point.end();
       return;
     }
@@ -236,7 +260,7 @@ void parseCommand(const std::vector<Token>& tokens, Command& c) {
     std::string target = a.word("TYPE.OPERATION");
     size_t dot = target.find('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == target.size())
-      throw BadLine{"call needs TYPE.OPERATION, not " + target};
+      throw BadLine{"call needs TYPE.OPERATION, not " + shown(target)};
     c.name = target.substr(0, dot);
     c.text = target.substr(dot + 1);
   } else if (cmd == "advert") {
@@ -254,34 +278,161 @@ void parseCommand(const std::vector<Token>& tokens, Command& c) {
       } else if (r == "failed") {
         c.result = hw::AdvertResult::Failed;
       } else {
-        throw BadLine{"advert result must be finished, skipped or failed, not " + r};
+        throw BadLine{"advert result must be finished, skipped or failed, not " + shown(r)};
       }
     } else {
-      throw BadLine{"advert needs ready or result, not " + what};
+      throw BadLine{"advert needs ready or result, not " + shown(what)};
     }
   } else if (cmd == "expect") {
     parseExpect(a, c);
   } else {
-    throw BadLine{"unknown command " + cmd};
+    throw BadLine{"unknown command " + shown(cmd)};
   }
   a.end();
 }
 
 }  // namespace
 
+namespace {
+
+// How many frames a command runs, at most.
+int64_t framesOf(const Command& c, int64_t fps) {
+  switch (c.op) {
+    case Op::Frames:
+      return c.number;
+    case Op::Wait:
+      return static_cast<int64_t>(std::ceil(c.values[0] * static_cast<double>(fps))) + 1;
+    case Op::Load:
+    case Op::Press:
+      return 1;
+    case Op::TapAt:
+    case Op::TapName:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+enum class Read { Line, TooLong, End };
+
+// One line, without its end; a line longer than kMaxLineBytes is skipped to its end, unkept.
+Read readLine(std::istream& in, std::string& line) {
+  line.clear();
+  std::streambuf* buf = in.rdbuf();
+  bool any = false, tooLong = false;
+  for (;;) {
+    const int c = buf->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      if (!any) return Read::End;
+      break;
+    }
+    any = true;
+    if (c == '\n') break;
+    if (line.size() < kMaxLineBytes) {
+      line += static_cast<char>(c);
+    } else {
+      tooLong = true;
+    }
+  }
+  return tooLong ? Read::TooLong : Read::Line;
+}
+
+}  // namespace
+
 ParsedScript parseScript(std::istream& in) {
   ParsedScript out;
+  auto bad = [&out](int number, std::string message) {
+    if (out.errors.size() < kMaxErrors) {
+      out.errors.push_back({number, std::move(message)});
+    } else {
+      ++out.moreErrors;
+    }
+  };
+  if (!in.rdbuf()) return out;
+  Tally tally;
+  bool overRun = false;  // said once
   std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
+  for (int number = 1;; ++number) {
+    const Read read = readLine(in, line);
+    if (read == Read::End) break;
+    if (number > kMaxLines) {
+      bad(number, "a script has at most " + std::to_string(kMaxLines) + " lines");
+      break;
+    }
+    if (read == Read::TooLong) {
+      bad(number, "a line has at most " + std::to_string(kMaxLineBytes) + " bytes");
+      continue;
+    }
     try {
       std::vector<Token> tokens = tokenize(line);
       if (tokens.empty()) continue;
       Command c;
       c.line = number;
-      parseCommand(tokens, c);
+      parseCommand(tokens, c, tally);
+      if (c.op == Op::Fps) tally.fps = c.number;
+      tally.frames += framesOf(c, tally.fps);
+      if (tally.frames > kMaxScriptFrames && !overRun) {
+        overRun = true;
+        throw BadLine{"the script runs more than " + std::to_string(kMaxScriptFrames) +
+                      " frames in all"};
+      }
       out.commands.push_back(std::move(c));
-    } catch (const BadLine& bad) {
-      out.errors.push_back({number, bad.message});
+    } catch (const BadLine& bad_line) {
+      bad(number, bad_line.message);
+    }
+  }
+  return out;
+}
+
+std::string shown(std::string_view text, size_t cut) {
+  std::string out;
+  auto escape = [&out](unsigned char b) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", b);
+    out += hex;
+  };
+  size_t i = 0;
+  while (i < text.size()) {
+    if (out.size() >= cut) {
+      out += "...";
+      break;
+    }
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      if (b < 0x20 || b == 0x7F) {
+        escape(b);
+      } else {
+        out += static_cast<char>(b);
+      }
+      ++i;
+      continue;
+    }
+    // A whole UTF-8 character passes (except the C1 controls); any other byte is escaped.
+    const size_t length = b >= 0xF0 && b <= 0xF4  ? 4
+                          : b >= 0xE0             ? 3
+                          : b >= 0xC2 && b < 0xE0 ? 2
+                                                  : 0;
+    bool whole = length > 0 && i + length <= text.size() && b < 0xF5;
+    for (size_t k = 1; whole && k < length; ++k)
+      whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    if (whole && length == 2 && b == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)
+      whole = false;  // U+0080..U+009F
+    if (whole && length == 3) {
+      const auto n = static_cast<unsigned char>(text[i + 1]);
+      if ((b == 0xE0 && n < 0xA0) || (b == 0xED && n >= 0xA0))
+        whole = false;  // overlong, surrogate
+    }
+    if (whole && length == 4) {
+      const auto n = static_cast<unsigned char>(text[i + 1]);
+      if ((b == 0xF0 && n < 0x90) || (b == 0xF4 && n >= 0x90)) whole = false;
+    }
+    if (whole) {
+      out.append(text.substr(i, length));
+      i += length;
+    } else {
+      escape(b);
+      ++i;
     }
   }
   return out;

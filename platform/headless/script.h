@@ -1,5 +1,13 @@
 // The runner's script language: one command a line, `#` starts a comment, strings in double
 // quotes with \n, \" and \\ escapes. A script is parsed whole before any of it runs.
+//
+// Its limits, each an error at its line rather than a run without end:
+//   - at most kMaxLines lines, each at most kMaxLineBytes bytes long;
+//   - `frames N` and `wait S` run at most kMaxCommandFrames frames each (for a wait, at the
+//     frame rate in force there), and the whole script at most kMaxScriptFrames;
+//   - a `tap` point fits a float.
+// What an error message echoes of the script has its control bytes and broken UTF-8 escaped
+// (\xNN) and is cut after kShownBytes bytes.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +18,12 @@
 #include "engine/advert.h"
 
 namespace headless {
+
+inline constexpr int kMaxLines = 10'000'000;
+inline constexpr size_t kMaxLineBytes = 65'536;
+inline constexpr int64_t kMaxCommandFrames = 1'000'000;
+inline constexpr int64_t kMaxScriptFrames = 10'000'000;
+inline constexpr size_t kShownBytes = 64;
 
 enum class TraceMode { Default, All, Off };
 
@@ -56,11 +70,19 @@ struct ScriptError {
   std::string message;
 };
 
+inline constexpr size_t kMaxErrors = 100;
+
 struct ParsedScript {
   std::vector<Command> commands;
-  std::vector<ScriptError> errors;  // every bad line, in order; the script runs only if none
+  // The first kMaxErrors bad lines, in order; the script runs only if there are none.
+  std::vector<ScriptError> errors;
+  size_t moreErrors = 0;  // bad lines after those
 };
 
 ParsedScript parseScript(std::istream& in);
+
+// A piece of the script as an error message shows it: control bytes and what is not UTF-8
+// as \xNN, cut after `cut` bytes with "...".
+std::string shown(std::string_view text, size_t cut = kShownBytes);
 
 }  // namespace headless

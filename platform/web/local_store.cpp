@@ -3,9 +3,9 @@
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
-#include <cstdlib>
-#include <limits>
 #include <string>
+
+#include "platform/common/stored_text.h"
 
 namespace hw::web {
 
@@ -26,7 +26,8 @@ EM_JS(int, js_store_usable, (), {
   }
 });
 
-// The entry's text into `out` (at most `size` bytes with the terminator); -1 if there is none.
+// The entry's text into `out` when it fits in `size` bytes with the terminator; its length in
+// UTF-8 either way, so a longer one can be read again whole; -1 if there is none.
 EM_JS(int, js_store_read, (const char* key, char* out, int size), {
   var value = null;
   try {
@@ -34,7 +35,9 @@ EM_JS(int, js_store_read, (const char* key, char* out, int size), {
   } catch (e) {
   }
   if (value == null) return -1;  // also when it could not be read
-  return stringToUTF8(value, out, size);
+  var length = lengthBytesUTF8(value);
+  if (length < size) stringToUTF8(value, out, size);
+  return length;
 });
 
 EM_JS(int, js_store_write, (const char* key, const char* value), {
@@ -55,17 +58,6 @@ std::string fullKey(std::string_view key) {
 
 }  // namespace
 
-int32_t parseStored(std::string_view text) {
-  if (text.empty() || text.size() > 11) return 0;
-  std::string s(text);
-  char* end = nullptr;
-  const long long v = std::strtoll(s.c_str(), &end, 10);
-  if (end != s.c_str() + s.size() || v < std::numeric_limits<int32_t>::min() ||
-      v > std::numeric_limits<int32_t>::max())
-    return 0;
-  return static_cast<int32_t>(v);
-}
-
 LocalStore::LocalStore(std::function<void(bool)> saving)
     : saving_(std::move(saving)), refused_(js_store_usable() == 0), told_(!refused_) {
   if (refused_ && saving_) saving_(false);
@@ -74,9 +66,17 @@ LocalStore::LocalStore(std::function<void(bool)> saving)
 int32_t LocalStore::getInt(std::string_view key) const {
   if (auto it = written_.find(key); it != written_.end()) return it->second;
   // Tried even when writes fail: a full storage still holds the progress made before.
-  char text[16];
-  if (js_store_read(fullKey(key).c_str(), text, sizeof text) < 0) return 0;
-  return parseStored(text);
+  const std::string name = fullKey(key);
+  std::string text(32, '\0');
+  int length = js_store_read(name.c_str(), text.data(), static_cast<int>(text.size()));
+  if (length < 0) return 0;
+  if (static_cast<size_t>(length) >= text.size()) {
+    text.assign(static_cast<size_t>(length) + 1, '\0');
+    length = js_store_read(name.c_str(), text.data(), static_cast<int>(text.size()));
+    if (length < 0 || static_cast<size_t>(length) >= text.size()) return 0;  // changed meanwhile
+  }
+  text.resize(static_cast<size_t>(length));
+  return wholeFromText(text);
 }
 
 void LocalStore::setInt(std::string_view key, int32_t value) {

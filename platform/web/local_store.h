@@ -3,7 +3,9 @@
 //
 // What it promises:
 //   - every value reads back as the game last set it, for the whole visit, whatever the
-//     browser did with the write;
+//     browser did with the write; an entry found in storage reads as the file store reads a
+//     value (platform/common/stored_text.h): a number out of range is clamped, a fraction is
+//     cut, anything else is 0;
 //   - a write the browser refuses (storage full, off, or private mode) keeps the value in
 //     memory and leaves it unsaved; every later write, and every save(), tries every unsaved
 //     value again, so once the browser takes writes again all of them reach storage, not only
@@ -49,8 +51,5 @@ class LocalStore : public PreferenceStore {
   std::map<std::string, int32_t, std::less<>> written_;
   std::set<std::string, std::less<>> unsaved_;
 };
-
-// A stored entry's text as a number: 0 unless it is a whole number that fits.
-int32_t parseStored(std::string_view text);
 
 }  // namespace hw::web

@@ -9,7 +9,9 @@
 //            made by our own code, through Web Audio once a tap allows it, and keeps its
 //            sound toggle's setting apart
 //   storage  localStorage (local_store.h); while the browser refuses it, the game keeps the
-//            values in memory and tries them again (hw_save)
+//            values in memory and tries them again (hw_save). The page's menu takes the saved
+//            game along as a code (hw_export, hw_read_code, hw_import), and once the game has
+//            saved something (Module.onPlayed) the page asks the browser to keep its storage
 //   back     the browser's back button and a phone's back gesture: while hw_wants_back the
 //            page keeps a history entry of its own, and going back from it calls hw_back
 //   missing  real adverts (the game's stand-in plays instead); keys; full screen outside the
@@ -26,8 +28,16 @@
 //   hw_save()               tries again every value the browser has refused so far
 //   hw_back()               the back action (game/session.h); 1 if back is still the game's
 //   hw_wants_back()         1 while back is the game's: past the title, or over a popup on it
+//   hw_export()             the saved game as code US description US file text
+//                           (game/services/save_code.h)
+//   hw_read_code(text)      what a code or a save file's text holds: "1" US description, or
+//                           "0" US what is wrong with it, in a sentence for the player
+//   hw_import(text)         puts the code's five values in place of the saved game's and
+//                           starts the game again from the title; 1 if done, 0 for a bad code
+//                           (nothing changed)
 //
-// The page hears from the game through Module.onSound(clip) and Module.onSaving(saving).
+// The page hears from the game through Module.onSound(clip), Module.onSaving(saving) and
+// Module.onPlayed(), once, at the first value the game saves in a visit.
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
@@ -37,6 +47,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "game/services/save_code.h"
 #include "game/session.h"
 #include "platform/common/synth.h"
 #include "platform/web/local_store.h"
@@ -52,25 +63,56 @@ EM_JS(void, js_saving, (int saving), {
   if (Module["onSaving"]) Module["onSaving"](saving > 0, Module["storageError"] || "");
 });
 
+EM_JS(void, js_played, (), {
+  if (Module["onPlayed"]) Module["onPlayed"]();
+});
+
+// The browser's store, telling the page once that the game has saved something: the player
+// has played, and there is progress worth asking the browser to keep.
+class PlayedStore : public hw::PreferenceStore {
+ public:
+  explicit PlayedStore(hw::web::LocalStore& store) : store_(store) {}
+  int32_t getInt(std::string_view key) const override { return store_.getInt(key); }
+  void setInt(std::string_view key, int32_t value) override {
+    store_.setInt(key, value);
+    if (told_) return;
+    told_ = true;
+    js_played();
+  }
+
+ private:
+  hw::web::LocalStore& store_;
+  bool told_ = false;
+};
+
 class PageSound : public hw::SoundPlayer {
  public:
   void play(std::string_view clip) override { js_play(std::string(clip).c_str()); }
 };
 
-struct Game {
+// The store outlives the games played on it: an import starts a new game on the same store,
+// which keeps what the browser has not taken yet.
+struct Saved {
   hw::web::LocalStore store{[](bool saving) { js_saving(saving ? 1 : 0); }};
+  PlayedStore played{store};
+};
+
+struct Game {
   game::Session session;
   hw::Engine& engine = session.engine();
   PageSound sound;
 
-  Game(uint32_t seed, bool developer)
+  Game(hw::PreferenceStore& store, uint32_t seed, bool developer)
       : session(store, {.scenes = {.developer = developer}, .seed = seed}) {
     engine.setSoundPlayer(&sound);
   }
   ~Game() { engine.setSoundPlayer(nullptr); }
 };
 
+std::unique_ptr<Saved> theSaved;
 std::unique_ptr<Game> theGame;
+uint32_t theSeed = 0;
+bool theDeveloper = false;
 std::string reply;  // the last string handed to the page; valid until the next call
 std::vector<float> clipSamples;
 
@@ -79,8 +121,13 @@ std::vector<float> clipSamples;
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE int hw_start(uint32_t seed, int developer) {
-  if (!theGame) theGame = std::make_unique<Game>(seed, developer == 1);
-  return theGame->store.saving() ? 1 : 0;
+  if (!theGame) {
+    theSaved = std::make_unique<Saved>();
+    theSeed = seed;
+    theDeveloper = developer == 1;
+    theGame = std::make_unique<Game>(theSaved->played, theSeed, theDeveloper);
+  }
+  return theSaved->store.saving() ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* hw_frame(double seconds) {
@@ -130,7 +177,7 @@ EMSCRIPTEN_KEEPALIVE int hw_covered(float x, float y) {
 }
 
 EMSCRIPTEN_KEEPALIVE void hw_save() {
-  if (theGame) theGame->store.save();
+  if (theSaved) theSaved->store.save();
 }
 
 EMSCRIPTEN_KEEPALIVE int hw_back() {
@@ -141,6 +188,32 @@ EMSCRIPTEN_KEEPALIVE int hw_back() {
 
 EMSCRIPTEN_KEEPALIVE int hw_wants_back() {
   return theGame && theGame->session.wantsBack() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* hw_export() {
+  reply.clear();
+  if (!theSaved) return reply.c_str();
+  const game::SavedGame saved = game::readSavedGame(theSaved->store);
+  reply = game::encodeSaveCode(saved) + '\x1f' + game::describeSavedGame(saved) + '\x1f' +
+          game::saveFileText(saved);
+  return reply.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* hw_read_code(const char* text) {
+  const game::CodeReading code = game::readSaveCode(text);
+  reply = code.game ? "1\x1f" + game::describeSavedGame(*code.game) : "0\x1f" + code.problem;
+  return reply.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int hw_import(const char* text) {
+  if (!theGame) return 0;
+  const game::CodeReading code = game::readSaveCode(text);
+  if (!code.game) return 0;
+  // The game that was playing goes first, so nothing of it writes over what comes in.
+  theGame.reset();
+  game::writeSavedGame(theSaved->played, *code.game);
+  theGame = std::make_unique<Game>(theSaved->played, theSeed, theDeveloper);
+  return 1;
 }
 
 }  // extern "C"

@@ -67,14 +67,15 @@ fs.copyFileSync(args['font-license'], path.join(out, 'fonts', 'Comfortaa-LICENSE
 const sizeOf = name => fs.statSync(path.join(out, name)).size;
 const downloads = Object.fromEntries(['game.wasm', 'art.json', 'fonts/comfortaa.woff2'].map(n => [n, sizeOf(n)]));
 // What the page fetches before the title shows, after index.html itself.
-const downloadedAtStart = ['app.js', 'game.js', ...Object.keys(downloads)];
+const downloadedAtStart = ['app.js', 'save_menu.js', 'game.js', ...Object.keys(downloads)];
 put('index.html', shell('index.html'));
 put('manifest.webmanifest', JSON.stringify(JSON.parse(shell('manifest.webmanifest'))));
 put('app.js', shell('app.js').replace('/*SIZES*/{}', JSON.stringify(downloads)));
+put('save_menu.js', shell('save_menu.js'));
 
 // The service worker keeps everything the game needs to start (the PNG icons are only for
 // installing, which happens online); its version follows all the files.
-const cached = ['index.html', 'app.js', 'game.js', 'game.wasm', 'art.json', 'fonts/comfortaa.woff2',
+const cached = ['index.html', 'app.js', 'save_menu.js', 'game.js', 'game.wasm', 'art.json', 'fonts/comfortaa.woff2',
   'manifest.webmanifest', 'icon.svg'];
 const hash = createHash('sha256');
 for (const name of [...cached, 'icon-192.png', 'icon-512.png'])

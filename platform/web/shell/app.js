@@ -575,6 +575,7 @@
 
   let frameRequest = 0;
   let last = null;
+  let held = false;  // the page's menu is open: the game stands still
   function tick(now) {
     frameRequest = requestAnimationFrame(tick);
     const seconds = last === null ? 0 : Math.min(Math.max((now - last) / 1000, 0), LONGEST_FRAME);
@@ -586,7 +587,7 @@
     draw(reply);
   }
   function run() {
-    if (document.hidden) {
+    if (document.hidden || held) {
       cancelAnimationFrame(frameRequest);
       frameRequest = 0;
       last = null;
@@ -632,6 +633,44 @@
   }
   const saveNow = () => { if (api && retryTimer) api.save(); };
 
+  // A browser may clear a site's storage when space runs short (and some after days without
+  // a visit); once the player has progress, the page asks it to keep the saved game. The
+  // browser decides, often without asking the player; the answer goes to the console.
+  let keepAsked = false;
+  function askToKeep() {
+    if (keepAsked || !navigator.storage || !navigator.storage.persist) return;
+    keepAsked = true;
+    navigator.storage.persisted()
+        .then(kept => kept || navigator.storage.persist())
+        .then(kept => console.info(kept ? 'heartwood: the browser keeps the saved game until it is cleared by hand'
+            : 'heartwood: the browser may clear the saved game when it runs short of space'))
+        .catch(e => console.warn('heartwood: cannot ask the browser to keep the saved game', e));
+  }
+
+  // The page's menu for the saved game (save_menu.js): the game makes and reads the codes.
+  function offerSaveMenu() {
+    if (!window.heartwoodSaveMenu) return;
+    const fields = s => s.split(US);
+    window.heartwoodSaveMenu({
+      exportGame: () => {
+        const [code, holds, file] = fields(api.exportGame());
+        return {code, holds, file};
+      },
+      readCode: text => {
+        const [ok, words] = fields(api.readCode(String(text)));
+        return {ok: ok === '1', words};
+      },
+      importCode: text => api.importCode(String(text)) === 1,
+      hold: on => {
+        held = on;
+        last = null;
+        run();
+      },
+      tell: words => tell(words, 6000),
+      face: name => art.has(name) ? `url("${art.get(name).src}")` : 'none',
+    });
+  }
+
   // Only when the address asks for it (?test=1): where things are, for the browser tests.
   // It reads; nothing in it changes the game.
   function offerTestQuery() {
@@ -660,6 +699,7 @@
       wasmBinary: wasm,
       onSound: name => pending.push(name),
       onSaving: saving,
+      onPlayed: askToKeep,
     });
     const call = (name, result, args) => heap.cwrap(name, result, args);
     api = {
@@ -674,12 +714,16 @@
       save: call('hw_save', null, []),
       back: call('hw_back', 'number', []),
       wantsBack: call('hw_wants_back', 'number', []),
+      exportGame: call('hw_export', 'string', []),
+      readCode: call('hw_read_code', 'string', ['string']),
+      importCode: call('hw_import', 'number', ['string']),
     };
     // ?dev=1: the stage's cheat and reset buttons, for whoever works on the game.
     api.start(seed(), params.get('dev') === '1' ? 1 : 0);
     if (params.get('test') === '1') offerTestQuery();
     showMute();
     muteButton.style.display = 'block';
+    offerSaveMenu();
     loading.hidden = true;
     loading.style.display = 'none';
     document.addEventListener('visibilitychange', () => {

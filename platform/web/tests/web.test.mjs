@@ -446,7 +446,7 @@ test('the size figures are the build\'s own, and the README quotes none', () => 
   const gzipped = name => zlib.gzipSync(fs.readFileSync(path.join(SITE, name)), {level: 6}).length;
   for (const f of figures.files) assert.equal(f.gzipped, gzipped(f.name), f.name);
   assert.equal(figures.total, figures.files.reduce((sum, f) => sum + f.gzipped, 0));
-  const start = ['index.html', 'app.js', 'game.js', 'game.wasm', 'art.json', 'fonts/comfortaa.woff2'];
+  const start = ['index.html', 'app.js', 'save_menu.js', 'game.js', 'game.wasm', 'art.json', 'fonts/comfortaa.woff2'];
   assert.equal(figures.beforeTitle, start.reduce((sum, name) => sum + gzipped(name), 0));
 
   const readme = fs.readFileSync(new URL('../../../README.md', import.meta.url), 'utf8');
@@ -502,4 +502,159 @@ test('back closes the book and keeps the game, and on the title leaves the page'
   await back();
   await waitUntil('the page before the game', async () => page.url() === BASE + 'index.html?from=1', 5000);
   assert.deepEqual(page.errors, []);
+});
+
+// --- the saved game taken along, through the page's menu beside the game
+
+// What `heartwood --export` writes on the desktop for this game: the same code works here.
+const AWAY = {'heartwood.Level': '3', 'heartwood.Heart': '250', 'heartwood.HideNum': '6',
+  'heartwood.afterTuto': '1', 'heartwood.Stg1LvNeedsHeart': '250'};  // a cost the ladder would not give
+const AWAY_CODE = '043F-80RC-0BT0-6DK1-SM';
+const AWAY_HOLDS = 'Level 3, 250 hearts, 6 pages read';
+
+async function menu(page, action) {
+  if (!await page.isVisible('#saved-game')) {
+    await page.locator('#menu').tap();
+    await page.waitForSelector('#saved-game[open]');
+  }
+  if (action) await page.locator(`#saved-game [data-pane=choose] [data-do=${action}]`).tap();
+}
+const shownIn = (page, name) => page.textContent(`#saved-game [data-show=${name}]`);
+
+// A game played a little, to be replaced: level 1 after the tutorial.
+async function someGame(page) {
+  await open(page);
+  await playToMainScene(page);
+  await throughTutorial(page);
+  await closeStory(page);
+  return savedGame(page);
+}
+
+test('export gives the code and a file, and import brings the game back exactly, restarted', async () => {
+  const {page: away} = await browser();
+  await open(away);
+  await away.evaluate(values => Object.entries(values).forEach(([k, v]) => localStorage.setItem(k, v)), AWAY);
+  await away.reload();
+  await away.waitForFunction(() => window.heartwoodTest);
+  await menu(away, 'export');
+  assert.equal(await shownIn(away, 'holds'), AWAY_HOLDS);
+  assert.equal(await shownIn(away, 'code'), AWAY_CODE, 'the code the desktop makes for the same game');
+  const [download] = await Promise.all([away.waitForEvent('download'),
+    away.locator('#saved-game [data-do=download]').tap()]);
+  const file = fs.readFileSync(await download.path(), 'utf8');
+  assert.match(file, new RegExp(`^code: ${AWAY_CODE}$`, 'm'));
+  assert.ok(file.includes(AWAY_HOLDS));
+  await away.locator('#saved-game [data-do=close]').tap();
+  assert.equal(await away.isVisible('#saved-game'), false);
+
+  const cases = [
+    {what: 'a code typed in lower case, spaced', give: async page => {
+      await page.fill('#saved-game textarea', AWAY_CODE.toLowerCase().replaceAll('-', ' '));
+      await page.locator('#saved-game [data-do=check]').tap();
+    }},
+    {what: 'the exported file', give: async page => {
+      await page.setInputFiles('#saved-game input[type=file]', {name: 'saved.txt', mimeType: 'text/plain',
+        buffer: Buffer.from(file)});
+    }},
+  ];
+  for (const {what, give} of cases) {
+    const {page} = await browser();
+    const before = await someGame(page);
+    assert.equal(before['heartwood.Level'], '1', what);
+    await menu(page, 'import');
+    await give(page);
+    await page.waitForSelector('#saved-game [data-pane=confirm]:not([hidden])');
+    assert.equal(await shownIn(page, 'incoming'), AWAY_HOLDS, what);
+    assert.match(await shownIn(page, 'now'), /^Level 1, /, `${what}: what it replaces`);
+    await page.locator('#saved-game [data-do=replace]').tap();
+    await waitUntil('the menu to close', async () => !await page.isVisible('#saved-game'), 3000);
+    assert.deepEqual(await savedGame(page), AWAY, `${what}: the five values as they were`);
+    await active(page, 'BtnPlay', 3000);  // the game starts again, from the title
+    await playToMainScene(page);
+    assert.equal(await text(page, 'heartNumTxt'), '250', what);
+    assert.equal(await text(page, 'stageLvTxt'), 'Lv 3', what);
+    await page.reload();
+    await page.waitForFunction(() => window.heartwoodTest);
+    assert.deepEqual(await savedGame(page), AWAY, `${what}: after a reload`);
+    assert.deepEqual(page.errors, []);
+  }
+});
+
+test('a bad code, a bad file or a "not now" changes nothing', async () => {
+  const {page} = await browser();
+  const before = await someGame(page);
+  const typo = AWAY_CODE.replace('RC', 'CR');
+  await menu(page, 'import');
+  for (const [code, says] of [[typo, /mistake/], ['', /no code here/], ['hello, world!', /no code has/],
+    [AWAY_CODE.slice(0, 9), /right length/]]) {
+    await page.fill('#saved-game textarea', code);
+    await page.locator('#saved-game [data-do=check]').tap();
+    assert.match(await shownIn(page, 'problem'), says, code);
+    assert.equal(await page.isVisible('#saved-game [data-pane=import]'), true, `${code}: no question`);
+  }
+  await page.setInputFiles('#saved-game input[type=file]', {name: 'photo.png', mimeType: 'image/png',
+    buffer: Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])});
+  await waitUntil('the file to be refused', async () => /no code has/.test(await shownIn(page, 'problem')), 3000);
+
+  await page.fill('#saved-game textarea', AWAY_CODE);
+  await page.locator('#saved-game [data-do=check]').tap();
+  await page.locator('#saved-game [data-pane=confirm] [data-do=import]').tap();  // not now
+  await page.locator('#saved-game [data-do=close]').tap();
+  assert.deepEqual(await savedGame(page), before);
+  assert.equal(await text(page, 'stageLvTxt'), 'Lv 1', 'the game plays on as it was');
+  assert.deepEqual(page.errors, []);
+});
+
+test('the game stands still while the menu is open', async () => {
+  const {page} = await browser();
+  await someGame(page);
+  const picture = () => page.evaluate(() => document.getElementById('game').toDataURL());
+  await menu(page);
+  const held = await picture();
+  await page.waitForTimeout(1500);
+  assert.equal(await picture(), held, 'nothing moves behind the menu');
+  const box = await page.locator('#saved-game').boundingBox();
+  await page.touchscreen.tap(box.x + 6, box.y + box.height / 2);  // its own margin
+  assert.equal(await page.isVisible('#saved-game'), true, 'a tap inside keeps the menu');
+  await page.touchscreen.tap(box.x / 2, box.y + box.height / 2);  // the dimmed page around it
+  await waitUntil('the menu to close', async () => !await page.isVisible('#saved-game'), 3000);
+  await waitUntil('the game to move again', async () => await picture() !== held, 5000);
+  await tap(page, 'BtnBookClick');
+  await active(page, 'PopupBook');
+});
+
+test('a stored value that is no 32-bit whole number reads as on the desktop', async () => {
+  const {page} = await browser();
+  await open(page);
+  for (const [stored, shown] of [['99999999999', '2147483647'], ['-5e20', '-2147483648'], ['12.9', '12'],
+    ['abc', '0']]) {
+    await page.evaluate(v => {
+      localStorage.setItem('heartwood.afterTuto', '1');
+      localStorage.setItem('heartwood.Level', '1');
+      localStorage.setItem('heartwood.Heart', v);
+    }, stored);
+    await page.reload();
+    await page.waitForFunction(() => window.heartwoodTest);
+    await playToMainScene(page);
+    assert.equal(await text(page, 'heartNumTxt'), shown, stored);
+  }
+});
+
+test('the page asks the browser to keep the saved game once, after the player has played', async () => {
+  const {context, page} = await browser();
+  await context.addInitScript(() => {
+    window.keepAsked = 0;
+    navigator.storage.persisted = async () => false;
+    navigator.storage.persist = async () => { window.keepAsked++; return true; };
+  });
+  await open(page);
+  await page.waitForTimeout(300);
+  assert.equal(await page.evaluate(() => window.keepAsked), 0, 'not for a look at the title');
+  await playToMainScene(page);
+  await throughTutorial(page);
+  await closeStory(page);
+  await waitUntil('the browser to be asked', () => page.evaluate(() => window.keepAsked === 1), 3000);
+  await tap(page, 'BtnBookClick');
+  await active(page, 'PopupBook');
+  assert.equal(await page.evaluate(() => window.keepAsked), 1, 'once');
 });

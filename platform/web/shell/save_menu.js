@@ -1,0 +1,237 @@
+// The page's own small menu beside the game, for the saved game: Export shows it as a code to
+// copy and offers it as a file; Import takes a code or such a file, shows what it holds and
+// what it replaces, asks, then has the game put it in place and start again from the title.
+// The game reads and checks the codes (game/services/save_code.h), so a code from the desktop
+// works here and back. The game stands still while the menu is open.
+//
+// app.js hands it the game's calls once the game runs:
+//   heartwoodSaveMenu({exportGame, readCode, importCode, hold, tell, face})
+//     exportGame()      -> {code, holds, file}
+//     readCode(text)    -> {ok, words}: what the code holds, or what is wrong with it
+//     importCode(text)  -> true once the game holds it and has started again
+//     hold(on)          stops or restarts the game's clock
+//     tell(words)       the page's notice
+//     face(name)        a picture of the game's art as a CSS url(), or 'none'
+(() => {
+  'use strict';
+
+  const W = 1280, H = 720;
+  const CENTRE = [864, 672], SIZE = 72;  // canvas units: left of the sound toggle
+  const FILE_NAME = 'heartwood-saved-game.txt';
+  const LONGEST_FILE = 8192;  // bytes read of a chosen file; a save file is far smaller
+
+  const STYLE = `
+#menu {
+  position: absolute; display: block; padding: 0; border: 0; cursor: pointer; touch-action: none;
+  background: var(--dots) center / 60% no-repeat, var(--face) center / 100% no-repeat;
+}
+#menu:focus-visible { outline: 3px solid #EE7788; border-radius: 50%; }
+#saved-game {
+  border: 0; border-radius: 1em; padding: .8em 1.2em; background: #FFFFEE; color: #665544;
+  box-shadow: 0 4px 16px rgba(0, 0, 0, .35); width: min(92vw, 30em); max-height: 94vh;
+  box-sizing: border-box; overflow: auto; font: 15px/1.35 Comfortaa, "Trebuchet MS", sans-serif;
+  text-align: center;
+}
+#saved-game::backdrop { background: rgba(0, 0, 0, .45); }
+#saved-game h2 { margin: 0 0 .3em; font-size: 1.25em; font-weight: normal; color: #EE7788; }
+#saved-game p { margin: .35em 0; }
+#saved-game button {
+  min-width: 44px; min-height: 44px; margin: .25em; padding: .3em 1.1em; border: 0;
+  border-radius: 22px; background: #EE7788; color: #fff; font: inherit; cursor: pointer;
+}
+#saved-game button.quiet { background: #FFCCDD; color: #665544; }
+#saved-game button:focus-visible { outline: 3px solid #665544; }
+#saved-game .code {
+  display: block; margin: .3em auto; padding: .3em .6em; border-radius: .4em; background: #fff;
+  font: 1.2em/1.4 monospace; letter-spacing: .06em; -webkit-user-select: all; user-select: all;
+  word-break: break-all;
+}
+#saved-game textarea {
+  display: block; width: 100%; box-sizing: border-box; margin: .3em 0; padding: .3em .5em;
+  border: 2px solid #FFCCDD; border-radius: .4em; font: 1.1em monospace; resize: none;
+  -webkit-user-select: text; user-select: text; text-transform: uppercase;
+}
+#saved-game .problem { color: #B03040; min-height: 1.35em; }
+#saved-game [hidden] { display: none; }
+`;
+
+  const MARKUP = `
+<h2 id="saved-game-title">Your saved game</h2>
+<section data-pane="choose">
+  <p>Take your game to another phone or computer, or bring one here.</p>
+  <button type="button" data-do="export">Export</button>
+  <button type="button" data-do="import">Import</button>
+</section>
+<section data-pane="export" hidden>
+  <p data-show="holds"></p>
+  <p>Keep this code, or save it as a file, to play on elsewhere:</p>
+  <output class="code" data-show="code"></output>
+  <button type="button" data-do="copy">Copy</button>
+  <button type="button" data-do="download">Save as a file</button>
+  <p data-show="copied" role="status"></p>
+</section>
+<section data-pane="import" hidden>
+  <label for="saved-game-code">Paste or type a code, or open a saved file:</label>
+  <textarea id="saved-game-code" rows="2" spellcheck="false" autocomplete="off"
+    autocapitalize="characters"></textarea>
+  <input type="file" accept=".txt,text/plain" hidden>
+  <button type="button" class="quiet" data-do="file">Open a file</button>
+  <button type="button" data-do="check">Go on</button>
+  <p class="problem" data-show="problem" role="alert"></p>
+</section>
+<section data-pane="confirm" hidden>
+  <p>Your game now: <span data-show="now"></span></p>
+  <p>The code holds: <span data-show="incoming"></span></p>
+  <p>Replace your game with it? The game now is lost unless you exported it.</p>
+  <button type="button" data-do="replace">Replace</button>
+  <button type="button" class="quiet" data-do="import">Not now</button>
+</section>
+<button type="button" class="quiet" data-do="close">Close</button>
+`;
+
+  // Three dots on the game's round button.
+  const DOTS = 'url("data:image/svg+xml,' + encodeURIComponent(
+      '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 60 60" fill="#fff">' +
+      '<circle cx="14" cy="30" r="6"/><circle cx="30" cy="30" r="6"/><circle cx="46" cy="30" r="6"/></svg>') + '")';
+
+  window.heartwoodSaveMenu = game => {
+    const style = document.createElement('style');
+    style.textContent = STYLE;
+    document.head.append(style);
+
+    const button = document.createElement('button');
+    button.id = 'menu';
+    button.type = 'button';
+    button.setAttribute('aria-label', 'Saved game: export or import');
+    button.setAttribute('aria-haspopup', 'dialog');
+    button.style.setProperty('--face', game.face('round_button'));
+    button.style.setProperty('--dots', DOTS);
+
+    const dialog = document.createElement('dialog');
+    dialog.id = 'saved-game';
+    dialog.setAttribute('aria-labelledby', 'saved-game-title');
+    dialog.innerHTML = MARKUP;
+    const canvas = document.getElementById('game');
+    canvas.after(button, dialog);
+
+    const part = name => dialog.querySelector(`[data-show="${name}"]`);
+    const input = dialog.querySelector('textarea');
+    const picker = dialog.querySelector('input[type=file]');
+    let exported = null;
+
+    // Beside the sound toggle, on the canvas wherever the page puts it.
+    function place() {
+      const r = canvas.getBoundingClientRect();
+      const k = r.width / W, size = SIZE * k;
+      Object.assign(button.style, {
+        left: r.left + (CENTRE[0] - SIZE / 2) * k + 'px',
+        top: r.top + (H - CENTRE[1] - SIZE / 2) * (r.height / H) + 'px',
+        width: size + 'px', height: size + 'px',
+      });
+    }
+    place();
+    window.addEventListener('resize', place);
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', place);
+
+    function show(pane) {
+      for (const section of dialog.querySelectorAll('[data-pane]')) section.hidden = section.dataset.pane !== pane;
+      const first = dialog.querySelector(`[data-pane="${pane}"] textarea, [data-pane="${pane}"] button`);
+      if (first) first.focus();
+    }
+
+    function open() {
+      if (dialog.open) return;
+      game.hold(true);
+      part('problem').textContent = '';
+      part('copied').textContent = '';
+      show('choose');
+      dialog.showModal();
+    }
+    dialog.addEventListener('close', () => {
+      game.hold(false);
+      button.focus();
+    });
+    // A tap on the dimmed page around the menu closes it, as on the game's popups (the
+    // backdrop's taps come to the dialog itself, as do those on its own margin).
+    dialog.addEventListener('click', e => {
+      if (e.target !== dialog) return;
+      const r = dialog.getBoundingClientRect();
+      if (e.clientX < r.left || e.clientX > r.right || e.clientY < r.top || e.clientY > r.bottom) dialog.close();
+    });
+    button.addEventListener('click', open);
+
+    let incoming = '';
+    function check(text) {
+      const reading = game.readCode(text);
+      if (!reading.ok) {
+        part('problem').textContent = reading.words;
+        return;
+      }
+      incoming = text;
+      part('problem').textContent = '';
+      part('now').textContent = game.exportGame().holds;
+      part('incoming').textContent = reading.words;
+      show('confirm');
+    }
+
+    const actions = {
+      export() {
+        exported = game.exportGame();
+        part('holds').textContent = exported.holds;
+        part('code').textContent = exported.code;
+        part('copied').textContent = '';
+        show('export');
+      },
+      import() {
+        part('problem').textContent = '';
+        show('import');
+      },
+      async copy() {
+        try {
+          await navigator.clipboard.writeText(exported.code);
+          part('copied').textContent = 'Copied.';
+        } catch (e) {
+          getSelection().selectAllChildren(part('code'));
+          part('copied').textContent = 'Hold the code to copy it.';
+        }
+      },
+      download() {
+        const link = document.createElement('a');
+        link.href = URL.createObjectURL(new Blob([exported.file], {type: 'text/plain'}));
+        link.download = FILE_NAME;
+        link.click();
+        setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+      },
+      file() { picker.click(); },
+      check() { check(input.value); },
+      replace() {
+        if (!game.importCode(incoming)) {
+          show('import');
+          part('problem').textContent = game.readCode(incoming).words;
+          return;
+        }
+        input.value = '';
+        dialog.close();
+        game.tell('Your saved game is back: ' + part('incoming').textContent + '.');
+      },
+      close() { dialog.close(); },
+    };
+    dialog.addEventListener('click', e => {
+      const what = e.target.closest('[data-do]');
+      if (what && actions[what.dataset.do]) actions[what.dataset.do]();
+    });
+    picker.addEventListener('change', async () => {
+      const chosen = picker.files[0];
+      picker.value = '';
+      if (!chosen) return;
+      try {
+        input.value = await chosen.slice(0, LONGEST_FILE).text();
+      } catch (e) {
+        part('problem').textContent = 'That file cannot be read.';
+        return;
+      }
+      check(input.value);
+    });
+    return {place, open};
+  };
+})();
