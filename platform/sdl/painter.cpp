@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace hw::sdl {
 
@@ -285,26 +287,71 @@ void Painter::unreadable(const std::string& sprite, const std::string& why) {
   warn_(why);
 }
 
-Painter::Cached* Painter::picture(const std::string& sprite, float width, float height) {
-  Svg* s = svg(sprite);
-  if (!s) return nullptr;
+Painter::Raster Painter::plan(const std::string& sprite, float width, float height) {
+  Raster r;
+  r.svg = svg(sprite);
+  if (!r.svg) return r;
+  const Svg* s = r.svg;
   // Rasterise at the next scale step above what is shown, keeping the picture's own shape.
-  int w = 0, h = 0;
-  std::string key;
   if (s->width > 0 && s->height > 0) {
     const float needed =
         std::max(width / static_cast<float>(s->width), height / static_cast<float>(s->height));
     int step = scaleStep(needed);
     const float largest = static_cast<float>(std::max(s->width, s->height));
     while (step > -40 && largest * stepScale(step) > kMaxTexture) --step;
-    w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(s->width) * stepScale(step))));
-    h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(s->height) * stepScale(step))));
-    key = sprite + '\n' + std::to_string(step);
+    r.w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(s->width) * stepScale(step))));
+    r.h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(s->height) * stepScale(step))));
+    r.key = sprite + '\n' + std::to_string(step);
   } else {
-    w = std::min(kMaxTexture, static_cast<int>(std::ceil(stepScale(scaleStep(width)))));
-    h = std::min(kMaxTexture, static_cast<int>(std::ceil(stepScale(scaleStep(height)))));
-    key = sprite + '\n' + std::to_string(w) + 'x' + std::to_string(h);
+    r.w = std::min(kMaxTexture, static_cast<int>(std::ceil(stepScale(scaleStep(width)))));
+    r.h = std::min(kMaxTexture, static_cast<int>(std::ceil(stepScale(scaleStep(height)))));
+    r.key = sprite + '\n' + std::to_string(r.w) + 'x' + std::to_string(r.h);
   }
+  return r;
+}
+
+void Painter::prepare(const std::vector<DrawItem>& items, const Letterbox& box) {
+  // Every picture not yet rasterised at its size, once each.
+  std::vector<Raster> jobs;
+  std::set<std::string> queued;
+  for (const DrawItem& item : items) {
+    if (item.kind != DrawItem::Kind::Image || item.sprite.empty() || item.color.a <= 0) continue;
+    const float w = std::abs(item.size.x) * box.scale, h = std::abs(item.size.y) * box.scale;
+    if (w < 0.5f || h < 0.5f) continue;
+    Raster r = plan(spriteFor(item), w, h);
+    if (r.svg && !pictures_.count(r.key) && queued.insert(r.key).second) jobs.push_back(r);
+  }
+  if (jobs.size() < 2) return;
+  // The rasterising is the slow part and needs nothing but the picture's words: it is shared
+  // out among threads; the textures are made here, on the renderer's own thread.
+  std::vector<SDL_Surface*> surfaces(jobs.size(), nullptr);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < jobs.size();)
+      surfaces[i] = rasterise(jobs[i].svg->bytes, jobs[i].w, jobs[i].h);
+  };
+  const size_t helpers =
+      std::min<size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (!surfaces[i]) continue;  // left to picture(), which says why
+    Cached c{upload(renderer_, surfaces[i]), surfaces[i]->w, surfaces[i]->h, frame_};
+    SDL_FreeSurface(surfaces[i]);
+    if (!c.texture) continue;
+    jobs[i].svg->drawn = true;
+    pictures_.emplace(jobs[i].key, c);
+  }
+}
+
+Painter::Cached* Painter::picture(const std::string& sprite, float width, float height) {
+  Raster plan = this->plan(sprite, width, height);
+  Svg* s = plan.svg;
+  if (!s) return nullptr;
+  const int w = plan.w, h = plan.h;
+  std::string key = std::move(plan.key);
   if (auto it = pictures_.find(key); it != pictures_.end()) {
     it->second.lastUsed = frame_;
     return &it->second;

@@ -62,6 +62,9 @@ class Painter {
               const PixelRect& clip);
   // Where `item` can touch pixels as it is drawn: its picture's box, or its text's as wrapped.
   PixelRect itemBox(const DrawItem& item, const Letterbox& box);
+  // Rasterises, side by side, every picture of `items` not yet rasterised at the size shown,
+  // so the first frame (or the first after a resize) does not wait for them one by one.
+  void prepare(const std::vector<DrawItem>& items, const Letterbox& box);
   // The end of a frame drawn piece by piece: textures long unused may go.
   void endFrame();
   // Blends `color` over a rectangle of the canvas, given by its centre and size in canvas units.
@@ -86,7 +89,14 @@ class Painter {
     uint64_t lastUsed = 0;
   };
 
+  // Which raster of a picture shows it at `width` x `height` pixels.
+  struct Raster {
+    Svg* svg = nullptr;
+    std::string key;
+    int w = 0, h = 0;
+  };
   Svg* svg(const std::string& sprite);
+  Raster plan(const std::string& sprite, float width, float height);
   void unreadable(const std::string& sprite, const std::string& why);
   // The picture a button shows in its look: "<sprite>_pressed" or "_disabled" where the art has
   // one, else the sprite itself.

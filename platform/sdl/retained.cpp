@@ -84,6 +84,7 @@ bool RetainedFrame::update(const std::vector<DrawItem>& items, const Letterbox& 
   if (!targets_ || ((w != width_ || h != height_) && !makeTargets(w, h))) {
     // Nothing kept: a change means drawing everything again, as it is shown.
     if (!whole_ && changedPlaces(shown_, items, bounds, screen).empty()) return false;
+    if (whole_) painter_.prepare(items, box);
     shown_ = items;
     box_ = box;
     whole_ = false;
@@ -91,6 +92,7 @@ bool RetainedFrame::update(const std::vector<DrawItem>& items, const Letterbox& 
     return true;
   }
 
+  if (whole_) painter_.prepare(items, box);
   const std::vector<PixelRect> places =
       whole_ ? std::vector<PixelRect>{screen} : changedPlaces(shown_, items, bounds, screen);
   if (places.empty()) return false;
