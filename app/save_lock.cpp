@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,9 +14,20 @@ SaveLock::SaveLock(const std::string& dataDir) {
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   const std::string path = dataDir + "/" + std::string(kLockFileName);
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // No link is followed (one to a path that is not there would make it) and nothing blocks.
+  constexpr int kSafe = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | kSafe, 0644);
+  if (fd_ < 0 && errno == ELOOP) {
+    ::unlink(path.c_str());  // the link itself goes; whatever it points to is left alone
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | kSafe, 0644);
+  }
   // A lock file left by someone else that we may only read still locks.
-  if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | kSafe);
+  struct stat st {};
+  if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(fd_);
+    fd_ = -1;
+  }
   if (fd_ < 0) return;
   int taken = 0;
   do {

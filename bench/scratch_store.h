@@ -14,10 +14,10 @@
 
 namespace bench {
 
-// Runs `body(store)` on a fresh file store; a warning from the store, or no directory to put
-// it in, ends the benchmark with that error.
+// Runs `body(store)` on a fresh file store; a warning from the store (unless one is expected),
+// or no directory to put it in, ends the benchmark with that error.
 template <class Body>
-void onScratchFileStore(benchmark::State& state, Body&& body) {
+void onScratchFileStore(benchmark::State& state, Body&& body, bool warningsExpected = false) {
   namespace fs = std::filesystem;
   std::string dir = (fs::temp_directory_path() / "heartwood-bench-XXXXXX").string();
   if (mkdtemp(dir.data()) == nullptr) {
@@ -29,7 +29,7 @@ void onScratchFileStore(benchmark::State& state, Body&& body) {
     hw::FilePreferenceStore store((fs::path(dir) / hw::kPrefsFileName).string(),
                                   [&](const hw::StoreWarning& told) { warning = told.detail; });
     body(store);
-    if (!warning.empty()) state.SkipWithError(warning.c_str());
+    if (!warning.empty() && !warningsExpected) state.SkipWithError(warning.c_str());
   }
   std::error_code ec;
   fs::remove_all(dir, ec);

@@ -1,6 +1,7 @@
 // One preference write: to the file store (a committed, fully synced transaction) and, for
 // comparison, to the in-memory store.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdint>
 #include <string>
@@ -18,6 +19,28 @@ void BM_FileStoreWrite(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_FileStoreWrite);
+
+// A write while another connection holds the file's write lock: it must not wait for it.
+void BM_FileStoreWriteWhileLocked(benchmark::State& state) {
+  bench::onScratchFileStore(
+      state,
+      [&](hw::FilePreferenceStore& store) {
+        store.setInt("bench.counter", 0);
+        sqlite3* holder = nullptr;
+        if (sqlite3_open(store.path().c_str(), &holder) != SQLITE_OK ||
+            sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+          state.SkipWithError("cannot hold the lock");
+        } else {
+          int32_t value = 0;
+          for (auto _ : state) store.setInt("bench.counter", ++value);
+          if (!store.pending("bench.counter")) state.SkipWithError("the lock did not hold");
+          sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(holder);
+      },
+      /*warningsExpected=*/true);
+}
+BENCHMARK(BM_FileStoreWriteWhileLocked);
 
 void BM_MemoryStoreWrite(benchmark::State& state) {
   hw::MemoryPreferenceStore store;

@@ -176,6 +176,7 @@ void Engine::runFrame(double frameSeconds) {
   runFrameSteps();
   scheduler_.resumeDue();
   flushDestroyed();
+  reportLateSaves();
   inFrame_ = false;
   if (pendingLoad_) {
     int index = *pendingLoad_;
@@ -397,11 +398,22 @@ void Engine::log(std::string line) {
 }
 
 void Engine::setPref(std::string_view key, int32_t value) {
+  prefs_.setInt(key, value);
   Event e{EventKind::Save};
   e.text = std::string(key);
   e.number = value;
+  e.flag = prefs_.pending(key);
   emit(std::move(e));
-  prefs_.setInt(key, value);
+  reportLateSaves();
+}
+
+void Engine::reportLateSaves() {
+  prefs_.retry([this](std::string_view key, int32_t value) {
+    Event e{EventKind::Save};
+    e.text = std::string(key);
+    e.number = value;
+    emit(std::move(e));
+  });
 }
 
 void Engine::playSound(const SceneObject& source) {

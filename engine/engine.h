@@ -12,7 +12,9 @@
 //   5. frame      frame steps of started behaviours on active objects, in hierarchy order;
 //   6. routines   routines whose wait is over resume, in the order they were started;
 //   7. destroy    objects destroyed during the frame leave the scene;
-//   8. load       a scene load asked for during the frame replaces the scene.
+//   8. store      values the store could not write yet are tried again when it is time, and
+//                 each one written since is reported as saved;
+//   9. load       a scene load asked for during the frame replaces the scene.
 #pragma once
 
 #include <cstdint>
@@ -173,6 +175,8 @@ class Engine {
   Random& random() { return random_; }
   void log(std::string line);
   int32_t getPref(std::string_view key) const { return prefs_.getInt(key); }
+  // Reported after the store has it: as saved, or as kept but not yet written (and as saved
+  // later, once it is).
   void setPref(std::string_view key, int32_t value);
   PreferenceStore& store() { return prefs_; }
   void playSound(const SceneObject& source);
@@ -207,6 +211,7 @@ class Engine {
   void runRepeats();
   void runFrameSteps();
   void flushDestroyed();
+  void reportLateSaves();
   void replaceScene(int index);
   void forget(SceneObject& object);
   void markDestroyed(SceneObject& object);

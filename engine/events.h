@@ -18,7 +18,7 @@ enum class EventKind {
   Collider,  // name; flag: on
   Sound,     // name: the object carrying the sound source
   Log,       // text
-  Save,      // text: key; number: value
+  Save,      // text: key; number: value; flag: kept, but not yet written where it lasts
   Clone,     // name: the template's name
   Destroy,   // name
   Advert,    // name: placement; text: finished|skipped|failed

@@ -1,7 +1,13 @@
 // The preference store: whole numbers by string key, 0 for a key never stored.
+//
+// A value set reads back at once, whatever became of its write. A store that keeps its values
+// somewhere lasting may not be able to write one just now (a full disk, a lock held by another
+// program): it keeps it, says so through pending(), and writes it later, with a later write or
+// when retry() finds it is time, never making the caller wait for it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -10,10 +16,21 @@ namespace hw {
 
 class PreferenceStore {
  public:
+  using Written = std::function<void(std::string_view key, int32_t value)>;
+
   virtual ~PreferenceStore() = default;
   virtual int32_t getInt(std::string_view key) const = 0;
   // Stores at once; a store that cannot write says so on its own error channel.
   virtual void setInt(std::string_view key, int32_t value) = 0;
+  // Whether the value last set for `key` is kept but not yet written where it lasts.
+  virtual bool pending(std::string_view key) const {
+    (void)key;
+    return false;
+  }
+  // Tries again to write what is kept, when it is time; each value that was pending when it
+  // was set and has been written since (by this call or with a later write) goes to `written`,
+  // once.
+  virtual void retry(const Written& written) { (void)written; }
 };
 
 class MemoryPreferenceStore : public PreferenceStore {

@@ -1,5 +1,7 @@
 #include "game/heart_field.h"
 
+#include <string>
+
 #include "engine/engine.h"
 #include "game/ads/OverlayAdvert.h"
 #include "game/ads/RewardAds.h"
@@ -47,6 +49,9 @@ RewardAds& buildAdvertButton(hw::Scene& scene, GameControl& gc) {
   SceneObject& button = iconButton(scene.root(), "BtnClickAddHeartBtn", {1220, 496, 0},
                                    "icon_advert", ads, "ClickAddHeartBtn", true, 88);
   text(button, "AdvertReward", {0, 62, 0}, {110, 30}, "+50", 24);
+  // The stand-in advert service's look over the button while its next advert loads; it alone
+  // shows it (see OverlayAdvert), and a press goes through it to the button.
+  picture(button, "AdvertLoading", {}, {88, 88}, false, "advert_loading");
   return ads;
 }
 
@@ -55,15 +60,35 @@ void buildAdvertOverlay(hw::Scene& scene, RewardAds& ads) {
   caption(notice, "Thanks for watching!\n+50 hearts", 34);
   ads.AlertPopup = &notice;
 
-  // The stand-in advert: a dim panel over everything that takes the clicks meant for the game,
-  // its title, the seconds left and a way out.
+  // The stand-in advert: a dark panel over everything that takes the clicks meant for the game,
+  // saying what it stands in for, and on it the game's own short film (the finished clearing,
+  // the dog walking across, hearts rising), the seconds left and a way out.
   SceneObject& overlay = picture(scene.root(), "AdvertOverlay", kCentre, {1280, 720}, true, "dim");
   overlay.image()->setColor({0, 0, 0, 0.85f});
   blockClicks(overlay);
   auto& player = overlay.addBehaviour<AdvertOverlay>();
-  text(overlay, "AdvertTitle", {0, 90, 0}, {600, 90}, "Advert", 64, kWhite);
-  text(overlay, "AdvertCountdown", {0, -10, 0}, {200, 70}, "5", 48, kWhite);
-  game::button(overlay, "BtnAdvertSkip", {0, -160, 0}, {180, 80}, "Skip", player, "Skip");
+  // The dim picture is half see-through; two more of it leave the game barely showing.
+  for (int i = 0; i < 2; ++i)
+    picture(overlay, "AdvertShade", {}, {1280, 720}, true, "dim").image()->setColor({0, 0, 0, 1});
+  text(overlay, "AdvertTitle", {0, 318, 0}, {700, 50}, "Stand-in advert", 34, kWhite);
+  // The film shows the main scene at this scale: its background, the stage and a companion.
+  constexpr float kFilm = 0.6875f;
+  picture(overlay, "AdvertFrame", {0, 30, 0}, {1280 * kFilm + 64, 720 * kFilm + 64}, true, "popup");
+  SceneObject& film =
+      picture(overlay, "AdvertFilm", {0, 30, 0}, {1280 * kFilm, 720 * kFilm}, true, "background");
+  for (int level = 1; level <= 12; ++level)
+    picture(film, "AdvertFilmStage", {0, 20 * kFilm, 0}, {720 * kFilm, 440 * kFilm}, true,
+            "stage_lv" + std::to_string(level));
+  picture(film, "AdvertFilmDog", {-340, -180 * kFilm, 0}, {160 * kFilm, 140 * kFilm}, true, "dog");
+  for (float x : {-250.0f, 70.0f, 290.0f})
+    picture(film, "AdvertFilmHeart", {x, -120, 0}, {96 * kFilm, 96 * kFilm}, true, "heart");
+  SceneObject& badge =
+      picture(overlay, "AdvertCountdownBack", {392, 232, 0}, {72, 72}, true, "round_button");
+  badge.image()->setColor({0.4f, 0.33f, 0.27f, 0.85f});
+  text(overlay, "AdvertCountdown", {392, 232, 0}, {76, 64}, "5", 40, kWhite);
+  text(overlay, "AdvertNote", {-130, -292, 0}, {700, 40},
+       "A real advert service would play its video here.", 24, kWhite);
+  game::button(overlay, "BtnAdvertSkip", {360, -292, 0}, {180, 80}, "Skip", player, "Skip");
   overlay.setActive(false);
 }
 

@@ -31,10 +31,10 @@ using hw::Vec3;
 
 // A story page: its picture and words fade in each time it is shown, under a glow that fades
 // away. The words sit left of the middle, leaving the lower right corner to the page's button.
-void fillPage(SceneObject& page, int level) {
+void fillPage(SceneObject& page) {
   const std::string name = page.name();
   SceneObject& art = picture(page, "StoryPicture", {0, 96, 0}, {490, 262}, true,
-                             "story_lv" + std::to_string(level));
+                             std::string(content::storyPicture(name)));
   art.addBehaviour<StoryImageAppear>();
   SceneObject& title = text(page, "StoryTitle", {-80, -66, 0}, {700, 50},
                             std::string(content::storyTitle(name)), 34);
@@ -196,13 +196,13 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   for (const GameControl::Story& story : GameControl::stories()) {
     const GameControl::StoryPage& panel = story.panel();
     gc.*panel.object = &picture(stories, panel.name, {}, kPage, false, "popup");
-    fillPage(*(gc.*panel.object), story.level);
+    fillPage(*(gc.*panel.object));
   }
   for (const GameControl::Story& story : GameControl::stories()) {
     SceneObject& panel = *(gc.*story.panel().object);
     for (const GameControl::StoryPage& page : story.pages.subspan(1)) {
       gc.*page.object = &picture(panel, page.name, {}, kPage, false, "popup");
-      fillPage(*(gc.*page.object), story.level);
+      fillPage(*(gc.*page.object));
     }
     for (const GameControl::StoryPage& page : story.pages) {
       const GameControl::NextPage& next = page.next;

@@ -33,7 +33,7 @@ constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 struct Recorder : testsupport::EventLines {
   void onEvent(const hw::Event& e) override {
     static const std::set<std::string> ours = {"AlertPopup", "AdvertOverlay", "AdvertCountdown",
-                                               "heartNumTxt"};
+                                               "AdvertLoading", "heartNumTxt"};
     using K = hw::EventKind;
     const bool always =
         e.kind == K::Log || e.kind == K::Save || e.kind == K::Advert || e.kind == K::Sound;
@@ -256,11 +256,14 @@ TEST_F(Advert, TheOverlayIsNotReadyWhenSetSoOrWhileItPlays) {
   game::OverlayAdvert overlay(engine);
   start(120, overlay);
   EXPECT_TRUE(overlay.isReady("rewardedVideo"));
+  EXPECT_FALSE(active("AdvertLoading"));
   overlay.setReady(false);
   press("BtnClickAddHeartBtn");
   EXPECT_FALSE(active("AdvertOverlay"));
+  EXPECT_TRUE(active("AdvertLoading"));
   overlay.setReady(true);
   press("BtnClickAddHeartBtn");
+  EXPECT_FALSE(active("AdvertLoading"));
   ASSERT_TRUE(overlay.showing());
   EXPECT_FALSE(overlay.isReady("rewardedVideo"));
   // While it plays, the overlay lies over the advert button and takes the player's taps.
@@ -270,6 +273,57 @@ TEST_F(Advert, TheOverlayIsNotReadyWhenSetSoOrWhileItPlays) {
   EXPECT_EQ(timesOf("advert rewardedVideo finished").size(), 1u);
   EXPECT_EQ(hearts(), 170);
 }
+
+// After each advert it played, to its end or skipped, the stand-in loads the next one for a
+// minute of game time: a press then does nothing, the button stays enabled under the service's
+// not-ready look, and once loaded the next press plays again.
+struct Reload {
+  const char* name;
+  std::optional<double> skipAfter;
+  AdvertResult result;
+  int32_t paid;
+  friend void PrintTo(const Reload& c, std::ostream* os) { *os << c.name; }
+};
+
+class OverlayReloads : public Advert, public ::testing::WithParamInterface<Reload> {};
+
+TEST_P(OverlayReloads, ForAMinuteAfterEachAdvert) {
+  const Reload& c = GetParam();
+  game::OverlayAdvert overlay(engine);
+  start(120, overlay);
+  const double pressed = press("BtnClickAddHeartBtn");
+  if (c.skipAfter) {
+    runUntil(pressed + *c.skipAfter);
+    press("BtnAdvertSkip");
+  }
+  runUntil(pressed + 6);
+  const auto ends = timesOf("advert rewardedVideo " + std::string(toString(c.result)));
+  ASSERT_EQ(ends.size(), 1u);
+  const double loaded = ends.front() + game::OverlayAdvert::kLoadSeconds;
+  EXPECT_EQ(hearts(), 120 + c.paid);
+
+  runUntil(loaded - 1);
+  EXPECT_TRUE(active("AdvertLoading"));
+  EXPECT_TRUE(engine.scene()->find("BtnClickAddHeartBtn")->button()->enabled());
+  EXPECT_FALSE(overlay.isReady("rewardedVideo"));
+  press("BtnClickAddHeartBtn");
+  runUntil(engine.time() + 0.5);
+  EXPECT_EQ(timesOf("show AdvertOverlay").size(), 1u) << "a press while loading plays nothing";
+  EXPECT_EQ(hearts(), 120 + c.paid);
+
+  runUntil(loaded + 2 * dt);
+  EXPECT_FALSE(active("AdvertLoading"));
+  EXPECT_TRUE(overlay.isReady("rewardedVideo"));
+  press("BtnClickAddHeartBtn");
+  EXPECT_EQ(timesOf("show AdvertOverlay").size(), 2u);
+  EXPECT_FALSE(active("AdvertLoading")) << "the overlay covers the button while it plays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Advert, OverlayReloads,
+                         ::testing::Values(Reload{"AfterRunningOut", std::nullopt,
+                                                  AdvertResult::Finished, 50},
+                                           Reload{"AfterASkip", 1.5, AdvertResult::Skipped, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Advert, WithNoOverlayInTheSceneTheStandInIsNeverReady) {
   game::OverlayAdvert overlay(engine);

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/engine.h"
 #include "game/frontend/BookReader.h"
@@ -88,6 +91,72 @@ TEST(Assets, EveryPictureFileIsDrawn) {
     for (std::string_view look : kButtonLooks) drawn.insert(sprite + std::string(look));
   for (const std::string& file : pictureFiles())
     EXPECT_TRUE(drawn.count(file)) << "assets/" << file << ".svg is drawn by nothing";
+}
+
+std::string contents(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// The tags of a picture that begin with `open` ("<svg", "<radialGradient"), whole.
+std::vector<std::string_view> tags(std::string_view svg, std::string_view open) {
+  std::vector<std::string_view> found;
+  for (size_t at = svg.find(open); at != std::string_view::npos; at = svg.find(open, at + 1)) {
+    const char next = at + open.size() < svg.size() ? svg[at + open.size()] : '>';
+    if (next != ' ' && next != '>' && next != '/') continue;  // "<text" is not "<textPath"
+    found.push_back(svg.substr(at, svg.find('>', at) - at + 1));
+  }
+  return found;
+}
+
+// Every value of the attribute `name` in `text`, e.g. every fill="...".
+std::vector<std::string> values(std::string_view text, std::string_view name) {
+  std::vector<std::string> found;
+  const std::string key = " " + std::string(name) + "=\"";
+  for (size_t at = text.find(key); at != std::string_view::npos; at = text.find(key, at + 1)) {
+    const size_t from = at + key.size();
+    found.emplace_back(text.substr(from, text.find('"', from) - from));
+  }
+  return found;
+}
+
+// What every picture keeps to (assets/README.md), since both front ends' loaders draw anything
+// else wrongly or not at all, and say nothing: its own size as its view box, only the ten
+// colours, no kind of element they cannot draw, no reference to a gradient it lacks, and
+// gradient coordinates as percentages of the shape.
+TEST(Assets, EveryPictureKeepsToWhatTheLoadersDraw) {
+  static const std::set<std::string> kPalette = {"#FFE", "#FCD", "#E78", "#FC9", "#FD8",
+                                                 "#CEC", "#8B8", "#BDE", "#CBE", "#654"};
+  const fs::path dir = fs::path(HEARTWOOD_SOURCE_DIR) / "assets";
+  for (const std::string& name : pictureFiles()) {
+    SCOPED_TRACE(name + ".svg");
+    const std::string svg = contents(dir / (name + ".svg"));
+    const auto roots = tags(svg, "<svg");
+    ASSERT_EQ(roots.size(), 1u);
+    const auto width = values(roots[0], "width"), height = values(roots[0], "height");
+    ASSERT_EQ(width.size(), 1u);
+    ASSERT_EQ(height.size(), 1u);
+    EXPECT_EQ(values(roots[0], "viewBox"),
+              std::vector<std::string>{"0 0 " + width[0] + " " + height[0]});
+    for (std::string_view kind : {"<text", "<image", "<filter", "<clipPath", "<use", "<mask",
+                                  "<pattern", "<style", "<font"})
+      EXPECT_TRUE(tags(svg, kind).empty()) << kind;
+    for (std::string_view attribute : {"fill", "stroke", "stop-color"})
+      for (const std::string& v : values(svg, attribute))
+        EXPECT_TRUE(v.front() != '#' || kPalette.count(v)) << v << " is not one of the ten";
+    for (size_t at = svg.find("url(#"); at != std::string::npos; at = svg.find("url(#", at + 1)) {
+      const std::string id = svg.substr(at + 5, svg.find(')', at) - at - 5);
+      EXPECT_NE(svg.find(" id=\"" + id + "\""), std::string::npos) << "no gradient " << id;
+    }
+    for (std::string_view kind : {"<linearGradient", "<radialGradient"})
+      for (std::string_view tag : tags(svg, kind)) {
+        if (tag.find("userSpaceOnUse") != std::string_view::npos) continue;
+        for (std::string_view c : {"x1", "y1", "x2", "y2", "cx", "cy", "r", "fx", "fy"})
+          for (const std::string& v : values(tag, c)) EXPECT_EQ(v.back(), '%') << tag;
+      }
+  }
 }
 
 }  // namespace

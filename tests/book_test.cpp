@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,18 +136,20 @@ TEST_F(BookTest, SlotsLieOnTheBooksSidesInReadingOrder) {
   }
 }
 
-// Each slot is captioned with the level of the page it opens, and the reader shows that level's
-// picture, the one the page itself shows in its story.
-TEST_F(BookTest, EachSlotNamesAndShowsItsPagesLevel) {
+// Each slot is captioned with the level of the page it opens, and the reader shows the page's
+// own picture, the one the page itself shows in its story ("story_lv8_3": level 8's third page).
+TEST_F(BookTest, EachSlotNamesItsPagesLevelAndShowsItsPicture) {
   restart(12, 21);
   tapOn("BtnBookClick");
+  std::set<std::string> pictures;
   for (const auto& [page, slot] : slots()) {
     SCOPED_TRACE(page);
     const hw::SceneObject* art = engine.scene()->find(page)->child("StoryPicture");
     ASSERT_NE(art, nullptr);
     const std::string sprite = art->image()->sprite;
+    EXPECT_TRUE(pictures.insert(sprite).second) << sprite << " shows on another page too";
     ASSERT_EQ(sprite.rfind("story_lv", 0), 0u) << sprite;
-    EXPECT_EQ(slot->label()->text(), "Lv " + sprite.substr(8));
+    EXPECT_EQ(slot->label()->text(), "Lv " + sprite.substr(8, sprite.find('_', 8) - 8));
     tapOn(*slot);
     ASSERT_TRUE(get("ReaderPopup").activeSelf());
     EXPECT_EQ(get("ReaderPicture").image()->sprite, sprite);

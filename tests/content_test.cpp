@@ -63,9 +63,10 @@ TEST(Content, StoryPagesAreTheTwentyTwoPagesInReadingOrder) {
   EXPECT_EQ(std::set<std::string_view>(pages.begin(), pages.end()).size(), pages.size());
 }
 
-TEST(Content, EveryStoryPageHasATitleAndAShortText) {
+TEST(Content, EveryStoryPageHasATitleAShortTextAndItsOwnPicture) {
   std::set<std::string_view> titles;
   std::set<std::string_view> texts;
+  std::set<std::string_view> pictures;
   for (std::string_view page : content::storyPages()) {
     SCOPED_TRACE(std::string(page));
     const std::string_view title = content::storyTitle(page);
@@ -80,10 +81,13 @@ TEST(Content, EveryStoryPageHasATitleAndAShortText) {
     EXPECT_LE(sentenceCount(text), 3u);
     titles.insert(title);
     texts.insert(text);
+    pictures.insert(content::storyPicture(page));
   }
-  // A page that repeats another's words is a copy slip.
+  // A page that repeats another's words is a copy slip; one that shares another's picture
+  // shows what another page tells.
   EXPECT_EQ(titles.size(), content::storyPages().size());
   EXPECT_EQ(texts.size(), content::storyPages().size());
+  EXPECT_EQ(pictures.size(), content::storyPages().size());
 }
 
 TEST(Content, NamesThatAreNotPagesHaveNoWords) {
@@ -93,6 +97,7 @@ TEST(Content, NamesThatAreNotPagesHaveNoWords) {
     SCOPED_TRACE(std::string(name));
     EXPECT_TRUE(content::storyTitle(name).empty());
     EXPECT_TRUE(content::storyText(name).empty());
+    EXPECT_TRUE(content::storyPicture(name).empty());
   }
 }
 

@@ -228,7 +228,7 @@ TEST_F(FilePrefsTest, BadFileIsMovedAsideAndAFreshStoreStarted) {
        [&](const fs::path& f) {
          rawExec(f, ours + "CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT);");
        },
-       "other columns"},
+       "its schema is not the game's own"},
       {"fails quick_check",
        [](const fs::path& f) {
          {
@@ -554,7 +554,7 @@ TEST_F(FilePrefsTest, UnusableLocationKeepsValuesInMemory) {
          readOnly(d / "ro");
          return d / "ro" / "heartwood.db";
        },
-       true, 0, "cannot be moved aside"},
+       true, 0, "cannot be set aside"},
       {"damaged file in a read-only directory",
        [&](const fs::path& d, const ReadOnly& readOnly) {
          fs::create_directory(d / "ro");

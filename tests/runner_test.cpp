@@ -160,6 +160,55 @@ TEST_F(RunnerTest, TracesEventsAtTheirFrameTimeWithQuotedStrings) {
   EXPECT_EQ(err.str(), "");
 }
 
+// A store that writes only after its caller could have traced the save, and keeps a value
+// it is told to keep until its third retry.
+class KeepingStore : public hw::PreferenceStore {
+ public:
+  KeepingStore(const std::ostringstream& trace, int32_t kept) : trace_(trace), kept_(kept) {}
+  int32_t getInt(std::string_view key) const override { return memory_.getInt(key); }
+  void setInt(std::string_view key, int32_t value) override {
+    EXPECT_THAT(trace_.str(), ::testing::Not(HasSubstr(" " + std::string(key) + " " +
+                                                       std::to_string(value) + "\n")))
+        << "the trace tells of the save before the store has it";
+    memory_.setInt(key, value);
+    if (value == kept_) keptKey_ = key;
+  }
+  bool pending(std::string_view key) const override { return !keptKey_.empty() && key == keptKey_; }
+  void retry(const Written& written) override {
+    if (keptKey_.empty() || ++retries_ < 3) return;
+    written(keptKey_, kept_);
+    keptKey_.clear();
+  }
+
+ private:
+  const std::ostringstream& trace_;
+  int32_t kept_;
+  hw::MemoryPreferenceStore memory_;
+  std::string keptKey_;
+  int retries_ = 0;
+};
+
+TEST(RunnerSaves, SaveIsTracedOnceWrittenAndAKeptOneWhenItIsWrittenLater) {
+  std::ostringstream trace, err;
+  KeepingStore store(trace, 20);
+  hw::Engine engine(store);
+  engine.registerScene(0, buildScene);
+  hw::LocalAdvert advert;
+  std::istringstream script(
+      "fps 4\nload 0\n"
+      "call Clicker.Bump\ncall Clicker.Save\n"
+      "call Clicker.Bump\ncall Clicker.Save\n"
+      "expect pref best 20\nframes 2\n");
+  EXPECT_EQ(headless::runScript(script, "test.hws", engine, advert, trace, err), 0) << err.str();
+  EXPECT_EQ(trace.str(),
+            "0.000 scene 0\n"
+            "0.000 text Score \"1\"\n"
+            "0.000 save best 10\n"
+            "0.000 text Score \"2\"\n"
+            "0.000 save-failed best 20\n"
+            "0.500 save best 20\n");
+}
+
 TEST_F(RunnerTest, PressOnAHiddenOrDisabledObjectIsIgnoredWithoutAFrame) {
   EXPECT_EQ(run("load 0\n"
                 "frames 1\n"
@@ -226,6 +275,7 @@ TEST(EventLine, EveryKindInTheTracesWordsWithTextsQuotedOrAsWritten) {
       {K::Sound, "soundBtntouch", "", 0, false, "sound soundBtntouch", "sound soundBtntouch"},
       {K::Log, "", "HideNum : 3", 0, false, "log \"HideNum : 3\"", "log HideNum : 3"},
       {K::Save, "", "Heart", -5, false, "save Heart -5", "save Heart -5"},
+      {K::Save, "", "Level", 3, true, "save-failed Level 3", "save-failed Level 3"},
       {K::Clone, "heart", "", 0, false, "clone heart", "clone heart"},
       {K::Destroy, "heart", "", 0, false, "destroy heart", "destroy heart"},
       {K::Advert, "rewardedVideo", "skipped", 0, false, "advert rewardedVideo skipped",
@@ -585,6 +635,33 @@ TEST_F(ProgramTest, DataDirKeepsPreferencesBetweenRuns) {
   EXPECT_EQ(heartwood("--headless --script " + check + " --data-dir " + data), 0) << stderr_;
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(data) / "heartwood.db"));
   EXPECT_EQ(heartwood("--headless --script " + check), 1);  // in memory: nothing kept
+}
+
+// The data directory is the one named, whatever its name holds, and links left at the save's
+// place and its lock are never followed.
+TEST_F(ProgramTest, DataDirIsTheOneNamedAndLinksThereAreNotFollowed) {
+  const std::filesystem::path data = dir_ / "file:saves";
+  std::filesystem::create_directories(data);
+  const std::filesystem::path target = dir_ / "target";
+  for (const char* name : {"heartwood.db", "heartwood.lock", "heartwood.db-wal"}) {
+    std::filesystem::create_symlink(target / name, data / name);
+  }
+  const std::string write = script("write.hws", "pref Heart 30\n");
+  EXPECT_EQ(heartwood("--headless --data-dir file:saves --script " + write,
+                      "cd " + dir_.string() + " && "),
+            0)
+      << stderr_;
+  EXPECT_THAT(stderr_, HasSubstr("is a symbolic link"));
+  EXPECT_FALSE(std::filesystem::exists(target)) << "a link was followed";
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "saves"));
+  EXPECT_EQ(std::filesystem::symlink_status(data / "heartwood.db").type(),
+            std::filesystem::file_type::regular);
+  EXPECT_EQ(heartwood("--headless --data-dir file:saves --script " +
+                          script("check.hws", "expect pref Heart 30\n"),
+                      "cd " + dir_.string() + " && "),
+            0)
+      << stderr_;
+  EXPECT_EQ(stderr_, "");
 }
 
 // Two copies on one data directory. The first holds the saved game while it waits for its script

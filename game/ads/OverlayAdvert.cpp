@@ -22,12 +22,16 @@ AdvertOverlay* OverlayAdvert::findOverlay() const {
   return overlay && !overlay->object().destroyed() ? overlay : nullptr;
 }
 
+bool OverlayAdvert::loaded() const {
+  return ready_ && engine_.time() >= loadedAt_ - hw::kTimeTolerance;
+}
+
 bool OverlayAdvert::isReady(std::string_view) {
-  return ready_ && !playing_ && findOverlay();
+  return loaded() && !playing_ && findOverlay();
 }
 
 void OverlayAdvert::show(std::string_view, Done done) {
-  AdvertOverlay* overlay = ready_ && !failing_ && !playing_ ? findOverlay() : nullptr;
+  AdvertOverlay* overlay = loaded() && !failing_ && !playing_ ? findOverlay() : nullptr;
   if (!overlay) {
     failed_.push_back(std::move(done));
     return;
@@ -49,9 +53,21 @@ void OverlayAdvert::update() {
   failed_.clear();
   for (Done& done : due)
     if (done) done(hw::AdvertResult::Failed);
+  showLoading();
 }
 
+// Written only on a change, so a loaded service says nothing frame after frame.
+void OverlayAdvert::showLoading() const {
+  hw::Scene* scene = engine_.scene();
+  hw::SceneObject* look = scene ? scene->find("AdvertLoading") : nullptr;
+  if (!look || look->destroyed()) return;
+  const bool loading = !loaded();
+  if (look->activeSelf() != loading) look->setActive(loading);
+}
+
+// An advert that played, to its end or skipped, is followed by the loading of the next one.
 void OverlayAdvert::ended(hw::AdvertResult result) {
+  loadedAt_ = engine_.time() + kLoadSeconds;
   playing_ = nullptr;
   Done done = std::exchange(done_, nullptr);
   if (done) done(result);
@@ -103,9 +119,32 @@ hw::Routine AdvertOverlay::Countdown(double seconds) {
       c->label()->setText(std::to_string(whole));
       shown = whole;
     }
+    film(1 - left / seconds);
     co_await hw::nextFrame();
   }
   finish(hw::AdvertResult::Finished);
+}
+
+// The dog walks from the left edge of the film to the right; each heart rises from the grass
+// and fades, twice over the film, one after the other.
+void AdvertOverlay::film(double progress) {
+  hw::SceneObject* screen = object().child("AdvertFilm");
+  if (!screen) return;
+  if (hw::SceneObject* dog = screen->child("AdvertFilmDog")) {
+    hw::Vec3 p = dog->localPosition();
+    p.x = static_cast<float>(-340 + 680 * progress);
+    dog->setLocalPosition(p);
+  }
+  int k = 0;
+  for (const auto& child : screen->children()) {
+    if (child->name() != "AdvertFilmHeart" || !child->image()) continue;
+    const double phase = progress * 2 + k++ / 3.0;
+    const float rise = static_cast<float>(phase - std::floor(phase));
+    hw::Vec3 p = child->localPosition();
+    p.y = -120 + 260 * rise;
+    child->setLocalPosition(p);
+    child->image()->setColor({1, 1, 1, 1 - rise});
+  }
 }
 
 }  // namespace game

@@ -1,8 +1,13 @@
 // The rewarded advert for players on desktop and the web, where no advert network is at hand:
-// showing an advert plays the scene's own overlay (an `AdvertOverlay`, hidden until then) for
-// five seconds of game time. Its skip button ends it as skipped; running out ends it as
-// finished. It can be set not to be ready, or to fail, which reports failed in the next frame
-// and shows nothing.
+// showing an advert plays the scene's own overlay (an `AdvertOverlay`, hidden until then), a
+// short film of the clearing, for five seconds of game time. Its skip button ends it as
+// skipped; running out ends it as finished. It can be set not to be ready, or to fail, which
+// reports failed in the next frame and shows nothing.
+//
+// Like a real advert network it loads its next advert after each one it played (finished or
+// skipped): for a minute of game time it is not ready. While it is not ready, for whatever
+// reason, it shows the scene's "AdvertLoading" (a look over the advert button, hidden in the
+// scene); the button itself stays as it is.
 //
 //   game::OverlayAdvert adverts(engine);
 //   engine.setAdvertService(&adverts);   // keep it alive while the engine runs frames
@@ -35,15 +40,21 @@ class OverlayAdvert : public hw::AdvertService {
   OverlayAdvert(const OverlayAdvert&) = delete;
   OverlayAdvert& operator=(const OverlayAdvert&) = delete;
 
+  // How long the next advert takes to load after one has played, in seconds of game time.
+  static constexpr double kLoadSeconds = 60;
+
   void setReady(bool ready) { ready_ = ready; }
   void setFailing(bool failing) { failing_ = failing; }
   bool showing() const { return playing_ != nullptr; }
 
-  // Ready when set so, while no advert plays and the current scene has an overlay.
+  // Ready when set so, loaded, while no advert plays and the current scene has an overlay.
   bool isReady(std::string_view placement) override;
+  // Set ready and done loading the next advert.
+  bool loaded() const;
   // Plays the overlay; anything that keeps it from playing fails in the next frame.
   void show(std::string_view placement, Done done) override;
-  // Delivers the failures due, and fails an advert whose overlay was taken away.
+  // Delivers the failures due, fails an advert whose overlay was taken away, and shows the
+  // not-ready look while it is not loaded.
   void update() override;
 
  private:
@@ -51,17 +62,20 @@ class OverlayAdvert : public hw::AdvertService {
   AdvertOverlay* findOverlay() const;
   void ended(hw::AdvertResult result);
   void overlayGone();
+  void showLoading() const;
 
   hw::Engine& engine_;
   bool ready_ = true;
   bool failing_ = false;
+  double loadedAt_ = 0;  // the game time the next advert is loaded at
   AdvertOverlay* playing_ = nullptr;
   Done done_;
   std::vector<Done> failed_;  // told in the next update
 };
 
 // The overlay's own behaviour: shows its object, counts the seconds down in the direct child
-// "AdvertCountdown" and reports how the advert ended.
+// "AdvertCountdown", plays the film (the dog "AdvertFilmDog" walks across the clearing while the
+// hearts "AdvertFilmHeart" rise and fade) and reports how the advert ended.
 class AdvertOverlay : public hw::BehaviourOf<AdvertOverlay> {
  public:
   static constexpr std::string_view kTypeName = "AdvertOverlay";
@@ -82,6 +96,8 @@ class AdvertOverlay : public hw::BehaviourOf<AdvertOverlay> {
   void play(OverlayAdvert& service);
   void finish(hw::AdvertResult result);
   hw::Routine Countdown(double seconds);
+  // The film's frame at `progress` (0 at the start, 1 at the end).
+  void film(double progress);
 
   OverlayAdvert* service_ = nullptr;
 };

@@ -11,6 +11,8 @@ namespace game::content {
 // Empty for a name that is not a page.
 std::string_view storyTitle(std::string_view page);
 std::string_view storyText(std::string_view page);
+// The page's own picture, the sprite its story and the book's reader show.
+std::string_view storyPicture(std::string_view page);
 
 // The pages of every story in reading order (22 names).
 std::span<const std::string_view> storyPages();

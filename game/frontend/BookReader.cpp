@@ -11,9 +11,9 @@ std::span<const hw::Operation<BookReader>> BookReader::operations() {
   return ops;
 }
 
-void BookReader::open(std::string_view page, int level) {
+void BookReader::open(std::string_view page) {
   soundBtntouch->sound()->play();
-  ReaderPicture->image()->sprite = "story_lv" + std::to_string(level);
+  ReaderPicture->image()->sprite = std::string(content::storyPicture(page));
   ReaderTitle->label()->setText(std::string(content::storyTitle(page)));
   ReaderText->label()->setText(std::string(content::storyText(page)));
   Reader->setActive(true);
@@ -30,7 +30,7 @@ std::span<const hw::Operation<BookSlot>> BookSlot::operations() {
 }
 
 void BookSlot::Read() {
-  reader->open(page, level);
+  reader->open(page);
 }
 
 void FirstPageCover::onEnable() {

@@ -30,8 +30,8 @@ class BookReader : public hw::BehaviourOf<BookReader> {
   hw::SceneObject* ReaderText = nullptr;
   hw::SceneObject* soundBtntouch = nullptr;
 
-  // Shows the page `page` (a story page's name) of level `level`.
-  void open(std::string_view page, int level);
+  // Shows the page `page` (a story page's name) with its own picture.
+  void open(std::string_view page);
   void CloseReader();
 };
 
@@ -43,7 +43,7 @@ class BookSlot : public hw::BehaviourOf<BookSlot> {
 
   BookReader* reader = nullptr;
   std::string page;
-  int level = 0;
+  int level = 0;  // the page's level, on the slot's caption
 
   void Read();
 };

@@ -24,6 +24,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A save waits this long at most for a lock another program holds; then its value is kept.
+constexpr int kSaveWaitMs = 3;
+// As the store closes, what is still pending may wait a little longer.
+constexpr int kCloseWaitMs = 500;
+// How often pending values are tried again.
+constexpr auto kRetryEvery = std::chrono::milliseconds(500);
+// The log is checkpointed once it holds this many pages (a save writes one or two), and kept
+// no larger than this many bytes when it is reset.
+constexpr int kCheckpointPages = 8;
+constexpr int kLogBytes = 48 * 1024;
+
 // Why nothing can be written in `dir`, or "" when something can (as far as access() tells).
 std::string unwritable(const fs::path& dir) {
 #ifdef _WIN32
@@ -80,9 +91,17 @@ FilePreferenceStore::FilePreferenceStore(std::string path, WarnFn warn, StoreHol
     }
   }
 
+  const FinishedRepair finished = finishRepair(path_);
   const bool existed = present(path_);
   Loaded loaded;
-  Attempt attempt = open(loaded);
+  Attempt attempt;
+  // Nothing that is not a file of its own is opened: a FIFO would block, a link lead elsewhere.
+  if (std::string odd = notPlainFile(path_); !odd.empty()) {
+    attempt = {Attempt::Bad, std::move(odd)};
+  } else {
+    freeStaleCompanions(path_);
+    attempt = open(loaded);
+  }
   if (attempt.kind == Attempt::Unavailable) {
     if (const std::string why = unwritable(dir); !why.empty()) {
       attempt.reason = "its directory cannot be written: " + why;
@@ -102,6 +121,7 @@ FilePreferenceStore::FilePreferenceStore(std::string path, WarnFn warn, StoreHol
   switch (attempt.kind) {
     case Attempt::Ok:
       values_ = std::move(loaded.values);
+      if (finished.finished) tellFinished(finished);
       if (!loaded.odd.empty()) keepOddValues(loaded);
       return;
     case Attempt::ReadOnly:
@@ -124,6 +144,10 @@ FilePreferenceStore::FilePreferenceStore(std::string path, WarnFn warn, StoreHol
 }
 
 FilePreferenceStore::~FilePreferenceStore() {
+  if (db_ && !unsaved_.empty()) {
+    sqlite::waitForLocks(db_.get(), kCloseWaitMs);
+    save();
+  }
   closeDb();
 }
 
@@ -135,11 +159,12 @@ void FilePreferenceStore::closeDb() {
   db_.reset();
 }
 
-// Opens `name` with `flags`; nothing is read yet.
+// Opens `name` with `flags`, or as it lies (immutable) with none; nothing is read yet.
 FilePreferenceStore::Attempt FilePreferenceStore::connect(const std::string& name, int flags) {
   closeDb();
   std::string error;
-  const int rc = sqlite::open(name, flags, db_, error);
+  const int rc =
+      flags == 0 ? sqlite::openImmutable(name, db_, error) : sqlite::open(name, flags, db_, error);
   return rc == SQLITE_OK ? Attempt{} : Attempt::failed(rc, std::move(error));
 }
 
@@ -162,7 +187,7 @@ FilePreferenceStore::Attempt FilePreferenceStore::open(Loaded& loaded) {
 // Reads the file as it lies on disk, taking no locks and making no companions (which a
 // read-only directory or a full disk refuses); the connection is closed again.
 FilePreferenceStore::Attempt FilePreferenceStore::openReadOnly(Loaded& loaded) {
-  Attempt attempt = connect(sqlite::immutableUri(path_), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+  Attempt attempt = connect(path_, 0);
   if (attempt.kind == Attempt::Ok) attempt = validate(loaded);
   closeDb();
   return attempt;
@@ -189,20 +214,36 @@ FilePreferenceStore::Attempt FilePreferenceStore::validate(Loaded& loaded) {
   if (check != "ok") return {Attempt::Bad, "fails the integrity check: " + check};
 
   const std::string foreign = "not a Heartwood preference store: ";
-  bool others = false;
-  bool empty = true;
-  rc = sqlite::query(db, "SELECT type, name FROM sqlite_master", error, [&](sqlite3_stmt* stmt) {
-    empty = false;
-    const std::string type = columnText(stmt, 0);
-    const std::string name = columnText(stmt, 1);
-    const bool ours =
-        (type == "table" && name == kPrefsTable) ||
-        (type == "index" && name == std::string("sqlite_autoindex_") + kPrefsTable + "_1");
-    others = others || !ours;
-    return true;
-  });
+  // The schema exactly as we make it, row for row: our table, its key's index, nothing else.
+  struct SchemaRow {
+    const char* type;
+    const char* name;
+    const char* sql;  // nullptr: none
+  };
+  static constexpr SchemaRow kSchema[] = {
+      {"table", kPrefsTable, kCreatePrefs},
+      {"index", "sqlite_autoindex_prefs_1", nullptr},
+  };
+  size_t rows = 0;
+  bool ours = true;
+  rc = sqlite::query(db, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type DESC",
+                     error, [&](sqlite3_stmt* stmt) {
+                       const SchemaRow* want = rows < std::size(kSchema) ? &kSchema[rows] : nullptr;
+                       ++rows;
+                       ours = ours && want && columnText(stmt, 0) == want->type &&
+                              columnText(stmt, 1) == want->name &&
+                              columnText(stmt, 2) == kPrefsTable &&
+                              (want->sql ? columnText(stmt, 3) == want->sql
+                                         : sqlite3_column_type(stmt, 3) == SQLITE_NULL);
+                       return ours;
+                     });
   if (rc != SQLITE_OK) return Attempt::failed(rc, error);
-  if (others) return {Attempt::Bad, foreign + "it holds other tables"};
+  const bool empty = rows == 0;
+  if (!ours || (!empty && rows != std::size(kSchema))) {
+    return {Attempt::Bad, foreign +
+                              "its schema is not the game's own (other tables, columns, "
+                              "constraints, triggers, views or indexes)"};
+  }
 
   int64_t applicationId = 0;
   int64_t version = 0;
@@ -221,36 +262,17 @@ FilePreferenceStore::Attempt FilePreferenceStore::validate(Loaded& loaded) {
     return {Attempt::Bad, foreign + "wrong application id or schema version"};
   }
 
-  struct Column {
-    const char* name;
-    const char* type;
-    int pk;
-  };
-  static constexpr Column kColumns[] = {{"key", "TEXT", 1}, {"value", "INTEGER", 0}};
-  size_t columns = 0;
-  bool layout = true;
-  rc = sqlite::query(db, "PRAGMA table_info(prefs)", error, [&](sqlite3_stmt* stmt) {
-    if (columns < std::size(kColumns)) {
-      const Column& want = kColumns[columns];
-      layout = layout && columnText(stmt, 1) == want.name && columnText(stmt, 2) == want.type &&
-               sqlite3_column_int(stmt, 5) == want.pk;
-    }
-    ++columns;
-    return true;
-  });
-  if (rc != SQLITE_OK) return Attempt::failed(rc, error);
-  if (!layout || columns != std::size(kColumns)) {
-    return {Attempt::Bad, foreign + "its table has other columns"};
-  }
-
+  bool uniqueText = true;
   rc = sqlite::query(db, kSelectPrefs, error, [&](sqlite3_stmt* stmt) {
     std::string key = columnText(stmt, 0);
     StoredValue read = readStoredValue(stmt, 1);
-    loaded.values.insert_or_assign(key, read.value);
+    uniqueText = sqlite3_column_type(stmt, 0) == SQLITE_TEXT &&
+                 loaded.values.emplace(key, read.value).second;
     if (read.odd()) loaded.odd.emplace_back(std::move(key), std::move(read));
-    return true;
+    return uniqueText;
   });
   if (rc != SQLITE_OK) return Attempt::failed(rc, error);
+  if (!uniqueText) return {Attempt::Bad, foreign + "a key that is not unique text"};
   return {};
 }
 
@@ -265,20 +287,22 @@ FilePreferenceStore::Attempt FilePreferenceStore::prepare(bool empty) {
   });
   if (rc != SQLITE_OK) return Attempt::failed(rc, error);
   if (mode != "wal") return {Attempt::Bad, "cannot use WAL journal mode, got \"" + mode + "\""};
-  if ((rc = sqlite::exec(db, "PRAGMA synchronous=FULL", error)) != SQLITE_OK) {
-    return Attempt::failed(rc, error);
+  const std::string settings =
+      "PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=" + std::to_string(kCheckpointPages) +
+      "; PRAGMA journal_size_limit=" + std::to_string(kLogBytes) + ";";
+  if ((rc = sqlite3_exec(db, settings.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
+    return Attempt::failed(rc, sqlite::errorText(db));
   }
   if (empty) {
-    const std::string init =
-        "BEGIN IMMEDIATE;"
-        "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER);"
-        "PRAGMA application_id=" +
-        std::to_string(kPrefsApplicationId) +
-        ";"
-        "PRAGMA user_version=" +
-        std::to_string(kPrefsSchemaVersion) +
-        ";"
-        "COMMIT;";
+    const std::string init = "BEGIN IMMEDIATE;" + std::string(kCreatePrefs) +
+                             ";"
+                             "PRAGMA application_id=" +
+                             std::to_string(kPrefsApplicationId) +
+                             ";"
+                             "PRAGMA user_version=" +
+                             std::to_string(kPrefsSchemaVersion) +
+                             ";"
+                             "COMMIT;";
     char* message = nullptr;
     rc = sqlite3_exec(db, init.c_str(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
@@ -303,6 +327,8 @@ FilePreferenceStore::Attempt FilePreferenceStore::prepare(bool empty) {
     stmt->reset(raw);
     if (rc != SQLITE_OK) return Attempt::failed(rc, sqlite::errorText(db));
   }
+  // From here on a save never waits long for someone else's lock: its value is kept instead.
+  sqlite::waitForLocks(db, kSaveWaitMs);
   return {};
 }
 
@@ -312,9 +338,9 @@ void FilePreferenceStore::recover(const std::string& reason) {
   closeDb();
   values_ = salvage(path_);
   std::string movedTo;
-  std::string moveError;
-  if (!moveAside(path_, movedTo, moveError)) {
-    warn_(words_.notMoved(reason, moveError, values_));
+  std::string error;
+  if (!replaceWith(path_, values_, movedTo, error)) {
+    warn_(words_.notMoved(reason, error, values_));
     return;
   }
   Loaded fresh;
@@ -324,8 +350,12 @@ void FilePreferenceStore::recover(const std::string& reason) {
     return;
   }
   warn_(words_.freshFile(reason, movedTo, values_));
-  for (const auto& entry : values_) unsaved_.insert(entry.first);
-  if (!unsaved_.empty()) save();
+}
+
+// A repair the last run began and could not end, ended now: said as the repair it was.
+void FilePreferenceStore::tellFinished(const FinishedRepair& done) {
+  warn_(
+      words_.freshFile("its repair was cut short and is now finished", done.movedTo, done.values));
 }
 
 // A healthy file with odd values: copied aside as it is, then the values as read written back,
@@ -366,14 +396,33 @@ void FilePreferenceStore::setInt(std::string_view key, int32_t value) {
     it->second = value;
   }
   if (!db_) return;
+  // The caller hears of this value now, saved or pending, so not again later.
+  if (auto told = told_.find(key); told != told_.end()) told_.erase(told);
   unsaved_.insert(it->first);
-  save();
+  save(it->first);
+  if (unsaved_.contains(key)) told_.insert(it->first);
+}
+
+bool FilePreferenceStore::pending(std::string_view key) const {
+  return !db_ || unsaved_.contains(key);
+}
+
+void FilePreferenceStore::retry(const Written& written) {
+  if (db_ && !unsaved_.empty() && std::chrono::steady_clock::now() - lastTry_ >= kRetryEvery) {
+    save();
+  }
+  std::vector<std::pair<std::string, int32_t>> late;
+  late.swap(late_);
+  for (const auto& [key, value] : late) written(key, value);
 }
 
 bool FilePreferenceStore::step(sqlite3_stmt* stmt) {
   const int rc = sqlite3_step(stmt);
   const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
-  if (!ok) lastError_ = sqlite::errorText(db_.get());
+  if (!ok) {
+    lastError_ = sqlite::errorText(db_.get());
+    lastCode_ = rc;
+  }
   sqlite3_reset(stmt);
   return ok;
 }
@@ -388,26 +437,41 @@ bool FilePreferenceStore::writeKey(const std::string& key, int32_t value) {
 }
 
 // Commits every value not yet written: one alone, or several in one transaction.
-void FilePreferenceStore::save() {
-  bool ok;
+bool FilePreferenceStore::writeUnsaved() {
   if (unsaved_.size() == 1) {
     const std::string& key = *unsaved_.begin();
-    ok = writeKey(key, values_.find(key)->second);
-  } else {
-    ok = step(begin_.get());
-    for (auto it = unsaved_.begin(); ok && it != unsaved_.end(); ++it) {
-      ok = writeKey(*it, values_.find(*it)->second);
-    }
-    ok = ok && step(commit_.get());
-    if (!ok && sqlite3_get_autocommit(db_.get()) == 0) {
-      const std::string error = lastError_;
-      step(rollback_.get());
-      lastError_ = error;
-    }
+    return writeKey(key, values_.find(key)->second);
+  }
+  bool ok = step(begin_.get());
+  for (auto it = unsaved_.begin(); ok && it != unsaved_.end(); ++it) {
+    ok = writeKey(*it, values_.find(*it)->second);
+  }
+  ok = ok && step(commit_.get());
+  if (!ok && sqlite3_get_autocommit(db_.get()) == 0) {
+    const std::string error = lastError_;
+    const int code = lastCode_;
+    step(rollback_.get());
+    lastError_ = error;
+    lastCode_ = code;
+  }
+  return ok;
+}
+
+// Writes what is unsaved; `setting` is the key being set, which its caller reports itself.
+void FilePreferenceStore::save(std::string_view setting) {
+  lastTry_ = std::chrono::steady_clock::now();
+  bool ok = writeUnsaved();
+  if (!ok && !sqlite::isBusy(lastCode_)) {
+    // A full disk, most often: the log gives its room back once its pages are in the file.
+    sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    ok = writeUnsaved();
   }
   if (ok) {
+    for (const std::string& key : told_) {
+      if (key != setting) late_.emplace_back(key, values_.find(key)->second);
+    }
+    told_.clear();
     unsaved_.clear();
-    failing_ = false;
     return;
   }
   if (!failing_) {

@@ -1,41 +1,55 @@
 // The file-backed preference store: one SQLite file, each value committed as it is set.
 //
 // The file holds one table, prefs(key TEXT PRIMARY KEY, value INTEGER), in WAL journal mode
-// with synchronous=FULL, so a setInt that has returned survives the process being killed at
-// any later moment (and a power cut). Every value also lives in a write-through map, so reads
-// never touch the disk.
+// with synchronous=FULL, so a setInt that has returned with its value not pending() survives
+// the process being killed at any later moment (and a power cut). The log is checkpointed
+// every few saves, so the files stay within a few pages of what they hold. Every value also
+// lives in a write-through map, the truth for every read, so reads never touch the disk.
 //
-// Nothing here throws, nothing stops the game, and no value that can still be read is lost:
+// Nothing here throws, nothing stops the game, nothing makes a frame wait more than a few
+// milliseconds once the store is open, and no value that can still be read is lost:
 //   - a damaged file (it fails `PRAGMA quick_check`, is truncated, cannot be read to the end),
-//     one that is not a database, or one with another schema is moved aside with rename() to
-//     "<file>.bad-<YYYYMMDD-HHMMSS>[-N]" (its -wal and -shm companions go along, as "<that
-//     name>-wal" and "-shm"), never deleted, and a fresh store is started at the original
-//     path. Before the move, every row of prefs that can still be read is taken out of a file
-//     carrying our application id (up to the first read error), and those values go into the
-//     fresh store;
+//     one that is not a database, one whose schema is not exactly ours (other columns,
+//     constraints, generated columns, triggers, views, indexes, other tables, a key that is
+//     not unique text), and anything at the path that is not a regular file (a FIFO, a
+//     directory, a symbolic link, at the file or at one of its companions; links are never
+//     followed) is repaired: every row of prefs that can still be read is taken out of a
+//     regular file carrying our application id (up to the first read error), a new store with
+//     those values is made durable under a temporary name, the bad file is moved aside with
+//     rename() to "<file>.bad-<YYYYMMDD-HHMMSS>[-N]" (its -wal and -shm companions go along,
+//     as "<that name>-wal" and "-shm"), never deleted, and the new store is renamed into
+//     place. A kill at any step leaves the bad file, repaired again at the next start, or the
+//     new store complete (see store_recovery.h);
 //   - a healthy file with values that are not 32-bit whole numbers is kept with all its good
 //     values. Such a value reads as 0 when it is NULL, text or a blob (as if it were missing),
 //     and is truncated toward zero and clamped to INT32_MIN..INT32_MAX when it is a number.
 //     First a copy of the file as it was is made under the same "<file>.bad-..." name, then
 //     the values as read are written back; if no copy can be made, nothing is written;
+//   - companions an earlier run left unwritable for us (the -shm of a read-only run) are made
+//     writable again, so they never stop saving;
 //   - if no store can be had there (the directory or the disk cannot be written, the disk is
 //     full), or the file is read-only or locked, the store keeps values in memory only for the
 //     run, starting from the saved values when the file can still be read;
-//   - a write that fails keeps the value in memory, and it is written again with the next
-//     write that succeeds.
-// Each problem is said once through the warning callback (each odd value has a line of its
-// own), told twice: a detail line naming the file, the error and what happens next, and a
-// short line for the player that speaks of what the file holds (see store_words.h). A missing
-// key and a negative value are normal and say nothing.
+//   - a write that fails (a full disk, a lock another program holds for longer than a few
+//     milliseconds) keeps the value in memory, pending; on a full disk the log is first
+//     checkpointed and truncated and the write tried once more. Every pending value is written
+//     with the next write, by retry() twice a second, and as the store closes.
+// Each problem is said once through the warning callback (a write that fails, once a run) (each odd
+// value has a line of its own), told twice: a detail line naming the file, the error and what
+// happens next, and a short line for the player that speaks of what the file holds (see
+// store_words.h). A missing key and a negative value are normal and say nothing.
 //
 // Not thread-safe: use a store from one thread at a time.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/prefs.h"
 #include "platform/common/sqlite_db.h"
@@ -43,6 +57,8 @@
 #include "platform/common/stored_value.h"
 
 namespace hw {
+
+struct FinishedRepair;
 
 class FilePreferenceStore : public PreferenceStore {
  public:
@@ -59,6 +75,8 @@ class FilePreferenceStore : public PreferenceStore {
 
   int32_t getInt(std::string_view key) const override;
   void setInt(std::string_view key, int32_t value) override;
+  bool pending(std::string_view key) const override;
+  void retry(const Written& written) override;
 
   const std::string& path() const { return path_; }
   // False when values are kept in memory only (no usable file could be had).
@@ -75,19 +93,25 @@ class FilePreferenceStore : public PreferenceStore {
   Attempt prepare(bool empty);
   void recover(const std::string& reason);
   void keepOddValues(const Loaded& loaded);
+  void tellFinished(const FinishedRepair& done);
   void warnOddValues(const Loaded& loaded, StoreWords::OddFate fate, const std::string& where);
   void closeDb();
   bool step(sqlite3_stmt* stmt);
   bool writeKey(const std::string& key, int32_t value);
-  void save();
+  bool writeUnsaved();
+  void save(std::string_view setting = {});
 
   std::string path_;
   WarnFn warn_;
   StoreWords words_;
-  StoredValues values_;                         // every value, saved or not
-  std::set<std::string, std::less<>> unsaved_;  // keys not yet written
-  bool failing_ = false;                        // a write failed and has not recovered
-  std::string lastError_;                       // of the last failed statement
+  StoredValues values_;                                // every value, saved or not
+  std::set<std::string, std::less<>> unsaved_;         // keys not yet written
+  std::set<std::string, std::less<>> told_;            // of those, the ones set as pending
+  std::vector<std::pair<std::string, int32_t>> late_;  // told pending, written since
+  std::chrono::steady_clock::time_point lastTry_;
+  bool failing_ = false;   // a write has failed in this run, and that was told
+  std::string lastError_;  // of the last failed statement
+  int lastCode_ = 0;       // and its result code
   sqlite::Db db_;
   // Declared after the connection, so they are finalized before it closes.
   sqlite::Stmt upsert_, begin_, commit_, rollback_;

@@ -4,11 +4,38 @@
 
 #include <system_error>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace hw::sqlite {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 2000;  // another instance of the game writing at the same time
+// Opening waits this long for another program that holds the file for a moment; a save does
+// not wait (see file_prefs.h).
+constexpr int kOpenBusyMs = 2000;
+
+int openUri(const std::string& uri, int flags, Db& db, std::string& error) {
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(uri.c_str(), &raw, flags | SQLITE_OPEN_URI, nullptr);
+  db.reset(raw);
+  if (rc != SQLITE_OK) {
+    error = errorText(raw);
+    db.reset();
+    return rc;
+  }
+  sqlite3_extended_result_codes(raw, 1);
+  sqlite3_busy_timeout(raw, kOpenBusyMs);
+  // Until the file is known to be ours, closing must not write to it (a checkpoint would).
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  // A file may come from anyone: what its schema holds never runs.
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+  return rc;
+}
 
 }  // namespace
 
@@ -20,28 +47,25 @@ void FinalizeStmt::operator()(sqlite3_stmt* stmt) const {
   sqlite3_finalize(stmt);
 }
 
-int open(const std::string& name, int flags, Db& db, std::string& error) {
-  sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
-  db.reset(raw);
-  if (rc != SQLITE_OK) {
-    error = errorText(raw);
-    db.reset();
-    return rc;
-  }
-  sqlite3_extended_result_codes(raw, 1);
-  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
-  // Until the file is known to be ours, closing must not write to it (a checkpoint would).
-  sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  return rc;
+int open(const std::string& path, int flags, Db& db, std::string& error) {
+  return openUri(fileUri(path), flags, db, error);
+}
+
+int openImmutable(const std::string& path, Db& db, std::string& error) {
+  return openUri(fileUri(path) + "?immutable=1", SQLITE_OPEN_READONLY, db, error);
 }
 
 void allowWrites(sqlite3* db) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 }
 
-std::string immutableUri(const std::string& path) {
+void waitForLocks(sqlite3* db, int milliseconds) {
+  sqlite3_busy_timeout(db, milliseconds);
+}
+
+std::string fileUri(const std::string& path) {
   static const char* const kHex = "0123456789ABCDEF";
+  // "file:" then the path: "file:///abs/path" or "file:relative/path".
   std::string uri = path.starts_with('/') ? "file://" : "file:";
   for (const char c : path) {
     const auto u = static_cast<unsigned char>(c);
@@ -52,7 +76,18 @@ std::string immutableUri(const std::string& path) {
       uri += {'%', kHex[u >> 4], kHex[u & 0xf]};
     }
   }
-  return uri + "?immutable=1";
+  return uri;
+}
+
+void syncDir(const std::string& dir) {
+#ifndef _WIN32
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+#else
+  (void)dir;
+#endif
 }
 
 bool isDamage(int rc) {

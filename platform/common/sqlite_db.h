@@ -31,14 +31,26 @@ using Stmt = std::unique_ptr<sqlite3_stmt, FinalizeStmt>;
 // their suffix after its new name, or they would be read as part of whatever takes its place.
 inline constexpr std::array<std::string_view, 3> kCompanionSuffixes = {"-wal", "-shm", "-journal"};
 
-// Opens `name` with `flags` into `db`, with extended result codes and a busy timeout, and such
-// that closing it never writes to the file (until allowWrites()). Nothing is read yet.
-int open(const std::string& name, int flags, Db& db, std::string& error);
+// Opens the file at `path` with `flags` into `db`, with extended result codes and a busy
+// timeout for the opening, and such that closing it never writes to the file (until
+// allowWrites()). Nothing is read yet. The path is always handed to SQLite as a URI of our own
+// making, so that no character in it (a leading "file:", a "?", a "%") is read as anything but
+// part of the name. (Links at the file itself are the caller's to refuse: SQLite's own refusal
+// would also refuse a data directory reached through a link.) The schema is not trusted: no
+// trigger fires, no view runs and no function in it is called.
+int open(const std::string& path, int flags, Db& db, std::string& error);
+// The same, read-only as it lies, with no locks or companion files made.
+int openImmutable(const std::string& path, Db& db, std::string& error);
 // From now on closing the connection may checkpoint its WAL into the file.
 void allowWrites(sqlite3* db);
+// How long a statement waits for a lock another connection holds.
+void waitForLocks(sqlite3* db, int milliseconds);
 
-// A URI that opens `path` read-only as it lies, with no locks or companion files.
-std::string immutableUri(const std::string& path);
+// `path` as a URI that names exactly that file, for SQLite and for its VACUUM INTO.
+std::string fileUri(const std::string& path);
+
+// Makes the renames and creations in `dir` durable.
+void syncDir(const std::string& dir);
 
 // The file is damaged or no database at all, as opposed to a place that will not have it.
 bool isDamage(int rc);

@@ -3,6 +3,13 @@
 //
 // A file set aside is named "<file>.bad-<YYYYMMDD-HHMMSS>[-N]", the first such name that is
 // free for it and for each of its companion files.
+//
+// A repair is atomic, so a kill at any moment loses nothing: the values that could be read go
+// into a complete new store under "<aside name>.new", made durable before anything is moved;
+// then the bad file and its companions are renamed to the aside name, and the new store is
+// renamed into place. finishRepair() at the next start ends a repair that was cut short: a
+// complete new store is put in place (the rest of the bad set moved aside first), an
+// incomplete one is removed and the bad file, still in place, is repaired again.
 #pragma once
 
 #include <string>
@@ -16,8 +23,17 @@ namespace hw {
 // Whether anything, even a dangling link, lies at `path`.
 bool present(const std::string& path);
 
+// Why the file at `path` or one of its companions is not a plain file of its own that can be
+// opened without blocking (a symbolic link, a FIFO, a directory, a device), or "" when none is.
+std::string notPlainFile(const std::string& path);
+
+// Companions left unwritable for us by an earlier run (say, one on a read-only file) made
+// writable again, when the file itself is writable, so that they do not stop every save.
+void freeStaleCompanions(const std::string& path);
+
 // Every row of a bad file that can still be read, up to the first read error, with only the
-// values that are numbers; none from a file that does not carry our application id.
+// values that are numbers and keys that are text; none from a file that does not carry our
+// application id, none through a symbolic link and none from what is not a regular file.
 StoredValues salvage(const std::string& path);
 
 // The first free "<path>.bad-..." name.
@@ -26,8 +42,23 @@ std::string freeAsideName(const std::string& path);
 // Copies the database open in `db` (the file at `path`), as it is, to a free aside name.
 bool keepCopy(sqlite3* db, const std::string& path, std::string& copy, std::string& error);
 
-// Renames the file at `path`, and whichever of its companions exist, to a free aside name
-// (companions keep their suffix after that name, so the moved set still opens as one).
-bool moveAside(const std::string& path, std::string& movedTo, std::string& error);
+// Repairs the bad file at `path`: `values` written to a new store, the bad set moved to a free
+// aside name (`movedTo`), the new store put in its place. False with `error` when the new store
+// cannot be made (nothing is moved then) or the bad file cannot be moved (the new one is
+// removed again).
+bool replaceWith(const std::string& path, const StoredValues& values, std::string& movedTo,
+                 std::string& error);
+
+// What finishRepair() found.
+struct FinishedRepair {
+  bool finished = false;  // a repair was cut short after its new store was complete
+  std::string movedTo;    // where the bad file went
+  StoredValues values;    // what the new store holds
+};
+FinishedRepair finishRepair(const std::string& path);
+
+// For tests: called at each step of a repair ("salvaged", "written", "moved", "placed"), so a
+// test can kill the process there.
+extern void (*repairStepWatch)(const char* step);
 
 }  // namespace hw

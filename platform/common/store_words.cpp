@@ -158,7 +158,7 @@ StoreWarning StoreWords::unopened(bool existed, const std::string& reason) const
 StoreWarning StoreWords::notMoved(const std::string& reason, const std::string& moveError,
                                   const StoredValues& kept) const {
   return told(kept.empty() ? StoreTrouble::LostUnsaved : StoreTrouble::DamagedUnsaved,
-              store() + " is unusable (" + reason + ") and cannot be moved aside (" + moveError +
+              store() + " is unusable (" + reason + ") and cannot be set aside (" + moveError +
                   ")" + inMemory(kept) + "; " + notSaved());
 }
 

@@ -20,6 +20,9 @@ inline constexpr int32_t kPrefsApplicationId = 0x48577066;  // "HWpf": marks the
 inline constexpr int kPrefsSchemaVersion = 1;
 inline constexpr const char* kPrefsTable = "prefs";
 inline constexpr const char* kSelectPrefs = "SELECT key, value FROM prefs";
+// The table exactly as SQLite keeps it in the schema; a file with anything else is not ours.
+inline constexpr const char* kCreatePrefs =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER)";
 
 using StoredValues = std::map<std::string, int32_t, std::less<>>;
 

@@ -68,7 +68,7 @@ std::string eventLine(const hw::Event& e, Texts texts) {
     case K::Log:
       return "log " + text(e.text);
     case K::Save:
-      return "save " + e.text + " " + std::to_string(e.number);
+      return (e.flag ? "save-failed " : "save ") + e.text + " " + std::to_string(e.number);
     case K::Clone:
       return "clone " + e.name;
     case K::Destroy:
@@ -102,8 +102,14 @@ void TraceSink::note(double time, std::string_view line) {
   write(time, std::string(line));
 }
 
+// Each line goes out whole, at once: a run killed at any moment leaves no line cut short.
 void TraceSink::write(double time, const std::string& line) {
-  out_ << fixed3(time) << ' ' << line << '\n';
+  std::string whole = fixed3(time);
+  whole += ' ';
+  whole += line;
+  whole += '\n';
+  out_.write(whole.data(), static_cast<std::streamsize>(whole.size()));
+  out_.flush();
 }
 
 }  // namespace headless

@@ -1,6 +1,7 @@
 // heartwood_stress: the game under random abuse and under hours of normal play.
 //   heartwood_stress fuzz [--steps N] [--seed S]
 //   heartwood_stress soak [--hours H] [--seed S]
+//   heartwood_stress kill [--count N] [--seed S]
 // Each run keeps its saved game in a fresh temporary directory and removes it afterwards.
 // Exit status: 0 every promise kept, 1 one was broken (the report says which), 2 bad arguments.
 #include <charconv>
@@ -16,7 +17,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: heartwood_stress fuzz [--steps N] [--seed S]\n"
-    "       heartwood_stress soak [--hours H] [--seed S]\n";
+    "       heartwood_stress soak [--hours H] [--seed S]\n"
+    "       heartwood_stress kill [--count N] [--seed S]\n";
 
 template <class T>
 bool parse(std::string_view text, T& out) {
@@ -35,6 +37,7 @@ int main(int argc, char** argv) {
   const std::string_view mode = argv[1];
   stress::FuzzOptions fuzz;
   stress::SoakOptions soak;
+  stress::KillOptions kill;
   for (int i = 2; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -44,9 +47,11 @@ int main(int argc, char** argv) {
       ok = ok && parse(value, fuzz.steps);
     } else if (arg == "--hours" && mode == "soak") {
       ok = ok && parse(value, soak.hours) && soak.hours > 0 && soak.hours <= 1000;
+    } else if (arg == "--count" && mode == "kill") {
+      ok = ok && parse(value, kill.count) && kill.count > 0;
     } else if (arg == "--seed") {
       ok = ok && parse(value, fuzz.seed);
-      soak.seed = fuzz.seed;
+      soak.seed = kill.seed = fuzz.seed;
     } else {
       ok = false;
     }
@@ -56,7 +61,7 @@ int main(int argc, char** argv) {
     }
     ++i;
   }
-  if (mode != "fuzz" && mode != "soak") {
+  if (mode != "fuzz" && mode != "soak" && mode != "kill") {
     std::cerr << kUsage;
     return 2;
   }
@@ -68,6 +73,10 @@ int main(int argc, char** argv) {
   if (mode == "fuzz") {
     fuzz.dataDir = dir.path();
     return stress::fuzz(fuzz, std::cout);
+  }
+  if (mode == "kill") {
+    kill.dataDir = dir.path();
+    return stress::killLoop(kill, std::cout);
   }
   soak.dataDir = dir.path();
   return stress::soak(soak, std::cout);

@@ -1,4 +1,4 @@
-// The two stress runs. Each keeps its saved game in `dataDir`, the run's own empty directory.
+// The stress runs. Each keeps its saved game in `dataDir`, the run's own empty directory.
 #pragma once
 
 #include <cstdint>
@@ -29,5 +29,18 @@ struct SoakOptions {
 // 0 when the game kept every promise and stayed flat; 1 otherwise. The samples are written
 // to `out` either way.
 int soak(const SoakOptions& options, std::ostream& out);
+
+// The kill loop: the program killed at random moments of a first start, of play and of a
+// repair, and its saved game checked after each kill.
+struct KillOptions {
+  int count = 500;
+  uint32_t seed = 1;
+  std::filesystem::path dataDir;
+};
+
+// 0 when no store was behind the last save its trace told of, no value was lost, no trace was
+// cut mid-line and no healthy saved game was found damaged; 1 otherwise, each case and a
+// summary written to `out`.
+int killLoop(const KillOptions& options, std::ostream& out);
 
 }  // namespace stress
