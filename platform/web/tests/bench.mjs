@@ -30,12 +30,8 @@ async function measure(level, throttle) {
     }, level);
     await page.reload();
     await page.waitForFunction(() => window.heartwoodTest && window.heartwoodTest.objects('BtnPlay').length);
-    const play = (await page.evaluate(() => window.heartwoodTest.objects('BtnPlay')))[0];
-    const r = await page.evaluate(() => {
-      const b = document.getElementById('game').getBoundingClientRect();
-      return {left: b.left, top: b.top, width: b.width, height: b.height};
-    });
-    await page.touchscreen.tap(r.left + play.x / 1280 * r.width, r.top + (1 - play.y / 720) * r.height);
+    const r = await page.evaluate(() => window.heartwoodTest.place('BtnPlay'));
+    await page.touchscreen.tap(r.left + r.width / 2, r.top + r.height / 2);
     await page.waitForFunction(() => window.heartwoodTest.objects('GameManager').length);
     await page.waitForTimeout(2000);
     const cdp = await context.newCDPSession(page);

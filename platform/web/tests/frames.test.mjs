@@ -50,13 +50,10 @@ async function openAt(p, level) {
   await p.waitForFunction(() => window.heartwoodTest && window.heartwoodTest.objects('BtnPlay').length);
 }
 
+// Where the control is on the page, through the screen's view.
 async function tap(p, name) {
-  const o = (await query(p, 'objects', name)).find(o => o.active);
-  const r = await p.evaluate(() => {
-    const b = document.getElementById('game').getBoundingClientRect();
-    return {left: b.left, top: b.top, width: b.width, height: b.height};
-  });
-  await p.touchscreen.tap(r.left + o.x / 1280 * r.width, r.top + (1 - o.y / 720) * r.height);
+  const r = await query(p, 'place', name);
+  await p.touchscreen.tap(r.left + r.width / 2, r.top + r.height / 2);
 }
 
 test('a still title draws nothing; the stage repaints what changed, as drawing it whole would', async () => {
