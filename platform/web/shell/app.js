@@ -211,6 +211,28 @@
     return c;
   }
 
+  // Pictures are drawn from bitmaps of their own, rasterised at scales a quarter octave apart
+  // (never shown more than about 19% smaller than rasterised): a picture drawn straight from
+  // its SVG comes out a little differently where a clip cuts it, and the kept canvas repaints
+  // under clips.
+  const rasters = new Map();  // name + step -> canvas
+  function raster(name, image, pixelsWide, pixelsHigh) {
+    const w = image.naturalWidth || W, h = image.naturalHeight || H;
+    let step = Math.ceil(Math.log2(Math.max(pixelsWide / w, pixelsHigh / h, 1e-3)) * 4 - 1e-4);
+    while (step > -40 && Math.max(w, h) * 2 ** (step / 4) > 4096) --step;
+    const key = name + US + step;
+    let c = rasters.get(key);
+    if (!c) {
+      if (rasters.size > 300) rasters.clear();
+      c = document.createElement('canvas');
+      c.width = Math.max(1, Math.ceil(w * 2 ** (step / 4)));
+      c.height = Math.max(1, Math.ceil(h * 2 ** (step / 4)));
+      c.getContext('2d').drawImage(image, 0, 0, c.width, c.height);
+      rasters.set(key, c);
+    }
+    return c;
+  }
+
   function rgb(r, g, b) {
     const c = v => Math.round(Math.min(1, Math.max(0, v)) * 255);
     return `rgb(${c(r)},${c(g)},${c(b)})`;
@@ -318,6 +340,7 @@
       let image = picture(f[1], Number(f[2]));
       if (!image || !w || !h) return;
       if (r !== 1 || g !== 1 || b !== 1) image = tint(f[1], image, r, g, b);
+      else image = raster(f[1] + US + f[2], image, Math.abs(w) * view.scale * dpr, Math.abs(h) * view.scale * dpr);
       ctx.scale(Math.sign(w), Math.sign(h));  // a negative size mirrors
       ctx.drawImage(image, -Math.abs(w) / 2, -Math.abs(h) / 2, Math.abs(w), Math.abs(h));
     } else {
