@@ -7,6 +7,7 @@
 //   frame step   every frame while the object is active in the hierarchy, once started.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -55,8 +56,12 @@ class Behaviour {
  private:
   friend class SceneObject;
   friend class Engine;
+  friend class Scheduler;
   SceneObject* object_ = nullptr;
   bool started_ = false;
+  // The scheduler's numbers for the routines this behaviour started; some may have ended.
+  mutable std::vector<uint64_t> routines_;
+  mutable size_t routinesKept_ = 0;  // how many were left after the last tidy
 };
 
 // A public operation of behaviour type T, callable by name from buttons, repeated calls and

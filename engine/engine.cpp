@@ -289,13 +289,17 @@ void Engine::destroy(SceneObject& object) {
   Event e{EventKind::Destroy};
   e.name = object.name();
   emit(std::move(e));
-  for (SceneObject* o : subtree(object)) {
-    o->destroyed_ = true;
-    forget(*o);
-  }
+  markDestroyed(object);
   auto self = object.shared_from_this();
   doomed_.push_back(self);
   if (!inFrame_) flushDestroyed();
+}
+
+// The object and everything under it, parents first; nothing here changes the hierarchy.
+void Engine::markDestroyed(SceneObject& object) {
+  object.destroyed_ = true;
+  forget(object);
+  for (auto& c : object.children_) markDestroyed(*c);
 }
 
 void Engine::forget(SceneObject& object) {
@@ -310,10 +314,8 @@ void Engine::forget(SceneObject& object) {
 void Engine::flushDestroyed() {
   auto doomed = std::move(doomed_);
   doomed_.clear();
-  for (auto& o : doomed) {
-    o->detach();
-    o->setScene(nullptr);
-  }
+  SceneObject::detachAll(doomed);
+  for (auto& o : doomed) o->setScene(nullptr);
   // The last strong references go here; weak references to these objects now expire.
 }
 

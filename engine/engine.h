@@ -100,11 +100,18 @@ class Scheduler {
   struct Slot {
     Routine::Handle handle;
     const Behaviour* owner;
+    uint64_t serial;  // slots stay in the order of these: the order routines started in
     bool cancelled = false;
   };
+  void end(Slot& slot);
+  Slot* find(uint64_t serial);
   void sweep();
   Engine& engine_;
   std::vector<Slot> slots_;
+  std::vector<uint64_t> ended_;  // cancelled since the last sweep, frames not yet freed
+  std::vector<uint64_t> freeing_;
+  size_t endedSlots_ = 0;  // cancelled slots still in `slots_`
+  uint64_t nextSerial_ = 0;
   int running_ = 0;
 };
 
@@ -218,6 +225,7 @@ class Engine {
   void reportLateSaves();
   void replaceScene(int index);
   void forget(SceneObject& object);
+  void markDestroyed(SceneObject& object);
 
   PreferenceStore& prefs_;
   AdvertService* advert_ = nullptr;

@@ -34,7 +34,8 @@ void WaitFrame::await_suspend(Routine::Handle h) const {
 // --- the scheduler
 
 Scheduler::~Scheduler() {
-  for (auto& s : slots_) s.handle.destroy();
+  for (auto& s : slots_)
+    if (s.handle) s.handle.destroy();
 }
 
 Wake Scheduler::waitSeconds(double seconds) const {
@@ -49,13 +50,25 @@ void Scheduler::start(Behaviour& owner, Routine routine) {
   Routine::Handle h = routine.release();
   if (!h) return;
   h.promise().scheduler = this;
-  slots_.push_back({h, &owner});
+  const uint64_t serial = nextSerial_++;
+  slots_.push_back({h, &owner, serial});
+  // Each behaviour keeps its routines' numbers, so ending one object's routines does not look
+  // through everyone's; the ended ones are let go of now and then.
+  std::vector<uint64_t>& mine = owner.routines_;
+  if (mine.size() >= owner.routinesKept_ * 2 + 8) {
+    std::erase_if(mine, [&](uint64_t n) {
+      const Slot* s = find(n);
+      return !s || s->cancelled;
+    });
+    owner.routinesKept_ = mine.size();
+  }
+  mine.push_back(serial);
   size_t index = slots_.size() - 1;
   ++running_;
   h.resume();
   --running_;
   // The first step may have started further routines, so the slot is found again by index.
-  if (slots_[index].handle.done()) slots_[index].cancelled = true;
+  if (slots_[index].handle.done()) end(slots_[index]);
   if (running_ == 0) sweep();
 }
 
@@ -70,36 +83,67 @@ void Scheduler::resumeDue() {
     if (engine_.frameCount() < w.frame || engine_.time() + kTimeTolerance < w.time) continue;
     Routine::Handle h = slots_[i].handle;
     h.resume();
-    if (h.done()) slots_[i].cancelled = true;
+    if (h.done()) end(slots_[i]);
   }
   --running_;
   if (running_ == 0) sweep();
 }
 
+void Scheduler::end(Slot& slot) {
+  if (slot.cancelled) return;
+  slot.cancelled = true;
+  ended_.push_back(slot.serial);
+  ++endedSlots_;
+}
+
+Scheduler::Slot* Scheduler::find(uint64_t serial) {
+  if (slots_.empty() || serial < slots_.front().serial) return nullptr;
+  // Serials only grow and slots only leave, so a slot sits no further in than its serial says;
+  // until the list is tidied, exactly there.
+  const size_t most = std::min<uint64_t>(serial - slots_.front().serial, slots_.size() - 1);
+  if (slots_[most].serial == serial) return &slots_[most];
+  const auto last = slots_.begin() + static_cast<long>(most);
+  auto it = std::lower_bound(slots_.begin(), last, serial,
+                             [](const Slot& s, uint64_t v) { return s.serial < v; });
+  return it != last && it->serial == serial ? &*it : nullptr;
+}
+
 void Scheduler::cancel(const Behaviour& owner) {
-  for (auto& s : slots_)
-    if (s.owner == &owner) s.cancelled = true;
+  for (uint64_t serial : owner.routines_)
+    if (Slot* s = find(serial)) end(*s);
+  owner.routines_.clear();
+  owner.routinesKept_ = 0;
   if (running_ == 0) sweep();
 }
 
 void Scheduler::cancelAll() {
-  for (auto& s : slots_) s.cancelled = true;
+  for (auto& s : slots_) end(s);
   if (running_ == 0) sweep();
 }
 
 size_t Scheduler::live() const {
-  return static_cast<size_t>(
-      std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.cancelled; }));
+  return slots_.size() - endedSlots_;
 }
 
-// Frees the frames of ended routines. Never runs while a routine is on the stack: a routine
-// that ends its own object must be left to finish its current step first.
+// Frees the frames of ended routines, in the order they started. Never runs while a routine is
+// on the stack: a routine that ends its own object must be left to finish its current step
+// first. The list itself is tidied only once ended slots make up half of it, so ending many
+// routines one by one costs each of them little.
 void Scheduler::sweep() {
-  auto dead = std::stable_partition(slots_.begin(), slots_.end(),
-                                    [](const Slot& s) { return !s.cancelled; });
-  std::vector<Slot> ended(dead, slots_.end());
-  slots_.erase(dead, slots_.end());
-  for (auto& s : ended) s.handle.destroy();
+  while (!ended_.empty()) {
+    std::swap(ended_, freeing_);
+    ended_.clear();
+    std::sort(freeing_.begin(), freeing_.end());
+    for (uint64_t serial : freeing_) {
+      Slot* s = find(serial);
+      if (!s || !s->handle) continue;
+      Routine::Handle h = std::exchange(s->handle, {});
+      h.destroy();
+    }
+  }
+  if (endedSlots_ == 0 || endedSlots_ * 2 < slots_.size()) return;
+  std::erase_if(slots_, [](const Slot& s) { return s.cancelled; });
+  endedSlots_ = 0;
 }
 
 }  // namespace hw

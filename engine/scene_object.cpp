@@ -132,6 +132,27 @@ std::shared_ptr<SceneObject> SceneObject::detach() {
   return self;
 }
 
+void SceneObject::detachAll(const std::vector<std::shared_ptr<SceneObject>>& objects) {
+  std::vector<SceneObject*> parents;
+  for (const auto& o : objects) {
+    SceneObject* p = o->parent_;
+    if (!p) continue;
+    o->leaving_ = true;
+    if (!p->pruning_) {
+      p->pruning_ = true;
+      parents.push_back(p);
+    }
+  }
+  for (SceneObject* p : parents) {
+    std::erase_if(p->children_, [](const auto& c) { return c->leaving_; });
+    p->pruning_ = false;
+  }
+  for (const auto& o : objects) {
+    o->leaving_ = false;
+    o->parent_ = nullptr;
+  }
+}
+
 void SceneObject::setScene(Scene* scene) {
   scene_ = scene;
   for (auto& c : children_) c->setScene(scene);

@@ -195,6 +195,9 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   void attach(std::unique_ptr<Behaviour> b);
   void adopt(std::shared_ptr<SceneObject> child, size_t index);
   std::shared_ptr<SceneObject> detach();
+  // Takes each of `objects` out of its parent's children, as `detach` one by one would, in one
+  // pass over each parent's children.
+  static void detachAll(const std::vector<std::shared_ptr<SceneObject>>& objects);
   void setScene(Scene* scene);
   void report(EventKind kind, bool flag = false, std::string text = {}) const;
   void reportDetail(EventKind kind, const float* v, int n, const char* text = "") const;
@@ -205,6 +208,8 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   bool active_ = true;
   bool body_ = false;
   bool destroyed_ = false;
+  bool leaving_ = false;  // during detachAll: this object leaves its parent...
+  bool pruning_ = false;  // ...and this one has children leaving
   SceneObject* parent_ = nullptr;
   Scene* scene_ = nullptr;
   std::vector<std::shared_ptr<SceneObject>> children_;

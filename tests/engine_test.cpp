@@ -538,3 +538,61 @@ TEST_F(EngineTest, TheDrawListHoldsWhatIsShownInDrawOrderWithButtonLooks) {
 }
 
 }  // namespace
+
+TEST_F(EngineTest, ManyLeavingInOneFrameKeepTheOrderOfWhatStays) {
+  constexpr int kCount = 300;
+  load([](Scene& s) {
+    SceneObject& layer = s.add("layer");
+    for (int i = 0; i < kCount; ++i) {
+      // Every fifth is a "twin", so the first twin in hierarchy order moves as twins go.
+      SceneObject& o = layer.addChild(i % 5 == 0 ? "twin" : "c" + std::to_string(i));
+      o.addBehaviour<Probe>();
+      o.addChild("under" + std::to_string(i));
+    }
+  });
+  frames(1);
+  SceneObject& layer = *engine.scene()->find("layer");
+  std::vector<SceneObject*> all;
+  for (auto& c : layer.children()) all.push_back(c.get());
+  // Routines start in reverse hierarchy order; they must resume in that order, not the tree's.
+  for (int i = kCount - 1; i >= 0; --i) {
+    Probe* p = all[static_cast<size_t>(i)]->find<Probe>();
+    p->startRoutine(p->everyFrame(1000));
+  }
+  // Two of every three leave in one frame: some whole, some by their child first, then
+  // themselves; one leaves only by its child; one stays but loses its routines for a while.
+  for (int i = 0; i < kCount; ++i) {
+    SceneObject* o = all[static_cast<size_t>(i)];
+    if (i % 3 == 1) engine.destroy(*o);
+    if (i % 3 == 2) {
+      engine.destroy(*o->children()[0]);
+      engine.destroy(*o);
+    }
+  }
+  engine.destroy(*all[0]->children()[0]);
+  all[3]->setActive(false);
+  all[3]->setActive(true);
+  all[3]->find<Probe>()->startRoutine(all[3]->find<Probe>()->everyFrame(1000));
+  journal.clear();
+  frames(1);
+
+  std::vector<std::string> stays, ticks;
+  for (int i = 0; i < kCount; i += 3) stays.push_back(all[static_cast<size_t>(i)]->name());
+  for (int i = kCount - 1; i >= 0; i -= 1)
+    if (i % 3 == 0 && i != 3) ticks.push_back(all[static_cast<size_t>(i)]->name() + ".tick@2");
+  ticks.push_back(all[3]->name() + ".tick@2");
+  std::vector<std::string> left;
+  for (auto& c : layer.children()) left.push_back(c->name());
+  EXPECT_EQ(left, stays);
+  EXPECT_TRUE(all[0]->children().empty());
+  EXPECT_EQ(all[6]->children().size(), 1u);
+  std::vector<std::string> resumed;
+  for (auto& line : journal)
+    if (line.find(".tick@") != std::string::npos) resumed.push_back(line);
+  EXPECT_EQ(resumed, ticks);
+  EXPECT_EQ(engine.liveRoutines(), ticks.size());
+  // The first twin left is the first in hierarchy order: index 0 goes on living, 5 left.
+  EXPECT_EQ(engine.scene()->find("twin"), all[0]);
+  EXPECT_EQ(engine.scene()->count("twin"),
+            static_cast<int>(std::count(stays.begin(), stays.end(), "twin")));
+}

@@ -13,8 +13,8 @@ namespace hw::sdl {
 
 namespace {
 
-constexpr double kLongestFrame = 0.1;  // seconds; a longer stall is not played as game time
-constexpr double kFrameWithoutVsync = 1.0 / 60;
+constexpr double kLongestFrame = 0.1;       // seconds; a longer stall is not played as game time
+constexpr double kDisplayFrame = 1.0 / 60;  // when the display does not say
 constexpr double kImpossiblyQuick = 1.0 / 400;  // faster than any screen refreshes
 constexpr int kQuickFramesToDistrust = 30;
 constexpr Uint32 kPausedWaitMs = 250;
@@ -71,6 +71,7 @@ DesktopBackend::DesktopBackend(DesktopOptions options)
     : options_(std::move(options)), warn_(warnOrStderr(options_.warn)), audio_(warn_) {}
 
 DesktopBackend::~DesktopBackend() {
+  retained_.reset();
   painter_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -148,6 +149,12 @@ DesktopBackend::Opened DesktopBackend::open(std::string& error) {
 
   painter_ = std::make_unique<Painter>(renderer_, options_.assetsDir, warn_);
   if (!painter_->openFont(options_.fontFile, error)) return Opened::Failed;
+  retained_ = std::make_unique<RetainedFrame>(renderer_, *painter_);
+  displayFrame_ = kDisplayFrame;
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+    displayFrame_ = 1.0 / mode.refresh_rate;
 
   if (options_.settings) {
     settings_ = options_.settings;
@@ -201,15 +208,25 @@ bool DesktopBackend::nextFrame(double& frameSeconds, std::vector<PointerEvent>& 
     double elapsed = static_cast<double>(now - lastTick_) / tick;
     // Some drivers (software GL, say) claim vsync and return at once: after a run of such
     // frames, pace them ourselves.
-    if (vsync_) {
+    if (vsync_ && presented_) {
       quickFrames_ = elapsed < kImpossiblyQuick ? quickFrames_ + 1 : 0;
       if (quickFrames_ >= kQuickFramesToDistrust) vsync_ = false;
     }
-    // Without vsync, keep to a steady rate rather than spin.
-    if (!vsync_ && elapsed < kFrameWithoutVsync) {
-      SDL_Delay(static_cast<Uint32>((kFrameWithoutVsync - elapsed) * 1000));
-      now = SDL_GetPerformanceCounter();
+    // Without vsync, and after a frame that showed nothing (so nothing waited for the
+    // display), keep to the display's rate rather than spin: each frame waits for its turn.
+    if (!vsync_ || !presented_) {
+      const auto period = static_cast<Uint64>(displayFrame_ * tick);
+      // Turns follow each other a period apart, so waits cut to whole milliseconds even out.
+      Uint64 turn = deadline_ + period;
+      if (turn + period < now || turn > lastTick_ + 2 * period) turn = lastTick_ + period;
+      deadline_ = turn;
+      if (now < turn) {
+        SDL_Delay(static_cast<Uint32>(static_cast<double>(turn - now) * 1000 / tick));
+        now = SDL_GetPerformanceCounter();
+      }
       elapsed = static_cast<double>(now - lastTick_) / tick;
+    } else {
+      deadline_ = now;
     }
     frameSeconds = std::min(elapsed, kLongestFrame);
     // The notice goes by the clock, not by game time.
@@ -221,13 +238,29 @@ bool DesktopBackend::nextFrame(double& frameSeconds, std::vector<PointerEvent>& 
 
 void DesktopBackend::present(const std::vector<DrawItem>& items) {
   if (&items != &shown_) shown_ = items;
+  const bool exposed = exposed_;
   exposed_ = false;
-  draw(shown_);
+  if (!draw(shown_) && !exposed) {
+    presented_ = false;
+    return;
+  }
+  if (!backBufferDrawn_) showPicture();
   SDL_RenderPresent(renderer_);
+  backBufferDrawn_ = false;
+  presented_ = true;
 }
 
-void DesktopBackend::draw(const std::vector<DrawItem>& items) {
-  if (!painter_) return;
+void DesktopBackend::showPicture() {
+  retained_->show();
+  if (ring_)
+    for (const Bar& bar : focusRing(*ring_))
+      painter_->fill(bar.centre, bar.size, bar.color, letterbox(), false);
+  notice_.draw(*painter_, letterbox());
+  backBufferDrawn_ = true;
+}
+
+bool DesktopBackend::draw(const std::vector<DrawItem>& items) {
+  if (!painter_) return false;
   // Decided as the picture is drawn, since the player taps what the picture shows.
   const View seen = view();
   toggleLive_ = !options_.gameTakesTapAt || !options_.gameTakesTapAt(toggleCentre(options_, seen));
@@ -235,17 +268,27 @@ void DesktopBackend::draw(const std::vector<DrawItem>& items) {
   if (options_.looks) options_.looks(all);
   for (DrawItem& d : muteToggle(options_, seen, muted(), toggleHeld_ && toggleHover_, !toggleLive_))
     all.push_back(std::move(d));
-  const Letterbox box = letterbox();
-  painter_->draw(all, box);
-  if (options_.focusRing)
-    if (const std::optional<FocusBox> ring = options_.focusRing())
-      for (const Bar& bar : focusRing(*ring))
-        painter_->fill(bar.centre, bar.size, bar.color, box, false);
+  const bool changed = retained_->update(all, letterbox());
+  // The focus ring is drawn over the kept picture, as the notice is; it moving is a change.
+  std::optional<FocusBox> ring = options_.focusRing ? options_.focusRing() : std::nullopt;
+  const auto same = [](const FocusBox& a, const FocusBox& b) {
+    return a.centre.x == b.centre.x && a.centre.y == b.centre.y && a.size.x == b.size.x &&
+           a.size.y == b.size.y;
+  };
+  const bool ringMoved =
+      ring.has_value() != ring_.has_value() || (ring && ring_ && !same(*ring, *ring_));
+  ring_ = ring;
   notice_.collect(options_.notices);
-  notice_.draw(*painter_, box);
+  // While the notice shows it is drawn over every frame; once it went, its place is painted.
+  const bool notice = notice_.showing();
+  const bool show = changed || notice || noticeDrawn_ || ringMoved;
+  noticeDrawn_ = notice;
+  if (show) showPicture();
+  return show;
 }
 
-SDL_Surface* DesktopBackend::capture() const {
+SDL_Surface* DesktopBackend::capture() {
+  if (!backBufferDrawn_ && retained_) showPicture();
   return readPixels(renderer_);
 }
 
@@ -272,6 +315,7 @@ void DesktopBackend::handle(const SDL_Event& e, std::vector<PointerEvent>& event
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
+      if (retained_) retained_->reset();
       if (painter_) painter_->dropTextures();
       exposed_ = true;
       break;

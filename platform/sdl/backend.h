@@ -18,6 +18,7 @@
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/notice.h"
 #include "platform/sdl/painter.h"
+#include "platform/sdl/retained.h"
 
 namespace hw::sdl {
 
@@ -58,7 +59,9 @@ class DesktopBackend : public SoundPlayer {
   // while the game is paused (window minimised or not focused), so no game time passes then.
   // The frame time is what really passed, at most 0.1 s, and 0 for the first frame after a
   // pause.
+  // A frame that presented nothing is paced here to the display's rate, as vsync would.
   bool nextFrame(double& frameSeconds, std::vector<PointerEvent>& events);
+  // Draws and shows `items`; a frame that looks as the one shown is neither drawn nor shown.
   void present(const std::vector<DrawItem>& items);
   // The engine's sound player.
   void play(std::string_view clip) override { audio_.play(clip); }
@@ -68,10 +71,14 @@ class DesktopBackend : public SoundPlayer {
   bool pump(std::vector<PointerEvent>& events);
   // Draws the game, the toggle and any notice into the window's back buffer without showing
   // it. New notices are taken from the options' queue here, so a line that arrived during the
-  // game's frame is in the picture of that frame.
-  void draw(const std::vector<DrawItem>& items);
-  // The back buffer as RGBA32 pixels; the caller frees it. Null if it cannot be read.
-  SDL_Surface* capture() const;
+  // game's frame is in the picture of that frame. Only what changed since the last draw is
+  // painted; false when nothing did (and then the back buffer is left as it was).
+  bool draw(const std::vector<DrawItem>& items);
+  // The picture as drawn, as RGBA32 pixels; the caller frees it. Null if it cannot be read.
+  SDL_Surface* capture();
+  // Whether the last frame was shown (presented), and the kept picture itself.
+  bool presented() const { return presented_; }
+  const RetainedFrame* retained() const { return retained_.get(); }
 
   bool paused() const { return minimised_ || !focused_; }
   bool muted() const { return audio_.muted(); }
@@ -91,6 +98,7 @@ class DesktopBackend : public SoundPlayer {
   void key(SDL_Keycode key, Uint16 mod);
   void pointer(PointerAction action, Vec2 windowPoint, std::vector<PointerEvent>& events);
   bool onToggle(Vec2 canvas) const;
+  void showPicture();
 
   DesktopOptions options_;
   Warn warn_;
@@ -100,6 +108,13 @@ class DesktopBackend : public SoundPlayer {
   bool vsync_ = false;
   int quickFrames_ = 0;  // frames in a row that came back sooner than vsync allows
   std::unique_ptr<Painter> painter_;
+  std::unique_ptr<RetainedFrame> retained_;
+  bool backBufferDrawn_ = false;  // the back buffer holds the picture, not yet presented
+  bool noticeDrawn_ = false;      // the picture shows the notice
+  std::optional<FocusBox> ring_;  // the focus ring the picture shows, if any
+  bool presented_ = false;
+  double displayFrame_ = 0;  // seconds between the display's refreshes
+  Uint64 deadline_ = 0;      // when a frame not presented may go on
   Audio audio_;
   std::unique_ptr<PreferenceStore> ownSettings_;
   PreferenceStore* settings_ = nullptr;  // the caller's, or our own

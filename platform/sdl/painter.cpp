@@ -3,10 +3,15 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "game/content/words.h"
 #include "platform/sdl/fonts.h"
@@ -211,13 +216,56 @@ void Painter::draw(const std::vector<DrawItem>& items, const Letterbox& box) {
   evictUnused();
 }
 
-void Painter::clipToCanvas(const Letterbox& box) {
+PixelRect Painter::canvasPixels(const Letterbox& box) const {
   // Whole pixels inside the canvas, so nothing strays into the bars.
-  const int left = static_cast<int>(std::ceil(box.x));
-  const int top = static_cast<int>(std::ceil(box.y));
-  const SDL_Rect clip{left, top, static_cast<int>(std::floor(box.x + box.width)) - left,
-                      static_cast<int>(std::floor(box.y + box.height)) - top};
+  return {static_cast<int>(std::ceil(box.x)), static_cast<int>(std::ceil(box.y)),
+          static_cast<int>(std::floor(box.x + box.width)),
+          static_cast<int>(std::floor(box.y + box.height))};
+}
+
+void Painter::clipToCanvas(const Letterbox& box) {
+  const PixelRect r = canvasPixels(box);
+  const SDL_Rect clip{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
   SDL_RenderSetClipRect(renderer_, &clip);
+}
+
+void Painter::drawIn(const DrawItem* first, const DrawItem* last, const Letterbox& box,
+                     const PixelRect& clip) {
+  // The whole window, as drawOver draws it: the scenery and the heads-up reach past the canvas.
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  const PixelRect r = clip.meet(PixelRect{0, 0, w, h});
+  if (box.scale <= 0 || r.empty()) return;
+  const SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+  SDL_RenderSetClipRect(renderer_, &rect);
+  for (const DrawItem* item = first; item != last; ++item) {
+    if (item->color.a <= 0 || !itemBox(*item, box).overlaps(r)) continue;
+    if (item->kind == DrawItem::Kind::Image)
+      drawImage(*item, box);
+    else
+      drawText(*item, box);
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+PixelRect Painter::itemBox(const DrawItem& item, const Letterbox& box) {
+  const Vec2 centre = box.toPixels({item.position.x, item.position.y});
+  if (item.kind == DrawItem::Kind::Image) {
+    if (item.sprite.empty()) return {};
+    return turnedBox(centre, {item.size.x * box.scale, item.size.y * box.scale},
+                     item.rotationDegrees);
+  }
+  // Outlined text reaches past its letters by the outline: its outline's picture is the larger.
+  const Vec2 size{std::abs(item.size.x), std::abs(item.size.y)};
+  const Cached* c = text(item.text, item.fontSize, size, box, textOutline(item, box));
+  if (!c) return {};
+  return turnedBox(centre, {static_cast<float>(c->width), static_cast<float>(c->height)},
+                   item.rotationDegrees);
+}
+
+void Painter::endFrame() {
+  ++frame_;
+  evictUnused();
 }
 
 void Painter::drawOver(const std::vector<DrawItem>& items, const Letterbox& box) {
@@ -254,53 +302,163 @@ Vec2 Painter::textSize(const std::string& s, float fontSize, float wrapWidth,
   return {static_cast<float>(c->width) / box.scale, static_cast<float>(c->height) / box.scale};
 }
 
-const Painter::Svg* Painter::svg(const std::string& sprite) {
+bool svgSize(std::string_view svg, int& width, int& height) {
+  const size_t open = svg.find("<svg");
+  if (open == std::string_view::npos) return false;
+  const size_t close = svg.find('>', open);
+  if (close == std::string_view::npos) return false;
+  const std::string_view tag = svg.substr(open, close - open);
+  // The value of attribute `name` (preceded by a space, so "width" is not "stroke-width").
+  auto attribute = [&](std::string_view name) -> std::string_view {
+    for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+      const char before = at > 0 ? tag[at - 1] : ' ';
+      size_t i = at + name.size();
+      if (!std::isspace(static_cast<unsigned char>(before))) continue;
+      while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+      if (i >= tag.size() || tag[i] != '=') continue;
+      ++i;
+      while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+      if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
+      const size_t end = tag.find(tag[i], i + 1);
+      if (end == std::string_view::npos) return {};
+      return tag.substr(i + 1, end - i - 1);
+    }
+    return {};
+  };
+  // A length in pixels: a plain number, or one in "px".
+  auto pixels = [](std::string_view v, float& out) {
+    const std::string text(v);
+    char* end = nullptr;
+    out = std::strtof(text.c_str(), &end);
+    if (end == text.c_str() || !(out > 0)) return false;
+    const std::string_view unit = std::string_view(end);
+    return unit.empty() || unit == "px";
+  };
+  float w = 0, h = 0;
+  if (!pixels(attribute("width"), w) || !pixels(attribute("height"), h)) {
+    // No size of its own in pixels: the view box's.
+    const std::string box(attribute("viewBox"));
+    float x = 0, y = 0;
+    if (box.empty() ||
+        std::sscanf(box.c_str(), "%f%*[ ,]%f%*[ ,]%f%*[ ,]%f", &x, &y, &w, &h) != 4 || !(w > 0) ||
+        !(h > 0))
+      return false;
+  }
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return width > 0 && height > 0;
+}
+
+Painter::Svg* Painter::svg(const std::string& sprite) {
   if (auto it = svgs_.find(sprite); it != svgs_.end()) return &it->second;
   if (missing_.count(sprite)) return nullptr;
   const std::string path = assetsDir_ + "/" + sprite + ".svg";
   std::ifstream file(path, std::ios::binary);
   Svg s;
   if (file) s.bytes.assign(std::istreambuf_iterator<char>(file), {});
-  SDL_Surface* natural = nullptr;
-  if (!s.bytes.empty()) natural = rasterise(s.bytes, 0, 0);
-  if (!natural) {
-    missing_.insert(sprite);
-    warn_(file ? "cannot read the picture " + path + ": " + IMG_GetError()
-               : "no picture for \"" + sprite + "\" (" + path + ")");
+  // The picture's size, from its own words; rasterised whole only when it does not say.
+  if (!s.bytes.empty() && !svgSize(s.bytes, s.width, s.height)) {
+    if (SDL_Surface* natural = rasterise(s.bytes, 0, 0)) {
+      s.width = natural->w;
+      s.height = natural->h;
+      s.drawn = true;
+      SDL_FreeSurface(natural);
+    } else {
+      s.bytes.clear();
+    }
+  }
+  if (s.bytes.empty()) {
+    unreadable(sprite, file ? "cannot read the picture " + path + ": " + IMG_GetError()
+                            : "no picture for \"" + sprite + "\" (" + path + ")");
     return nullptr;
   }
-  s.width = natural->w;
-  s.height = natural->h;
-  SDL_FreeSurface(natural);
   return &svgs_.emplace(sprite, std::move(s)).first->second;
 }
 
-Painter::Cached* Painter::picture(const std::string& sprite, float width, float height) {
-  const Svg* s = svg(sprite);
-  if (!s) return nullptr;
+void Painter::unreadable(const std::string& sprite, const std::string& why) {
+  missing_.insert(sprite);
+  svgs_.erase(sprite);
+  warn_(why);
+}
+
+Painter::Raster Painter::plan(const std::string& sprite, float width, float height) {
+  Raster r;
+  r.svg = svg(sprite);
+  if (!r.svg) return r;
+  const Svg* s = r.svg;
   // Rasterise at the next scale step above what is shown, keeping the picture's own shape.
-  int w = 0, h = 0;
-  std::string key;
   if (s->width > 0 && s->height > 0) {
     const float needed =
         std::max(width / static_cast<float>(s->width), height / static_cast<float>(s->height));
     int step = scaleStep(needed);
     const float largest = static_cast<float>(std::max(s->width, s->height));
     while (step > -40 && largest * stepScale(step) > kMaxTexture) --step;
-    w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(s->width) * stepScale(step))));
-    h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(s->height) * stepScale(step))));
-    key = sprite + '\n' + std::to_string(step);
+    r.w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(s->width) * stepScale(step))));
+    r.h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(s->height) * stepScale(step))));
+    r.key = sprite + '\n' + std::to_string(step);
   } else {
-    w = std::min(kMaxTexture, static_cast<int>(std::ceil(stepScale(scaleStep(width)))));
-    h = std::min(kMaxTexture, static_cast<int>(std::ceil(stepScale(scaleStep(height)))));
-    key = sprite + '\n' + std::to_string(w) + 'x' + std::to_string(h);
+    r.w = std::min(kMaxTexture, static_cast<int>(std::ceil(stepScale(scaleStep(width)))));
+    r.h = std::min(kMaxTexture, static_cast<int>(std::ceil(stepScale(scaleStep(height)))));
+    r.key = sprite + '\n' + std::to_string(r.w) + 'x' + std::to_string(r.h);
   }
+  return r;
+}
+
+void Painter::prepare(const std::vector<DrawItem>& items, const Letterbox& box) {
+  // Every picture not yet rasterised at its size, once each.
+  std::vector<Raster> jobs;
+  std::set<std::string> queued;
+  for (const DrawItem& item : items) {
+    if (item.kind != DrawItem::Kind::Image || item.sprite.empty() || item.color.a <= 0) continue;
+    const float w = std::abs(item.size.x) * box.scale, h = std::abs(item.size.y) * box.scale;
+    if (w < 0.5f || h < 0.5f) continue;
+    Raster r = plan(spriteFor(item), w, h);
+    if (r.svg && !pictures_.count(r.key) && queued.insert(r.key).second) jobs.push_back(r);
+  }
+  if (jobs.size() < 2) return;
+  // The rasterising is the slow part and needs nothing but the picture's words: it is shared
+  // out among threads; the textures are made here, on the renderer's own thread.
+  std::vector<SDL_Surface*> surfaces(jobs.size(), nullptr);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < jobs.size();)
+      surfaces[i] = rasterise(jobs[i].svg->bytes, jobs[i].w, jobs[i].h);
+  };
+  const size_t helpers =
+      std::min<size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (!surfaces[i]) continue;  // left to picture(), which says why
+    Cached c{upload(renderer_, surfaces[i]), surfaces[i]->w, surfaces[i]->h, frame_};
+    SDL_FreeSurface(surfaces[i]);
+    if (!c.texture) continue;
+    jobs[i].svg->drawn = true;
+    pictures_.emplace(jobs[i].key, c);
+  }
+}
+
+Painter::Cached* Painter::picture(const std::string& sprite, float width, float height) {
+  Raster plan = this->plan(sprite, width, height);
+  Svg* s = plan.svg;
+  if (!s) return nullptr;
+  const int w = plan.w, h = plan.h;
+  std::string key = std::move(plan.key);
   if (auto it = pictures_.find(key); it != pictures_.end()) {
     it->second.lastUsed = frame_;
     return &it->second;
   }
   SDL_Surface* surface = rasterise(s->bytes, w, h);
-  if (!surface) return nullptr;
+  if (!surface) {
+    // A picture that said its size but cannot be drawn is reported as one that cannot be read.
+    if (!s->drawn)
+      unreadable(sprite, "cannot read the picture " + assetsDir_ + "/" + sprite +
+                             ".svg: " + IMG_GetError());
+    return nullptr;
+  }
+  s->drawn = true;
   Cached c{upload(renderer_, surface), surface->w, surface->h, frame_};
   SDL_FreeSurface(surface);
   if (!c.texture) return nullptr;
@@ -367,11 +525,14 @@ Painter::Cached* Painter::text(const std::string& s, float fontSize, Vec2 size,
               outline);
 }
 
+int Painter::textOutline(const DrawItem& item, const Letterbox& box) const {
+  if (!outlined(item.color)) return 0;
+  return std::max(1, static_cast<int>(std::lround(item.fontSize * box.scale * kOutlineShare)));
+}
+
 void Painter::drawText(const DrawItem& item, const Letterbox& box) {
   const Vec2 size{std::abs(item.size.x), std::abs(item.size.y)};
-  if (outlined(item.color)) {
-    const int outline =
-        std::max(1, static_cast<int>(std::lround(item.fontSize * box.scale * kOutlineShare)));
+  if (const int outline = textOutline(item, box)) {
     if (Cached* c = text(item.text, item.fontSize, size, box, outline)) {
       DrawItem under = item;
       under.color = {kOutline.r, kOutline.g, kOutline.b, item.color.a};

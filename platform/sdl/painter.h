@@ -10,9 +10,11 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/platform.h"
+#include "platform/common/damage.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/text_fit.h"
@@ -24,6 +26,10 @@ namespace hw::sdl {
 // about 19% larger than it was rasterised.
 int scaleStep(float scale);
 float stepScale(int step);
+
+// The size an SVG gives itself, in pixels: its width and height, else its view box's. False
+// when it says neither (or in other units): then only rasterising it tells.
+bool svgSize(std::string_view svg, int& width, int& height);
 
 // Draw items the front end makes itself (its own controls, a message): a picture and words,
 // placed by their centre in canvas units. Words wrap at `wrapWidth` (0: no wrapping).
@@ -50,10 +56,21 @@ class Painter {
   // all (fonts.h), found the first time such a text is drawn; `path` names one instead.
   bool openCjkFont(const std::string& path, int index, std::string& error);
 
-  // Clears the render target to black and draws `items` in order, clipped to the canvas.
+  // Clears the render target to black and draws `items` in order.
   void draw(const std::vector<DrawItem>& items, const Letterbox& box);
-  // Draws `items` over what the target already shows, clipped to the canvas.
+  // Draws `items` over what the target already shows, past the canvas to the window's edges.
   void drawOver(const std::vector<DrawItem>& items, const Letterbox& box);
+  // Draws the items of [first, last) that can reach `clip` (pixels), clipped to it and to the
+  // target, over what the target already shows.
+  void drawIn(const DrawItem* first, const DrawItem* last, const Letterbox& box,
+              const PixelRect& clip);
+  // Where `item` can touch pixels as it is drawn: its picture's box, or its text's as wrapped.
+  PixelRect itemBox(const DrawItem& item, const Letterbox& box);
+  // Rasterises, side by side, every picture of `items` not yet rasterised at the size shown,
+  // so the first frame (or the first after a resize) does not wait for them one by one.
+  void prepare(const std::vector<DrawItem>& items, const Letterbox& box);
+  // The end of a frame drawn piece by piece: textures long unused may go.
+  void endFrame();
   // Blends `color` over a rectangle of the canvas, given by its centre and size in canvas units.
   // `onCanvas`: clipped to the canvas (a notice); else it may reach the window's edges (the focus
   // ring round a control held there).
@@ -77,6 +94,7 @@ class Painter {
   struct Svg {
     std::string bytes;
     int width = 0, height = 0;  // its own size, 0 if it gives none
+    bool drawn = false;         // rasterised once: it can be read
   };
   struct Cached {
     SDL_Texture* texture = nullptr;
@@ -84,7 +102,15 @@ class Painter {
     uint64_t lastUsed = 0;
   };
 
-  const Svg* svg(const std::string& sprite);
+  // Which raster of a picture shows it at `width` x `height` pixels.
+  struct Raster {
+    Svg* svg = nullptr;
+    std::string key;
+    int w = 0, h = 0;
+  };
+  Svg* svg(const std::string& sprite);
+  Raster plan(const std::string& sprite, float width, float height);
+  void unreadable(const std::string& sprite, const std::string& why);
   // The picture a button shows in its look: "<sprite>_pressed" or "_disabled" where the art has
   // one, else the sprite itself.
   const std::string& spriteFor(const DrawItem& item);
@@ -98,7 +124,10 @@ class Painter {
   Cached* text(const std::string& text, float fontSize, Vec2 size, const Letterbox& box,
                int outline = 0);
   void clipToCanvas(const Letterbox& box);
+  PixelRect canvasPixels(const Letterbox& box) const;
   void drawImage(const DrawItem& item, const Letterbox& box);
+  // The outline's width in pixels round a light text, 0 for one drawn without.
+  int textOutline(const DrawItem& item, const Letterbox& box) const;
   void drawText(const DrawItem& item, const Letterbox& box);
   void blit(Cached& c, Vec2 centre, float width, float height, const DrawItem& item);
   void evictUnused();

@@ -302,6 +302,33 @@ TEST_F(PainterTest, AMissingPictureDrawsNothingAndIsReportedOnce) {
   EXPECT_NE(warnings_[0].find("no_such_picture"), std::string::npos) << warnings_[0];
 }
 
+TEST(Painter, APictureSaysItsOwnSize) {
+  struct Case {
+    const char* svg;
+    bool said;
+    int w, h;
+  };
+  const Case kCases[] = {
+      {R"(<svg xmlns="http://www.w3.org/2000/svg" width="720" height="440" viewBox="0 0 1 1">)",
+       true, 720, 440},
+      {R"(<?xml version="1.0"?><svg stroke-width="3" height='90px' width = "160.5">)", true, 160,
+       90},
+      {R"(<svg viewBox="0, 0, 64 32">)", true, 64, 32},
+      {R"(<svg width="50%" height="10" viewBox="0 0 200 100">)", true, 200, 100},
+      {R"(<svg width="10mm" height="10mm">)", false, 0, 0},
+      {R"(<svg>)", false, 0, 0},
+      {R"(not a picture)", false, 0, 0},
+  };
+  for (const Case& c : kCases) {
+    int w = 0, h = 0;
+    EXPECT_EQ(hw::sdl::svgSize(c.svg, w, h), c.said) << c.svg;
+    if (c.said) {
+      EXPECT_EQ(w, c.w) << c.svg;
+      EXPECT_EQ(h, c.h) << c.svg;
+    }
+  }
+}
+
 TEST_F(PainterTest, PicturesAreRasterisedAtTheSizeShown) {
   // A disc 10 units across, shown 400 pixels across. Blown up from a small raster its edge
   // would be either a staircase of few steps or a wide blur.
@@ -866,6 +893,84 @@ TEST_F(Window, TheSoundToggleTakesItsOwnClicksAndIsRemembered) {
   EXPECT_EQ(backend_->audio().playing(), 1u);
   open();
   EXPECT_FALSE(backend_->muted());
+}
+
+// A still ground and stage under a block that moves each frame: the kept picture composes
+// the still part once and repaints where the block was and is.
+std::vector<DrawItem> movingOverStill(int frame) {
+  return {image("block", {640, 360}, {1280, 720}, {0.3f, 0.3f, 0.5f, 1}),
+          image("corner", {640, 380}, {720, 440}),
+          image("corner", {600, 340}, {720, 440}, {1, 1, 1, 0.5f}),
+          image("block", {200.0f + 10 * frame, 150}, {60, 60}, {0, 1, 0, 1})};
+}
+
+TEST_F(Window, AFrameThatLooksAsTheLastIsNeitherDrawnNorShown) {
+  backend_->present(movingOverStill(0));
+  EXPECT_TRUE(backend_->presented());
+  backend_->present(movingOverStill(0));
+  EXPECT_FALSE(backend_->presented()) << "nothing changed";
+  Pixels still(backend_->capture());
+  EXPECT_GT(still.at(200, 720 - 150).g, 200) << "the picture is still there to read";
+  backend_->present(movingOverStill(1));
+  EXPECT_TRUE(backend_->presented()) << "the block moved";
+  backend_->present(movingOverStill(1));
+  EXPECT_FALSE(backend_->presented());
+  // The window asks to be drawn again (uncovered, say): it is shown again, unchanged.
+  windowEvent(SDL_WINDOWEVENT_EXPOSED);
+  pump();
+  backend_->present(movingOverStill(1));
+  EXPECT_TRUE(backend_->presented());
+  // The sound toggle is part of the picture: muting shows.
+  backend_->setMuted(!backend_->muted());
+  backend_->present(movingOverStill(1));
+  EXPECT_TRUE(backend_->presented());
+}
+
+TEST_F(Window, AfterAResizeThePictureIsDrawnAfreshAtItsRealSize) {
+  int frame = 0;
+  for (; frame < 3; ++frame) backend_->present(movingOverStill(frame));
+  ASSERT_GT(backend_->retained()->composedItems(), 0u) << "the still part was composed";
+  for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{800, 450}}) {
+    resize(w, h);
+    for (int i = 0; i < 3; ++i) backend_->present(movingOverStill(++frame));
+    EXPECT_EQ(backend_->retained()->width(), w) << "the still layer at the window's pixels";
+    EXPECT_GT(backend_->retained()->composedItems(), 0u);
+    Pixels kept(backend_->capture());
+    // The same frame drawn whole by a window that never kept anything, at the same size.
+    DesktopBackend fresh(options_);
+    std::string error;
+    ASSERT_EQ(fresh.open(error), DesktopBackend::Opened::Ok) << error;
+    ASSERT_TRUE(hw::sdl::testing::resizeWindow(fresh, w, h));
+    fresh.draw(movingOverStill(frame));
+    Pixels whole(fresh.capture());
+    ASSERT_EQ(kept.width(), whole.width());
+    const SDL_Rect differs = kept.changedBounds(whole);
+    EXPECT_EQ(differs.w, 0) << w << "x" << h << ": differs at " << differs.x << "," << differs.y
+                            << " " << differs.w << "x" << differs.h;
+  }
+}
+
+// This X server reads a full-screen window back unreliably, so full screen is judged by the
+// kept picture's own size: it follows the screen and composes its still layer again there.
+TEST_F(Window, FullScreenComposesTheStillLayerAgainAtTheScreensSize) {
+  int frame = 0;
+  for (; frame < 3; ++frame) backend_->present(movingOverStill(frame));
+  const int builds = backend_->retained()->layerBuilds();
+  key(SDLK_F11);
+  std::vector<PointerEvent> ignored;
+  int w = 0, h = 0;
+  for (int i = 0; i < 100 && w != 1920; ++i) {
+    SDL_Delay(10);
+    backend_->pump(ignored);
+    backend_->present(movingOverStill(++frame));
+    SDL_GetRendererOutputSize(SDL_GetRenderer(backend_->window()), &w, &h);
+  }
+  ASSERT_TRUE(backend_->fullscreen());
+  for (int i = 0; i < 3; ++i) backend_->present(movingOverStill(++frame));
+  EXPECT_EQ(backend_->retained()->width(), w);
+  EXPECT_EQ(backend_->retained()->height(), h);
+  EXPECT_GT(backend_->retained()->layerBuilds(), builds);
+  EXPECT_GT(backend_->retained()->composedItems(), 0u);
 }
 
 TEST_F(Window, EscGoesBackAndF11TogglesFullscreen) {

@@ -27,7 +27,7 @@
 
   const params = new URLSearchParams(location.search);
   const canvas = document.getElementById('game');
-  const ctx = canvas.getContext('2d');
+  let ctx = canvas.getContext('2d');  // the page's canvas, or for a moment the kept layer's
   const muteButton = document.getElementById('mute');
   const loading = document.getElementById('loading');
 
@@ -83,6 +83,7 @@
   // The game's view of the window (see hw_view); until the game runs, the bare canvas fitted.
   let view = null;
   let dpr = 1;
+  let redrawWhole = true;  // the canvas was sized afresh: the next frame draws all of it
   let measuring = null;  // the test query's request to measure the next frame's words
 
   // --- loading
@@ -171,6 +172,7 @@
     dpr = Math.min(window.devicePixelRatio || 1, 3);
     canvas.width = Math.max(1, Math.round(vw * dpr));
     canvas.height = Math.max(1, Math.round(vh * dpr));
+    redrawWhole = true;
     if (!api) return;
     view = JSON.parse(api.view(vw, vh, ...insets(), 1));
     document.body.classList.toggle('turned', view.turned === 1);
@@ -207,6 +209,28 @@
       t.globalCompositeOperation = 'destination-in';
       t.drawImage(image, 0, 0, c.width, c.height);
       tinted.set(key, c);
+    }
+    return c;
+  }
+
+  // Pictures are drawn from bitmaps of their own, rasterised at scales a quarter octave apart
+  // (never shown more than about 19% smaller than rasterised): a picture drawn straight from
+  // its SVG comes out a little differently where a clip cuts it, and the kept canvas repaints
+  // under clips.
+  const rasters = new Map();  // name + step -> canvas
+  function raster(name, image, pixelsWide, pixelsHigh) {
+    const w = image.naturalWidth || W, h = image.naturalHeight || H;
+    let step = Math.ceil(Math.log2(Math.max(pixelsWide / w, pixelsHigh / h, 1e-3)) * 4 - 1e-4);
+    while (step > -40 && Math.max(w, h) * 2 ** (step / 4) > 4096) --step;
+    const key = name + US + step;
+    let c = rasters.get(key);
+    if (!c) {
+      if (rasters.size > 300) rasters.clear();
+      c = document.createElement('canvas');
+      c.width = Math.max(1, Math.ceil(w * 2 ** (step / 4)));
+      c.height = Math.max(1, Math.ceil(h * 2 ** (step / 4)));
+      c.getContext('2d').drawImage(image, 0, 0, c.width, c.height);
+      rasters.set(key, c);
     }
     return c;
   }
@@ -302,66 +326,319 @@
     });
   }
 
-  function draw(reply) {
+  // Draws one item of the game's reply, its fields split: canvas units through the view.
+  // `words`, when given, gathers what the test query measures of each text drawn.
+  function drawItem(f, words) {
     const m = view.m;
-    unfit = [];
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.globalAlpha = 1;
-    ctx.fillStyle = '#000';
-    ctx.fillRect(0, 0, canvas.width, canvas.height);
-    ctx.textAlign = 'center';
-    ctx.textBaseline = 'middle';
-    ctx.lineJoin = 'round';
-    const words = measuring ? [] : null;
-    for (const record of reply.split(RS)) {
-      if (!record) continue;
-      const f = record.split(US);
-      const [x, y, w, h, rot, r, g, b, a] = f.slice(3, 12).map(Number);
-      if (!(a > 0)) continue;
-      // Canvas units through the view, origin at the item's centre, y down.
-      ctx.setTransform(m[0] * dpr, m[1] * dpr, m[2] * dpr, m[3] * dpr, m[4] * dpr, m[5] * dpr);
-      ctx.translate(x, y);
-      ctx.scale(1, -1);
-      if (rot) ctx.rotate(-rot * Math.PI / 180);
-      ctx.globalAlpha = Math.min(1, a);
+    const [x, y, w, h, rot, r, g, b, a] = f.slice(3, 12).map(Number);
+    if (!(a > 0)) return;
+    // Canvas units through the view, origin at the item's centre, y down.
+    ctx.setTransform(m[0] * dpr, m[1] * dpr, m[2] * dpr, m[3] * dpr, m[4] * dpr, m[5] * dpr);
+    ctx.translate(x, y);
+    ctx.scale(1, -1);
+    if (rot) ctx.rotate(-rot * Math.PI / 180);
+    ctx.globalAlpha = Math.min(1, a);
+    if (f[0] === 'i') {
+      let image = picture(f[1], Number(f[2]));
+      if (!image || !w || !h) return;
+      if (r !== 1 || g !== 1 || b !== 1) image = tint(f[1], image, r, g, b);
+      else image = raster(f[1] + US + f[2], image, Math.abs(w) * view.scale * dpr, Math.abs(h) * view.scale * dpr);
+      ctx.scale(Math.sign(w), Math.sign(h));  // a negative size mirrors
+      ctx.drawImage(image, -Math.abs(w) / 2, -Math.abs(h) / 2, Math.abs(w), Math.abs(h));
+    } else {
+      const size = Number(f[2]);
+      if (!f[1] || !(size > 0)) return;
+      const set = setText(f[1], size, Math.abs(w), Math.abs(h));
+      ctx.font = font(set.size);
+      ctx.fillStyle = rgb(r, g, b);
+      const all = set.lines;
+      const step = set.size * LINE_STEP;
+      const outlined = luminance(r, g, b) > LIGHT;
+      if (words) {
+        const width = Math.max(...all.map(line => ctx.measureText(line).width));
+        const height = all.length * step;
+        // What lies behind the words: a few points round their box, read before they are drawn.
+        const around = [];
+        for (const u of [-0.5, 0, 0.5]) for (const v of [-0.5, 0.5]) around.push([x + u * width, y + v * height]);
+        words.push({text: f[1], x, y, width, height, px: set.size * view.scale, fill: rgb(r, g, b), alpha: a,
+                    outline: outlined ? OUTLINE : null, behind: outlined ? [] : pixelsAt(around)});
+      }
+      if (outlined) {
+        // At least one screen pixel round every letter.
+        ctx.lineWidth = 2 * Math.max(1 / view.scale, set.size * OUTLINE_SHARE);
+        ctx.strokeStyle = OUTLINE;
+        all.forEach((line, i) => ctx.strokeText(line, 0, (i - (all.length - 1) / 2) * step));
+      }
+      all.forEach((line, i) => ctx.fillText(line, 0, (i - (all.length - 1) / 2) * step));
+    }
+  }
+
+  // --- the kept picture: only what changed is drawn again
+  // The canvas keeps the last frame. Each frame the game's reply is compared with the last one,
+  // item by item: where items came, went or changed is cleared and drawn again (everything
+  // there, clipped to it); the rest of the canvas stays. An unchanged reply costs no canvas
+  // work at all. The still pictures at the bottom (the stage's background and its stacked level
+  // pictures) are composed once into a layer of their own that those places copy from.
+  const kept = (() => {
+    const MARGIN = 2;       // pixels round an item's box, for filtering and rounding
+    const LOOK_AHEAD = 8;   // items searched for a match before one is called new
+    const MOST_PLACES = 12;
+    const STILL_SHARE = 16;  // a still picture of at least 1/16 of the canvas goes in the layer
+    let last = null;         // the items shown: {record, key, fields, box}
+    let lastReply = null;
+    let whole = true;        // the next frame draws everything
+    let still = null;        // the composed layer, and what it holds
+    let stillRecords = [];
+    const figures = {drawn: 0, skipped: 0, pixels: 0, layers: 0};
+    const boxes = new Map();  // record -> its box on the canvas, for the view `boxView`
+    let boxView = '';
+
+    // The item's box in canvas pixels (through the view, a quarter turn included), with
+    // `unfit` set on a text that does not fit its own box.
+    function boxOf(f) {
+      const [x, y, w, h, rot] = f.slice(3, 8).map(Number);
+      let bw, bh, unfitting = false;
       if (f[0] === 'i') {
-        let image = picture(f[1], Number(f[2]));
-        if (!image || !w || !h) continue;
-        if (r !== 1 || g !== 1 || b !== 1) image = tint(f[1], image, r, g, b);
-        ctx.scale(Math.sign(w), Math.sign(h));  // a negative size mirrors
-        ctx.drawImage(image, -Math.abs(w) / 2, -Math.abs(h) / 2, Math.abs(w), Math.abs(h));
+        bw = Math.abs(w) / 2;
+        bh = Math.abs(h) / 2;
       } else {
         const size = Number(f[2]);
-        if (!f[1] || !(size > 0)) continue;
+        if (!f[1] || !(size > 0)) return null;
         const set = setText(f[1], size, Math.abs(w), Math.abs(h));
-        if (!set.fits) unfit.push(f[1]);
+        unfitting = !set.fits;
         ctx.font = font(set.size);
-        ctx.fillStyle = rgb(r, g, b);
-        const all = set.lines;
-        const step = set.size * LINE_STEP;
-        const outlined = luminance(r, g, b) > LIGHT;
-        if (words) {
-          const width = Math.max(...all.map(line => ctx.measureText(line).width));
-          const height = all.length * step;
-          // What lies behind the words: a few points round their box, read before they are drawn.
-          const around = [];
-          for (const u of [-0.5, 0, 0.5]) for (const v of [-0.5, 0.5]) around.push([x + u * width, y + v * height]);
-          words.push({text: f[1], x, y, width, height, px: set.size * view.scale, fill: rgb(r, g, b), alpha: a,
-                      outline: outlined ? OUTLINE : null, behind: outlined ? [] : pixelsAt(around)});
-        }
-        if (outlined) {
-          // At least one screen pixel round every letter.
-          ctx.lineWidth = 2 * Math.max(1 / view.scale, set.size * OUTLINE_SHARE);
-          ctx.strokeStyle = OUTLINE;
-          all.forEach((line, i) => ctx.strokeText(line, 0, (i - (all.length - 1) / 2) * step));
-        }
-        all.forEach((line, i) => ctx.fillText(line, 0, (i - (all.length - 1) / 2) * step));
+        let widest = 0;
+        for (const line of set.lines) widest = Math.max(widest, ctx.measureText(line).width);
+        // Glyphs reach past their advance a little, and an outline past them.
+        const reach = set.size * (0.3 + OUTLINE_SHARE) + 1 / view.scale;
+        bw = widest / 2 + reach;
+        bh = set.lines.length * set.size * LINE_STEP / 2 + reach;
       }
+      if (rot) {
+        const t = rot * Math.PI / 180, c = Math.abs(Math.cos(t)), s = Math.abs(Math.sin(t));
+        [bw, bh] = [bw * c + bh * s, bw * s + bh * c];
+      }
+      const m = view.m;
+      const xs = [], ys = [];
+      for (const [u, v] of [[x - bw, y - bh], [x + bw, y - bh], [x - bw, y + bh], [x + bw, y + bh]]) {
+        xs.push((m[0] * u + m[2] * v + m[4]) * dpr);
+        ys.push((m[1] * u + m[3] * v + m[5]) * dpr);
+      }
+      const box = [Math.floor(Math.min(...xs)) - MARGIN, Math.floor(Math.min(...ys)) - MARGIN,
+        Math.ceil(Math.max(...xs)) + MARGIN, Math.ceil(Math.max(...ys)) + MARGIN];
+      box.unfit = unfitting;
+      return box;
     }
-    if (words) {
-      measuring(words);
-      measuring = null;
+
+    const meet = (a, b) => {
+      const r = [Math.max(a[0], b[0]), Math.max(a[1], b[1]), Math.min(a[2], b[2]), Math.min(a[3], b[3])];
+      return r[0] < r[2] && r[1] < r[3] ? r : null;
+    };
+    const area = r => r ? (r[2] - r[0]) * (r[3] - r[1]) : 0;
+    function changedPlaces(before, after, screen) {
+      const places = [];
+      const mark = item => {
+        if (!item.visible || !item.box) return;
+        let r = meet(item.box, screen);
+        if (!r) return;
+        for (let joined = true; joined;) {
+          joined = false;
+          for (let i = 0; i < places.length; ++i)
+            if (meet(places[i], r)) {
+              const p = places.splice(i, 1)[0];
+              r = [Math.min(p[0], r[0]), Math.min(p[1], r[1]), Math.max(p[2], r[2]), Math.max(p[3], r[3])];
+              joined = true;
+              break;
+            }
+        }
+        places.push(r);
+      };
+      let i = 0, j = 0;
+      while (i < before.length && j < after.length) {
+        if (before[i].key === after[j].key) {
+          if (before[i].record !== after[j].record) {
+            mark(before[i]);
+            mark(after[j]);
+          }
+          ++i;
+          ++j;
+          continue;
+        }
+        let gone = 0, came = 0;
+        for (let k = 1; k <= LOOK_AHEAD && !gone; ++k)
+          if (i + k < before.length && before[i + k].key === after[j].key) gone = k;
+        for (let k = 1; k <= LOOK_AHEAD && !came; ++k)
+          if (j + k < after.length && before[i].key === after[j + k].key) came = k;
+        if (gone && (!came || gone <= came)) {
+          for (let k = 0; k < gone; ++k) mark(before[i + k]);
+          i += gone;
+        } else if (came) {
+          for (let k = 0; k < came; ++k) mark(after[j + k]);
+          j += came;
+        } else {
+          mark(before[i++]);
+          mark(after[j++]);
+        }
+      }
+      for (; i < before.length; ++i) mark(before[i]);
+      for (; j < after.length; ++j) mark(after[j]);
+      if (places.length > MOST_PLACES)
+        return [places.reduce((a, b) => [Math.min(a[0], b[0]), Math.min(a[1], b[1]),
+          Math.max(a[2], b[2]), Math.max(a[3], b[3])])];
+      return places;
     }
+
+    function clearTo(target, r) {
+      target.setTransform(1, 0, 0, 1, 0, 0);
+      target.globalAlpha = 1;
+      target.fillStyle = '#000';
+      target.fillRect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
+    }
+
+    function composeLayer(items, count) {
+      if (!still || still.width !== canvas.width || still.height !== canvas.height) {
+        still = document.createElement('canvas');
+        still.width = canvas.width;
+        still.height = canvas.height;
+      }
+      // The items draw through the page's own context: point it at the layer meanwhile.
+      const layer = still.getContext('2d');
+      const own = ctx;
+      ctx = layer;
+      clearTo(layer, [0, 0, still.width, still.height]);
+      layer.textAlign = 'center';
+      layer.textBaseline = 'middle';
+      for (let i = 0; i < count; ++i) drawItem(items[i].fields, null);
+      ctx = own;
+      stillRecords = items.slice(0, count).map(item => item.record);
+      figures.layers++;
+      figures.pixels += still.width * still.height;
+    }
+
+    function draw(reply) {
+      if (redrawWhole) {
+        whole = true;
+        redrawWhole = false;
+      }
+      // A measurement for the test query reads every text as it is drawn: draw all of it.
+      const words = measuring ? [] : null;
+      if (words) whole = true;
+      if (!whole && reply === lastReply) {
+        figures.skipped++;
+        return false;
+      }
+      const screen = [0, 0, canvas.width, canvas.height];
+      const viewKey = dpr + ' ' + view.m.join(' ');
+      if (viewKey !== boxView || boxes.size > 2000) {
+        boxes.clear();
+        boxView = viewKey;
+      }
+      const items = [];
+      for (const record of reply.split(RS)) {
+        if (!record) continue;
+        const fields = record.split(US);
+        let box = boxes.get(record);
+        if (box === undefined) {
+          box = boxOf(fields);
+          boxes.set(record, box);
+        }
+        items.push({record, fields, key: fields[0] + US + fields[1], visible: Number(fields[11]) > 0, box});
+      }
+      unfit = items.filter(item => item.visible && item.box && item.box.unfit).map(item => item.fields[1]);
+      const places = whole || !last ? [screen] : changedPlaces(last, items, screen);
+      lastReply = reply;
+      if (!places.length) {
+        last = items;
+        figures.skipped++;
+        return false;
+      }
+      // The layer serves while it is still the bottom of the list; a longer still run is
+      // composed afresh.
+      let lead = 0;
+      if (!whole && still && stillRecords.length <= items.length &&
+          stillRecords.every((record, i) => items[i].record === record))
+        lead = stillRecords.length;
+      if (!whole) {
+        const least = canvas.width * canvas.height / STILL_SHARE;
+        let run = 0;
+        while (run < items.length && run < last.length && items[run].fields[0] === 'i' &&
+               items[run].record === last[run].record && area(items[run].box && meet(items[run].box, screen)) >= least)
+          ++run;
+        if (run > lead) {
+          composeLayer(items, run);
+          lead = run;
+        }
+      } else {
+        stillRecords = [];
+      }
+      // Places never overlap (overlapping ones were joined), so each is repainted whole on its
+      // own, under a plain rectangle clip.
+      for (const r of places) {
+        ctx.save();
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.beginPath();
+        ctx.rect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
+        ctx.clip();
+        if (lead > 0) {
+          ctx.globalAlpha = 1;
+          ctx.drawImage(still, r[0], r[1], r[2] - r[0], r[3] - r[1], r[0], r[1], r[2] - r[0], r[3] - r[1]);
+        } else {
+          clearTo(ctx, r);
+        }
+        figures.pixels += area(r);
+        ctx.textAlign = 'center';
+        ctx.textBaseline = 'middle';
+        ctx.lineJoin = 'round';
+        for (let i = lead; i < items.length; ++i) {
+          const item = items[i];
+          if (!item.visible || !item.box) continue;
+          const touched = area(meet(item.box, r));
+          if (!touched) continue;
+          drawItem(item.fields, words);
+          figures.pixels += touched;
+        }
+        ctx.restore();
+      }
+      if (words) {
+        measuring(words);
+        measuring = null;
+      }
+      last = items;
+      whole = false;
+      figures.drawn++;
+      return true;
+    }
+
+    return {
+      draw,
+      figures: () => ({...figures}),
+      composed: () => stillRecords.length,
+      // For the tests: the largest difference of any channel between the kept canvas and the
+      // last reply drawn whole on a canvas of its own.
+      differenceFromWhole() {
+        if (lastReply === null) return -1;
+        const copy = document.createElement('canvas');
+        copy.width = canvas.width;
+        copy.height = canvas.height;
+        const own = ctx;
+        ctx = copy.getContext('2d');
+        clearTo(ctx, [0, 0, copy.width, copy.height]);
+        ctx.textAlign = 'center';
+        ctx.textBaseline = 'middle';
+        ctx.lineJoin = 'round';
+        for (const record of lastReply.split(RS)) if (record) drawItem(record.split(US), null);
+        const a = ctx.getImageData(0, 0, copy.width, copy.height).data;
+        ctx = own;
+        const b = ctx.getImageData(0, 0, copy.width, copy.height).data;
+        let most = 0;
+        for (let i = 0; i < a.length; ++i) most = Math.max(most, Math.abs(a[i] - b[i]));
+        return most;
+      },
+    };
+  })();
+
+  function draw(reply) {
+    kept.draw(reply);
   }
 
   // --- sound
@@ -658,6 +935,10 @@
       // The words of the next frame as drawn: box (canvas units), size in CSS pixels, fill and
       // outline colours, and the colours just behind the box before they were drawn.
       measure: () => new Promise(resolve => { measuring = resolve; }),
+      frames: () => kept.figures(),
+      composed: () => kept.composed(),
+      differenceFromWhole: () => kept.differenceFromWhole(),
+      canvasPixels: () => canvas.width * canvas.height,
       // In developer mode: the replay and its trace so far, taken in the same moment.
       recorded: () => ({replay: api.replay(), trace: api.trace()}),
     });

@@ -83,17 +83,17 @@ export async function open(page, address) {
   await active(page, 'BtnPlay');
 }
 
+// Where a canvas point is in the page, through the game's view of it.
 export async function clientPoint(page, x, y) {
-  const r = await page.evaluate(() => {
-    const b = document.getElementById('game').getBoundingClientRect();
-    return {left: b.left, top: b.top, width: b.width, height: b.height};
-  });
-  return [r.left + x / W * r.width, r.top + (1 - y / H) * r.height];
+  const {m} = await query(page, 'view');
+  return [m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]];
 }
 
+// The middle of an object where it is drawn (the heads-up lies at the screen's edges).
 export async function tap(page, name) {
-  const o = await active(page, name);
-  await page.touchscreen.tap(...await clientPoint(page, o.x, o.y));
+  await active(page, name);
+  const r = await query(page, 'place', name);
+  await page.touchscreen.tap(r.left + r.width / 2, r.top + r.height / 2);
 }
 
 // The plain names of the site's files and the names they are served under.

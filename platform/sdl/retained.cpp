@@ -1,0 +1,144 @@
+#include "platform/sdl/retained.h"
+
+namespace hw::sdl {
+
+namespace {
+
+// A still picture is composed into the layer only when it is at least this share of the
+// canvas: the stage's pictures are, sparkles and buttons are not.
+constexpr int kStillShare = 16;
+
+bool sameBox(const Letterbox& a, const Letterbox& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
+         a.scale == b.scale;
+}
+
+}  // namespace
+
+RetainedFrame::RetainedFrame(SDL_Renderer* renderer, Painter& painter)
+    : renderer_(renderer), painter_(painter) {
+  targets_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
+}
+
+RetainedFrame::~RetainedFrame() {
+  if (frame_) SDL_DestroyTexture(frame_);
+  if (still_) SDL_DestroyTexture(still_);
+}
+
+void RetainedFrame::reset() {
+  if (frame_) SDL_DestroyTexture(frame_);
+  if (still_) SDL_DestroyTexture(still_);
+  frame_ = still_ = nullptr;
+  width_ = height_ = 0;
+  stillItems_.clear();
+  whole_ = true;
+}
+
+bool RetainedFrame::makeTargets(int width, int height) {
+  reset();
+  auto target = [&] {
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_TARGET, width, height);
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    return t;
+  };
+  frame_ = target();
+  still_ = target();
+  if (!frame_ || !still_) {
+    reset();
+    targets_ = false;
+    return false;
+  }
+  width_ = width;
+  height_ = height;
+  return true;
+}
+
+void RetainedFrame::clear(const PixelRect& r) {
+  const SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderFillRect(renderer_, &rect);
+}
+
+void RetainedFrame::buildLayer(const std::vector<DrawItem>& items, size_t count,
+                               const Letterbox& box) {
+  SDL_SetRenderTarget(renderer_, still_);
+  const PixelRect all{0, 0, width_, height_};
+  clear(all);
+  painter_.drawIn(items.data(), items.data() + count, box, all);
+  stillItems_.assign(items.begin(), items.begin() + static_cast<long>(count));
+  painted_ += all.area();
+  ++layerBuilds_;
+}
+
+bool RetainedFrame::update(const std::vector<DrawItem>& items, const Letterbox& box) {
+  int w = 0, h = 0;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  painted_ = 0;
+  const PixelRect screen{0, 0, w, h};
+  if (!sameBox(box, box_)) whole_ = true;
+  const ItemBounds bounds = [&](const DrawItem& d) { return painter_.itemBox(d, box); };
+
+  if (!targets_ || ((w != width_ || h != height_) && !makeTargets(w, h))) {
+    // Nothing kept: a change means drawing everything again, as it is shown.
+    if (!whole_ && changedPlaces(shown_, items, bounds, screen).empty()) return false;
+    if (whole_) painter_.prepare(items, box);
+    shown_ = items;
+    box_ = box;
+    whole_ = false;
+    painted_ = screen.area();
+    return true;
+  }
+
+  if (whole_) painter_.prepare(items, box);
+  const std::vector<PixelRect> places =
+      whole_ ? std::vector<PixelRect>{screen} : changedPlaces(shown_, items, bounds, screen);
+  if (places.empty()) return false;
+
+  // The composed layer serves while it is still the bottom of the list; a longer still run,
+  // or a new one after a change, is composed afresh.
+  size_t lead = whole_ ? 0 : cachedLead(stillItems_, items);
+  if (!whole_) {
+    const long long minArea = static_cast<long long>(box.width * box.height) / kStillShare;
+    const size_t still = stillLead(shown_, items, bounds, minArea);
+    if (still > lead) {
+      buildLayer(items, still, box);
+      lead = still;
+    }
+  } else {
+    stillItems_.clear();
+  }
+
+  SDL_SetRenderTarget(renderer_, frame_);
+  for (const PixelRect& r : places) {
+    if (lead > 0) {
+      const SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+      SDL_RenderCopy(renderer_, still_, &rect, &rect);
+    } else {
+      clear(r);
+    }
+    painter_.drawIn(items.data() + lead, items.data() + items.size(), box, r);
+  }
+  painted_ += paintedPixels(places, items, lead, bounds);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  painter_.endFrame();
+  shown_ = items;
+  box_ = box;
+  whole_ = false;
+  return true;
+}
+
+void RetainedFrame::show() {
+  SDL_SetRenderTarget(renderer_, nullptr);
+  if (!frame_) {
+    // Nothing kept: the whole list is drawn into the back buffer.
+    painter_.draw(shown_, box_);
+    return;
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+}
+
+}  // namespace hw::sdl
