@@ -30,11 +30,11 @@ void buildTitleScene(hw::Scene& scene, const SceneOptions& options) {
                          main, "MoveScene");
   iconButton(root, "BtnOpenInfoPopup", {1200, 640, 0}, "icon_info", main, "OpenInfoPopup");
 
-  hw::SceneObject& popup = modal(root, "InfoPopup", "InfoPanel", {800, 600}, "popup");
-  text(popup, "InfoTxt", {0, 20, 0}, {640, 360}, std::string(content::infoText()), 28);
-  main.CloseBtn = &iconButton(popup, "CloseBtn", {360, 260, 0}, "icon_close", main, "ClosePopup");
+  hw::SceneObject& popup = modal(root, "InfoPopup", "InfoPanel", {820, 660}, "popup");
+  text(popup, "InfoTxt", {0, 20, 0}, {700, 400}, std::string(content::infoText()), 28);
+  main.CloseBtn = &iconButton(popup, "CloseBtn", {370, 290, 0}, "icon_close", main, "ClosePopup");
   main.InfoPopup = &popup;
-  buildLanguageChooser(scene, popup, {0, -228, 0}, &sound);
+  buildLanguageChooser(scene, popup, {0, -250, 0}, &sound);
   // On a wider or taller screen the info button keeps to the screen's top right corner.
   static constexpr EdgeHold kHeadsUp[] = {{"BtnOpenInfoPopup", hw::Anchor::TopRight}};
   holdToEdges(scene, kHeadsUp);
@@ -44,7 +44,7 @@ void buildTitleScene(hw::Scene& scene, const SceneOptions& options) {
   Settings& settings = manager.addBehaviour<Settings>();
   settings.store = options.settings;
   settings.soundBtntouch = &sound;
-  button(popup, "BtnOpenSettings", {-280, 246, 0}, {200, kTouchSide},
+  button(popup, "BtnOpenSettings", {-290, 272, 0}, {200, kTouchSide},
          std::string(words::tr("Settings")), settings, "OpenSettings");
   hw::SceneObject& panel = modal(root, "SettingsPopup", "SettingsPanel", {680, 520}, "popup");
   text(panel, "SettingsTitle", {0, 196, 0}, {400, 50}, std::string(words::tr("Settings")), 36);

@@ -101,17 +101,20 @@ async function centreOf(page, name) {
   return [box.x + box.width / 2, box.y + box.height / 2];
 }
 
+// A canvas point, through the page's view of it (the canvas fills the page, turned or not).
 async function tapAt(page, x, y) {
-  const r = await page.evaluate(() => {
-    const b = document.getElementById('game').getBoundingClientRect();
-    return {left: b.left, top: b.top, width: b.width, height: b.height};
-  });
-  await page.touchscreen.tap(r.left + x / W * r.width, r.top + (1 - y / H) * r.height);
+  const [px, py] = await page.evaluate(([x, y]) => {
+    const m = window.heartwoodTest.view().m;
+    return [m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]];
+  }, [x, y]);
+  await page.touchscreen.tap(px, py);
 }
 
+// The middle of where the object is drawn (the heads-up may be held to the screen's edges).
 async function tap(page, name) {
-  const o = await waitUntil(`${name} to be shown`, async () => (await objects(page, name)).find(o => o.active));
-  await tapAt(page, o.x, o.y);
+  await waitUntil(`${name} to be shown`, async () => (await objects(page, name)).find(o => o.active));
+  const box = await query(page, 'place', name);
+  await page.touchscreen.tap(box.left + box.width / 2, box.top + box.height / 2);
 }
 
 test('each screen offers its controls by name and its words, and axe finds nothing wrong', async () => {
