@@ -61,7 +61,10 @@
     loading.setAttribute('aria-label', say('Loading Heartwood'));
     const status = document.getElementById('status');
     if (!loading.classList.contains('failed')) status.textContent = say('Loading…');
-    document.querySelector('#rotate p').textContent = say('Turn your phone sideways to play.');
+    // The turn-your-phone words, where the page still has them (an upright phone now plays
+    // the game turned, and the page may have none).
+    const rotateWords = document.querySelector('#rotate p');
+    if (rotateWords) rotateWords.textContent = say('Turn your phone sideways to play.');
     muteButton.setAttribute('aria-label', say('Sound'));
     const description = document.querySelector('meta[name=description]');
     if (description) description.content = say('Heartwood: collect hearts and raise a story stage, level by level.');
