@@ -315,6 +315,7 @@ int runWindow(const Options& o) {
   session.engine().loadScene(o.scene);
   // Tab and Shift+Tab move the ring over the game's controls; Enter or Space press.
   game::access::KeyboardAccess keys(session.engine());
+  keys.tell(record.keys());
   window.afterFrame = [&keys] { keys.afterFrame(); };
   window.onFocusKey = [&keys](hw::sdl::FocusKey key) {
     if (key == hw::sdl::FocusKey::Next) keys.next();

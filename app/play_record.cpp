@@ -43,4 +43,15 @@ void PlayRecord::attach(game::Session& session, uint32_t seed, bool developer, i
   };
 }
 
+game::access::PressSink PlayRecord::keys() {
+  game::access::PressSink sink;
+  sink.click = [this](const hw::SceneObject& button) {
+    if (record_ && engine_->scene()) record_->click(engine_->scene()->root(), button);
+  };
+  sink.pointer = [this](const hw::PointerEvent& event) {
+    if (record_) record_->pointer(event);
+  };
+  return sink;
+}
+
 }  // namespace app

@@ -5,6 +5,7 @@
 //   app::PlayRecord record;
 //   if (!record.open(recordPath, tracePath, error)) ...;
 //   record.attach(session, seed, developer, firstScene, window);   // before the first scene loads
+//   keyboardAccess.tell(record.keys());
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "game/access/access.h"
 #include "game/session.h"
 #include "platform/headless/replay.h"
 #include "platform/headless/trace.h"
@@ -35,6 +37,8 @@ class PlayRecord {
   // window's run.
   void attach(game::Session& session, uint32_t seed, bool developer, int firstScene,
               hw::sdl::DesktopOptions& window);
+  // What the keyboard presses, for the record (nothing is heard before `attach`).
+  game::access::PressSink keys();
 
  private:
   hw::Engine* engine_ = nullptr;

@@ -90,6 +90,8 @@ TEST_F(Replay, BadLinesAreToldBeforeAnythingRuns) {
       {"back now", "unexpected now"},
       {"developer maybe", "developer must be yes or no, not maybe"},
       {"advert later", "advert needs ready, result or stand-in, not later"},
+      {"click", "missing object name"},
+      {"click Go 0", "which of that name out of range: 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -122,6 +124,40 @@ TEST_F(Replay, FramesOfTheirOwnLengthWithThePointerEventsOfEach) {
   ASSERT_EQ(run("frame 0.1\nframe 0.2\nframe 0\n", options), 0);
   EXPECT_EQ(engine.frameCount(), before + 3);
   EXPECT_EQ(engine.frameTime(), 0);
+}
+
+// A key's press: the Nth button of its name is clicked in the next frame, after the frame's
+// pointer events; the writer numbers it the same way.
+TEST_F(Replay, AKeysClickGoesToItsNamesakeInTheNextFrame) {
+  engine.registerScene(1, [](hw::Scene& s) {
+    buildScene(s);
+    auto& other = s.add("Go", {600, 100, 0});  // a namesake that counts nothing
+    other.size = {100, 50};
+    other.addButton();
+  });
+  ASSERT_EQ(run("start 1\nframe 0\nclick Go 2\n", options), 0) << err.str();
+  const uint64_t before = engine.frameCount();
+  EXPECT_EQ(count(), "0") << "no frame ran yet";
+  ASSERT_EQ(run("frame 0.1\nclick Go 1\n", options), 0) << err.str();
+  EXPECT_EQ(engine.frameCount(), before + 1);
+  EXPECT_EQ(count(), "0") << "the second Go was clicked, and the first waits for its frame";
+  ASSERT_EQ(
+      run("frame 0.1\nclick Go\npointer down 210 110\npointer up 210 110\nframe 0.1\n", options), 0)
+      << err.str();
+  EXPECT_EQ(count(), "3") << "the first Go, and the tap in the same frame";
+
+  hw::SceneObject& root = engine.scene()->root();
+  hw::SceneObject* second = headless::namesake(root, "Go", 2);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->worldPosition().x, 600);
+  std::ostringstream out;
+  headless::ReplayWriter writer(out);
+  writer.click(root, *second);
+  writer.click(root, *headless::namesake(root, "Go", 1));
+  EXPECT_EQ(out.str(), "click Go 2\nclick Go 1\n");
+
+  EXPECT_EQ(run("click Go 3\n", options), 2);
+  EXPECT_EQ(err.str(), "line 1: no object Go number 3\n");
 }
 
 TEST_F(Replay, BackDeveloperAndTheStandInAreTheGamesToHandIn) {

@@ -369,9 +369,9 @@ void Focus::set(const View& view, uint64_t id) {
   heart_ = view.find(id)->kind == Control::Kind::Heart;
 }
 
-bool Focus::press(hw::Engine& engine, const View& view) const {
+bool Focus::press(hw::Engine& engine, const View& view, const PressSink* told) const {
   const Control* c = current(view);
-  return c && access::press(engine, *c);
+  return c && access::press(engine, *c, told);
 }
 
 const Control* Focus::current(const View& view) const {
@@ -383,18 +383,21 @@ void KeyboardAccess::afterFrame() {
   focus_.follow(view_);
 }
 
-bool press(hw::Engine& engine, const Control& control) {
+bool press(hw::Engine& engine, const Control& control, const PressSink* told) {
   auto o = control.object.lock();
   if (!o) return false;
   if (control.kind == Control::Kind::Heart) {
     if (!catchableHeart(engine, *o)) return false;
     const hw::Vec2 at = middle(engine, *o);
-    engine.pointer(hw::PointerAction::Down, at);
-    engine.pointer(hw::PointerAction::Up, at);
+    for (hw::PointerAction action : {hw::PointerAction::Down, hw::PointerAction::Up}) {
+      engine.pointer(action, at);
+      if (told && told->pointer) told->pointer({action, at});
+    }
     return true;
   }
   if (!pressableButton(engine, *o)) return false;
   engine.queueClick(*o);
+  if (told && told->click) told->click(*o);
   return true;
 }
 

@@ -20,14 +20,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/platform.h"
 
 namespace hw {
 class Engine;
@@ -62,6 +65,13 @@ struct Control {
   hw::Vec2 centre;  // canvas units
   hw::Vec2 size;
   bool inDialog = false;  // under the dialog that is open
+};
+
+// Hears what a press gives the engine, as it gives it: a button's click queued for the next
+// frame, or a heart's pointer events. A recording of the play listens here.
+struct PressSink {
+  std::function<void(const hw::SceneObject& button)> click;
+  std::function<void(const hw::PointerEvent& event)> pointer;
 };
 
 struct View {
@@ -115,7 +125,7 @@ class Focus {
   // Puts the focus on the control with this id (the page's own focus moved there).
   void set(const View& view, uint64_t id);
   // Presses the focused control; false if none.
-  bool press(hw::Engine& engine, const View& view) const;
+  bool press(hw::Engine& engine, const View& view, const PressSink* told = nullptr) const;
   // The focused control in `view`, or null (before any key, or with nothing offered).
   const Control* current(const View& view) const;
   bool used() const { return used_; }
@@ -142,7 +152,9 @@ class KeyboardAccess {
   void afterFrame();
   void next() { focus_.step(view_, +1); }
   void previous() { focus_.step(view_, -1); }
-  bool press() { return focus_.press(engine_, view_); }
+  bool press() { return focus_.press(engine_, view_, &told_); }
+  // Who hears each press (nobody, by default).
+  void tell(PressSink sink) { told_ = std::move(sink); }
   // The focused control, or null.
   const Control* focused() const { return focus_.current(view_); }
   const View& view() const { return view_; }
@@ -151,10 +163,11 @@ class KeyboardAccess {
   hw::Engine& engine_;
   View view_;
   Focus focus_;
+  PressSink told_;
 };
 
 // Presses `control` if it is still offered as it was: false if it is gone or now covered.
-bool press(hw::Engine& engine, const Control& control);
+bool press(hw::Engine& engine, const Control& control, const PressSink* told = nullptr);
 
 // `name` in the language spoken, each %d or %s in turn replaced by the next of `values`.
 std::string fill(std::string_view name, std::initializer_list<std::string_view> values);

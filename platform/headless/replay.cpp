@@ -30,12 +30,38 @@ void ReplayWriter::back() {
   out_ << "back\n";
 }
 
-void ReplayWriter::frame(std::span<const hw::PointerEvent> events, double seconds) {
+void ReplayWriter::pointer(const hw::PointerEvent& e) {
   static constexpr const char* kActions[] = {"down", "up", "move"};
-  for (const hw::PointerEvent& e : events)
-    out_ << "pointer " << kActions[static_cast<int>(e.action)] << ' ' << exactNumber(e.position.x)
-         << ' ' << exactNumber(e.position.y) << '\n';
+  out_ << "pointer " << kActions[static_cast<int>(e.action)] << ' ' << exactNumber(e.position.x)
+       << ' ' << exactNumber(e.position.y) << '\n';
+}
+
+void ReplayWriter::frame(std::span<const hw::PointerEvent> events, double seconds) {
+  for (const hw::PointerEvent& e : events) pointer(e);
   out_ << "frame " << exactNumber(seconds) << '\n';
+}
+
+void ReplayWriter::click(hw::SceneObject& root, const hw::SceneObject& button) {
+  out_ << "click " << button.name() << ' ' << namesakeNumber(root, button) << '\n';
+}
+
+int namesakeNumber(hw::SceneObject& root, const hw::SceneObject& o) {
+  int seen = 0, number = 0;
+  root.visit([&](hw::SceneObject& each) {
+    if (number || each.name() != o.name()) return;
+    ++seen;
+    if (&each == &o) number = seen;
+  });
+  return number;
+}
+
+hw::SceneObject* namesake(hw::SceneObject& root, std::string_view name, int number) {
+  hw::SceneObject* found = nullptr;
+  int seen = 0;
+  root.visit([&](hw::SceneObject& each) {
+    if (!found && each.name() == name && ++seen == number) found = &each;
+  });
+  return found;
 }
 
 void ReplayWriter::onEvent(const hw::Event& event) {

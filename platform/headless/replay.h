@@ -9,6 +9,9 @@
 //   frame     each frame just before it runs: its pointer events (`pointer down X Y` ...) and
 //             its time (`frame S`). Only what reached the engine is written: a press the
 //             front end kept for itself (its sound toggle, a notice) is not the game's.
+//   keys      what a keyboard press gives the engine, when it gives it (between frames): a
+//             button's click (`click NAME N`, the Nth object of that name in the scene's order)
+//             and a heart's pointer events (`pointer down X Y` ...), before the frame's own.
 // Presses a pointer caused are not written again: the pointer events press them on replay.
 // Numbers are written so that they read back to the same bits; each advert's result goes in a
 // comment where it came, for whoever reads the file.
@@ -22,6 +25,7 @@
 #include "engine/events.h"
 #include "engine/platform.h"
 #include "engine/prefs.h"
+#include "engine/scene_object.h"
 
 namespace headless {
 
@@ -33,6 +37,9 @@ class ReplayWriter : public hw::EventSink {
              uint32_t seed, bool developer, int firstScene);
   void back();
   void frame(std::span<const hw::PointerEvent> events, double seconds);
+  // A click queued on `button`, an object under `root`, for the next frame.
+  void click(hw::SceneObject& root, const hw::SceneObject& button);
+  void pointer(const hw::PointerEvent& event);
 
   // Hears the adverts' results (as an event sink of the engine's).
   void onEvent(const hw::Event& event) override;
@@ -40,6 +47,11 @@ class ReplayWriter : public hw::EventSink {
  private:
   std::ostream& out_;
 };
+
+// Which of the objects named as `o` is under `root` it is, from 1, in the order `visit` goes.
+int namesakeNumber(hw::SceneObject& root, const hw::SceneObject& o);
+// The `number`th object named `name` under `root`, or null.
+hw::SceneObject* namesake(hw::SceneObject& root, std::string_view name, int number);
 
 // A number as the shortest text that reads back to the same double.
 std::string exactNumber(double v);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/content/words.h"
+#include "platform/headless/replay.h"
 #include "platform/headless/script.h"
 #include "platform/headless/trace.h"
 
@@ -93,6 +94,15 @@ class Runner {
         engine_.pointer(static_cast<hw::PointerAction>(c.number),
                         {static_cast<float>(c.values[0]), static_cast<float>(c.values[1])});
         break;
+      case Op::Click: {
+        hw::Scene* scene = engine_.scene();
+        hw::SceneObject* o =
+            scene ? namesake(scene->root(), c.name, static_cast<int>(c.number)) : nullptr;
+        if (!o)
+          throw Stop{c.line, "no object " + shown(c.name) + " number " + std::to_string(c.number)};
+        engine_.queueClick(*o);
+        break;
+      }
       case Op::Back:
         if (!options_.back) throw Stop{c.line, "back is not there in this run"};
         options_.back();

@@ -288,6 +288,10 @@ void parseCommand(const std::vector<Token>& tokens, Command& c, const Tally& tal
     }
     c.values[0] = a.real("x");
     c.values[1] = a.real("y");
+  } else if (cmd == "click") {
+    c.op = Op::Click;
+    c.name = a.word("object name");
+    c.number = a.more() ? a.integer("which of that name", 1, kIntMax) : 1;
   } else if (cmd == "back") {
     c.op = Op::Back;
   } else if (cmd == "developer") {

@@ -58,6 +58,7 @@ struct Command {
     Back,           //
     Developer,      // flag
     AdvertStandIn,  //
+    Click,          // name; number: which of the objects so named, from 1, in the scene's order
   };
 
   Op op = Op::Frames;

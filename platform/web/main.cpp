@@ -436,7 +436,14 @@ EMSCRIPTEN_KEEPALIVE const char* hw_announce() {
 EMSCRIPTEN_KEEPALIVE int hw_press(double id) {
   if (!theGame) return 0;
   const game::access::Control* c = theGame->view.find(static_cast<uint64_t>(id));
-  return c && game::access::press(theGame->engine, *c) ? 1 : 0;
+  if (!c) return 0;
+  // The record hears the press as the engine gets it, in the page's order of input.
+  game::access::PressSink told;
+  if (hw::web::PageRecord* record = theGame->record.get()) {
+    told.click = [record](const hw::SceneObject& button) { record->click(button); };
+    told.pointer = [record](const hw::PointerEvent& e) { record->pointer(e.action, e.position); };
+  }
+  return game::access::press(theGame->engine, *c, &told) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void hw_focus(double id) {

@@ -16,6 +16,10 @@ PageRecord::~PageRecord() {
   engine_.removeEventSink(&traceSink_);
 }
 
+void PageRecord::click(const SceneObject& button) {
+  if (engine_.scene()) writer_.click(engine_.scene()->root(), button);
+}
+
 void PageRecord::frame(double seconds) {
   writer_.frame(events_, seconds);
   events_.clear();

@@ -26,6 +26,8 @@ class PageRecord {
   // Each pointer event as the page hands it in, applied in the next frame.
   void pointer(PointerAction action, Vec2 at) { events_.push_back({action, at}); }
   void back() { writer_.back(); }
+  // A click queued on a button for the next frame (a key's press of it).
+  void click(const SceneObject& button);
   // Just before the engine runs a frame of `seconds`.
   void frame(double seconds);
 

@@ -16,6 +16,7 @@
 #include "app/play_record.h"
 #include "engine/engine.h"
 #include "engine/prefs.h"
+#include "game/access/access.h"
 #include "game/scenes.h"
 #include "game/session.h"
 #include "platform/sdl/desktop.h"
@@ -97,18 +98,19 @@ SceneObject* tappableHeart(hw::Engine& engine) {
   return nullptr;
 }
 
-TEST(WindowReplay, ASessionRecordedInTheWindowTracesTheSameHeadless) {
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    GTEST_SKIP() << "no display; ctest runs this under xvfb-run";
-  testsupport::TempDir dir;
+// A session played in the window by `steps` (each true once done; the next waits a few
+// frames), recorded, then replayed headless: its record, the window's trace and the replay's.
+struct Played {
+  std::vector<std::string> recorded, seen, replayed;
+};
+using Steps = std::vector<std::function<bool()>>;
+
+void playAndReplay(hw::PreferenceStore& store, const testsupport::TempDir& dir,
+                   const std::function<Steps(hw::Engine&, game::access::KeyboardAccess&)>& steps,
+                   Played& out) {
   const std::string record = (dir.path() / "play.hws").string();
   const std::string windowTrace = (dir.path() / "window.trace").string();
   const std::string replayTrace = (dir.path() / "replay.trace").string();
-
-  // A new game with enough hearts put by for the first upgrade once one heart is caught.
-  hw::MemoryPreferenceStore store;
-  store.setInt("Heart", 95);
   {
     game::Session session(store, {.seed = kSeed, .firstScene = std::nullopt});
     hw::Engine& engine = session.engine();
@@ -121,32 +123,17 @@ TEST(WindowReplay, ASessionRecordedInTheWindowTracesTheSameHeadless) {
     ASSERT_TRUE(play.open(record, windowTrace, error)) << error;
     play.attach(session, kSeed, false, game::kTitleScene, window);
     engine.loadScene(game::kTitleScene);
+    // The keyboard as the program wires it.
+    game::access::KeyboardAccess keys(engine);
+    keys.tell(play.keys());
+    window.afterFrame = [&keys] { keys.afterFrame(); };
+    window.onFocusKey = [&keys](hw::sdl::FocusKey key) {
+      if (key == hw::sdl::FocusKey::Next) keys.next();
+      if (key == hw::sdl::FocusKey::Previous) keys.previous();
+      if (key == hw::sdl::FocusKey::Press) keys.press();
+    };
 
-    // The player: the title's Play, the tutorial's four pages, the first story's Close, a
-    // heart, Upgrade, and Esc on the new story's Close; one step at a time, a few frames apart.
-    std::vector<std::function<bool()>> steps;
-    for (std::string name : {"BtnPlay", "TutorialBtn1", "TutorialBtn2", "TutorialBtn3",
-                             "TutorialBtn4", "StoryBtnClose"})
-      steps.push_back([&engine, name] {
-        SceneObject* b = pressable(engine, name);
-        if (b) clickAt(middleOf(*b));
-        return b != nullptr;
-      });
-    steps.push_back([&engine] {
-      SceneObject* heart = tappableHeart(engine);
-      if (heart) clickAt(middleOf(*heart));
-      return heart != nullptr;
-    });
-    steps.push_back([&engine] {
-      SceneObject* b = pressable(engine, "BtnUpgrade");
-      if (b) clickAt(middleOf(*b));
-      return b != nullptr;
-    });
-    steps.push_back([&engine] {
-      if (!pressable(engine, "StoryBtnClose")) return false;
-      pushKey(SDLK_ESCAPE);
-      return true;
-    });
+    const Steps todo = steps(engine, keys);
     size_t next = 0;
     int frames = 0, quiet = 0;
     const auto recordFrame = window.onFrame;
@@ -154,10 +141,10 @@ TEST(WindowReplay, ASessionRecordedInTheWindowTracesTheSameHeadless) {
       recordFrame(events, seconds);
       ++frames;
       if (++quiet < 6) return;
-      if (next < steps.size()) {
-        if (steps[next]()) ++next, quiet = 0;
+      if (next < todo.size()) {
+        if (todo[next]()) ++next, quiet = 0;
       }
-      if ((next == steps.size() && quiet > 30) || frames > kMostFrames) {
+      if ((next == todo.size() && quiet > 30) || frames > kMostFrames) {
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
@@ -166,31 +153,141 @@ TEST(WindowReplay, ASessionRecordedInTheWindowTracesTheSameHeadless) {
     const int status = hw::sdl::runDesktop(engine, window);
     if (status == hw::sdl::kExitNoDisplay) GTEST_SKIP() << "no window could be opened";
     ASSERT_EQ(status, 0);
-    ASSERT_EQ(next, steps.size()) << "the session got stuck at step " << next;
-    EXPECT_EQ(store.getInt("Level"), 2) << "the upgrade was made";
+    ASSERT_EQ(next, todo.size()) << "the session got stuck at step " << next;
   }
-
   const std::string replay = std::string(HEARTWOOD_BINARY) + " --headless --script '" + record +
                              "' --trace '" + replayTrace + "'";
   ASSERT_EQ(std::system(replay.c_str()), 0) << replay;
+  out = {linesOf(record), linesOf(windowTrace), linesOf(replayTrace)};
+}
 
-  const std::vector<std::string> recorded = linesOf(record), seen = linesOf(windowTrace),
-                                 replayed = linesOf(replayTrace);
-  auto has = [](const std::vector<std::string>& lines, std::string_view part) {
-    for (const std::string& l : lines)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  };
-  EXPECT_TRUE(has(recorded, "pointer down ")) << "the clicks are in the record";
-  EXPECT_TRUE(has(recorded, "back")) << "and the Esc";
-  EXPECT_TRUE(has(seen, "log \"Hit! : heart\"")) << "the window's trace has the heart";
-  EXPECT_TRUE(has(seen, "save Level 2")) << "and the upgrade";
-  ASSERT_FALSE(seen.empty());
-  for (size_t i = 0; i < std::max(seen.size(), replayed.size()); ++i) {
-    const std::string a = i < seen.size() ? seen[i] : "<end>";
-    const std::string b = i < replayed.size() ? replayed[i] : "<end>";
+bool has(const std::vector<std::string>& lines, std::string_view part) {
+  for (const std::string& l : lines)
+    if (l.find(part) != std::string::npos) return true;
+  return false;
+}
+
+void expectSameTraces(const Played& p) {
+  ASSERT_FALSE(p.seen.empty());
+  for (size_t i = 0; i < std::max(p.seen.size(), p.replayed.size()); ++i) {
+    const std::string a = i < p.seen.size() ? p.seen[i] : "<end>";
+    const std::string b = i < p.replayed.size() ? p.replayed[i] : "<end>";
     ASSERT_EQ(a, b) << "line " << i + 1 << " of the traces differs";
   }
+}
+
+std::function<bool()> click(hw::Engine& engine, std::string name) {
+  return [&engine, name] {
+    SceneObject* b = pressable(engine, name);
+    if (b) clickAt(middleOf(*b));
+    return b != nullptr;
+  };
+}
+
+std::function<bool()> clickHeart(hw::Engine& engine) {
+  return [&engine] {
+    SceneObject* heart = tappableHeart(engine);
+    if (heart) clickAt(middleOf(*heart));
+    return heart != nullptr;
+  };
+}
+
+std::function<bool()> escOnStoryClose(hw::Engine& engine) {
+  return [&engine] {
+    if (!pressable(engine, "StoryBtnClose")) return false;
+    pushKey(SDLK_ESCAPE);
+    return true;
+  };
+}
+
+// Tab until the ring is on the control `wanted` picks, then Enter (one key a frame).
+std::function<bool()> byKeys(game::access::KeyboardAccess& keys,
+                             std::function<bool(const game::access::Control&)> wanted) {
+  return [&keys, wanted] {
+    const game::access::Control* c = keys.focused();
+    if (c && wanted(*c)) {
+      pushKey(SDLK_RETURN);
+      return true;
+    }
+    if (!keys.view().controls.empty()) pushKey(SDLK_TAB);
+    return false;
+  };
+}
+
+std::function<bool()> keysTo(game::access::KeyboardAccess& keys, std::string name) {
+  return byKeys(keys, [name](const game::access::Control& c) {
+    auto o = c.object.lock();
+    return o && o->name() == name;
+  });
+}
+
+TEST(WindowReplay, ASessionRecordedInTheWindowTracesTheSameHeadless) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    GTEST_SKIP() << "no display; ctest runs this under xvfb-run";
+  testsupport::TempDir dir;
+  // A new game with enough hearts put by for the first upgrade once one heart is caught.
+  hw::MemoryPreferenceStore store;
+  store.setInt("Heart", 95);
+  // The player: the title's Play, the tutorial's four pages, the first story's Close, a
+  // heart, Upgrade, and Esc on the new story's Close; one step at a time, a few frames apart.
+  Played p;
+  playAndReplay(
+      store, dir,
+      [](hw::Engine& engine, game::access::KeyboardAccess&) {
+        Steps steps;
+        for (std::string name : {"BtnPlay", "TutorialBtn1", "TutorialBtn2", "TutorialBtn3",
+                                 "TutorialBtn4", "StoryBtnClose"})
+          steps.push_back(click(engine, name));
+        steps.push_back(clickHeart(engine));
+        steps.push_back(click(engine, "BtnUpgrade"));
+        steps.push_back(escOnStoryClose(engine));
+        return steps;
+      },
+      p);
+  if (HasFatalFailure() || IsSkipped()) return;
+  EXPECT_EQ(store.getInt("Level"), 2) << "the upgrade was made";
+  EXPECT_TRUE(has(p.recorded, "pointer down ")) << "the clicks are in the record";
+  EXPECT_TRUE(has(p.recorded, "back")) << "and the Esc";
+  EXPECT_TRUE(has(p.seen, "log \"Hit! : heart\"")) << "the window's trace has the heart";
+  EXPECT_TRUE(has(p.seen, "save Level 2")) << "and the upgrade";
+  expectSameTraces(p);
+}
+
+// The same, partly by keys: Tab to the tutorial's pages and the story's Close and Enter, a heart
+// caught by Tab and Enter; the rest by mouse. The record has the keys' clicks and the heart's
+// pointer events, and replays the same.
+TEST(WindowReplay, KeysPressesAreRecordedAndTraceTheSameHeadless) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    GTEST_SKIP() << "no display; ctest runs this under xvfb-run";
+  testsupport::TempDir dir;
+  hw::MemoryPreferenceStore store;
+  store.setInt("Heart", 95);
+  Played p;
+  playAndReplay(
+      store, dir,
+      [](hw::Engine& engine, game::access::KeyboardAccess& keys) {
+        Steps steps;
+        steps.push_back(click(engine, "BtnPlay"));
+        for (std::string name :
+             {"TutorialBtn1", "TutorialBtn2", "TutorialBtn3", "TutorialBtn4", "StoryBtnClose"})
+          steps.push_back(keysTo(keys, name));
+        steps.push_back(byKeys(keys, [](const game::access::Control& c) {
+          return c.kind == game::access::Control::Kind::Heart;
+        }));
+        steps.push_back(click(engine, "BtnUpgrade"));
+        steps.push_back(escOnStoryClose(engine));
+        return steps;
+      },
+      p);
+  if (HasFatalFailure() || IsSkipped()) return;
+  EXPECT_EQ(store.getInt("Level"), 2) << "the heart was caught by keys, and the upgrade made";
+  for (std::string_view line :
+       {"click TutorialBtn1 1", "click TutorialBtn4 1", "click StoryBtnClose 1"})
+    EXPECT_TRUE(has(p.recorded, line)) << line;
+  EXPECT_TRUE(has(p.seen, "log \"Hit! : heart\""));
+  expectSameTraces(p);
 }
 
 }  // namespace

@@ -61,6 +61,7 @@
     loading.setAttribute('aria-label', say('Loading Heartwood'));
     const status = document.getElementById('status');
     if (!loading.classList.contains('failed')) status.textContent = say('Loading…');
+
     muteButton.setAttribute('aria-label', say('Sound'));
     const description = document.querySelector('meta[name=description]');
     if (description) description.content = say('Heartwood: collect hearts and raise a story stage, level by level.');
