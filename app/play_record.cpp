@@ -35,7 +35,7 @@ void PlayRecord::attach(game::Session& session, uint32_t seed, bool developer, i
   record_->begin(engine_->store(), game::Data::keys(), seed, developer, firstScene);
   engine_->addEventSink(record_.get());
   window.onFrame = [this](const std::vector<hw::PointerEvent>& events, double seconds) {
-    record_->frame(events, seconds);
+    record_->frame(events, seconds, engine_->view());
   };
   window.onBack = [this, back = std::move(window.onBack)] {
     record_->back();

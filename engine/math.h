@@ -5,6 +5,7 @@ namespace hw {
 
 struct Vec2 {
   float x = 0, y = 0;
+  friend bool operator==(Vec2, Vec2) = default;
 };
 
 struct Vec3 {

@@ -11,6 +11,8 @@ Box Box::around(Vec2 centre, Vec2 size) {
 
 View fitView(float width, float height, Insets insets, bool turnUpright) {
   View v;
+  v.screen = {width, height};
+  v.insets = insets;
   v.turned = turnUpright && height > width;
   // The screen as the canvas sees it: turned, its height runs along the canvas's x.
   const float across = v.turned ? height : width, up = v.turned ? width : height;

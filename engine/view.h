@@ -57,6 +57,7 @@ struct Box {
 // Screen pixels the screen's own edges keep for themselves.
 struct Insets {
   float left = 0, top = 0, right = 0, bottom = 0;
+  friend bool operator==(Insets, Insets) = default;
 };
 
 // Canvas to screen: sx = a cx + c cy + e, sy = b cx + d cy + f (a 2D canvas's own order).
@@ -70,6 +71,9 @@ struct View {
   Affine toScreenMatrix;
   Box visible{0, 0, kCanvasWidth, kCanvasHeight};  // what the screen shows, in canvas units
   Box safe{0, 0, kCanvasWidth, kCanvasHeight};     // of that, what is clear of the insets
+  // The screen it was fitted to: fitView(screen.x, screen.y, insets, turned) gives it again.
+  Vec2 screen{kCanvasWidth, kCanvasHeight};
+  Insets insets;
 
   Vec2 toScreen(Vec2 canvas) const;
   // An empty screen maps every point to the canvas origin.

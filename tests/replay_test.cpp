@@ -92,6 +92,11 @@ TEST_F(Replay, BadLinesAreToldBeforeAnythingRuns) {
       {"advert later", "advert needs ready, result or stand-in, not later"},
       {"click", "missing object name"},
       {"click Go 0", "which of that name out of range: 0"},
+      {"screen 844", "missing height"},
+      {"screen -844 390", "a screen's width and height are not negative"},
+      {"screen 844 390 0 47", "missing insets left, top, right and bottom"},
+      {"screen 844 390 sideways", "insets left, top, right and bottom must be a number, not sideways"},
+      {"screen 390 844 0 0 0 0 upright", "screen ends with turned or nothing, not upright"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -160,6 +165,48 @@ TEST_F(Replay, AKeysClickGoesToItsNamesakeInTheNextFrame) {
   EXPECT_EQ(err.str(), "line 1: no object Go number 3\n");
 }
 
+// The heads-up sits at the screen's edges, so a recorded canvas point hits what it hit only on
+// the same screen: the writer writes the screen whenever it changes, the runner takes it up.
+TEST_F(Replay, TheScreenGoesWithTheFramesThatRanOnIt) {
+  engine.registerScene(2, [](hw::Scene& s) {
+    auto& go = s.add("Go", {1200, 100, 0});
+    go.size = {100, 50};
+    go.anchor = hw::Anchor::Right;
+    go.addButton().bind(go.addBehaviour<Counter>(), "Count");
+    s.add("Count").addLabel("0");
+  });
+  const hw::View canvas, wide = hw::fitView(2560, 720),
+                         upright = hw::fitView(390, 844, {0, 47, 0, 34}, true);
+  ASSERT_EQ(wide.shift(hw::Anchor::Right).x, 640) << "the button is drawn 640 units right";
+  const std::vector<hw::PointerEvent> none, down = {{hw::PointerAction::Down, {1840, 100}}},
+                                            up = {{hw::PointerAction::Up, {1840, 100}}};
+  std::ostringstream out;
+  headless::ReplayWriter writer(out);
+  writer.begin(store, {}, 1, false, 2);
+  writer.frame(none, 0, canvas);
+  writer.frame(down, 0.1, wide);
+  writer.frame(up, 0.1, wide);
+  writer.frame(none, 0.1, upright);
+  const std::string script = out.str();
+  EXPECT_NE(script.find("frame 0\nscreen 2560 720 0 0 0 0\npointer down 1840 100\nframe 0.1\n"
+                        "pointer up 1840 100\nframe 0.1\nscreen 390 844 0 47 0 34 turned\n"
+                        "frame 0.1\n"),
+            std::string::npos)
+      << script;
+
+  ASSERT_EQ(run(script, options), 0) << err.str();
+  EXPECT_EQ(count(), "1");
+  const hw::View& now = engine.view();
+  EXPECT_TRUE(now.turned);
+  EXPECT_EQ(now.safe, upright.safe);
+  EXPECT_EQ(now.toScreen({1280, 720}), upright.toScreen({1280, 720}));
+
+  std::string onTheCanvas = script;
+  onTheCanvas.erase(onTheCanvas.find("screen 2560"), std::string("screen 2560 720 0 0 0 0\n").size());
+  ASSERT_EQ(run(onTheCanvas, options), 0) << err.str();
+  EXPECT_EQ(count(), "0") << "on the bare canvas the point misses the button";
+}
+
 TEST_F(Replay, BackDeveloperAndTheStandInAreTheGamesToHandIn) {
   struct Case {
     std::string line;
@@ -183,7 +230,8 @@ TEST_F(Replay, BackDeveloperAndTheStandInAreTheGamesToHandIn) {
 }
 
 TEST(ExactNumber, ReadsBackToTheSameBits) {
-  const double cases[] = {0, 1.0 / 60, 1.0 / 3, 0.1 + 0.2, 1e-7, 0.1, 123.456f, 719.99999f, -0.0};
+  const double cases[] = {0,   1.0 / 60, 1.0 / 3,    0.1 + 0.2, 1e-7, 0.1,
+                          123.456f, 719.99999f, 390, 2560, 1e20, -0.0};
   for (double v : cases) {
     SCOPED_TRACE(v);
     const std::string text = headless::exactNumber(v);
@@ -191,6 +239,8 @@ TEST(ExactNumber, ReadsBackToTheSameBits) {
     EXPECT_LE(text.size(), 24u);
   }
   EXPECT_EQ(headless::exactNumber(0.25), "0.25") << "no more digits than it needs";
+  EXPECT_EQ(headless::exactNumber(390), "390");
+  EXPECT_EQ(headless::exactNumber(1311.5), "1311.5");
   EXPECT_EQ(headless::exactNumber(-0.0), "0");
 }
 
@@ -207,11 +257,13 @@ TEST_F(Replay, WhatTheWriterRecordsPlaysTheSameFrames) {
       down = {{hw::PointerAction::Down, {210.3f, 99.7f}}},
       up = {{hw::PointerAction::Move, {233.3f, 111.1f}}, {hw::PointerAction::Up, {233.3f, 111.1f}}};
   const double seconds[] = {0, 1.0 / 3, 0.1, 1.0 / 61};
-  writer.frame(none, seconds[0]);
-  writer.frame(down, seconds[1]);
+  const hw::View canvas;
+  writer.frame(none, seconds[0], canvas);
+  writer.frame(down, seconds[1], canvas);
   writer.back();
-  writer.frame(up, seconds[2]);
-  writer.frame(none, seconds[3]);
+  writer.frame(up, seconds[2], canvas);
+  writer.frame(none, seconds[3], canvas);
+  EXPECT_EQ(out.str().find("screen"), std::string::npos) << "the bare canvas needs no line";
 
   ASSERT_EQ(run(out.str(), options), 0) << err.str() << out.str();
   EXPECT_EQ(count(), "1") << out.str();

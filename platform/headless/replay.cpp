@@ -1,7 +1,9 @@
 #include "platform/headless/replay.h"
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace headless {
@@ -11,6 +13,13 @@ std::string exactNumber(double v) {
   for (int digits = 1; digits <= 17; ++digits) {
     std::snprintf(buf, sizeof buf, "%.*g", digits, v);
     if (std::strtod(buf, nullptr) == v) break;
+  }
+  // Short figures of a large number come out as 3.9e+02: whole figures read better (390).
+  if (std::strchr(buf, 'e') && std::fabs(v) >= 1 && std::fabs(v) < 1e15) {
+    for (int decimals = 0; decimals <= 17; ++decimals) {
+      std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+      if (std::strtod(buf, nullptr) == v) break;
+    }
   }
   std::string s = buf;
   return s == "-0" ? "0" : s;
@@ -36,7 +45,15 @@ void ReplayWriter::pointer(const hw::PointerEvent& e) {
        << ' ' << exactNumber(e.position.y) << '\n';
 }
 
-void ReplayWriter::frame(std::span<const hw::PointerEvent> events, double seconds) {
+void ReplayWriter::frame(std::span<const hw::PointerEvent> events, double seconds,
+                         const hw::View& view) {
+  const hw::Insets& i = view.insets;
+  if (view.screen != screen_.screen || i != screen_.insets || view.turned != screen_.turned) {
+    out_ << "screen " << exactNumber(view.screen.x) << ' ' << exactNumber(view.screen.y) << ' '
+         << exactNumber(i.left) << ' ' << exactNumber(i.top) << ' ' << exactNumber(i.right) << ' '
+         << exactNumber(i.bottom) << (view.turned ? " turned" : "") << '\n';
+    screen_ = view;
+  }
   for (const hw::PointerEvent& e : events) pointer(e);
   out_ << "frame " << exactNumber(seconds) << '\n';
 }

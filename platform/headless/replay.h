@@ -6,9 +6,11 @@
 //             stand-in`: its readiness and results then follow from the play itself, as they did)
 //             and the first scene (`start N`);
 //   back      each back action (Esc, a phone's back key, the browser's back), when it acts;
-//   frame     each frame just before it runs: its pointer events (`pointer down X Y` ...) and
-//             its time (`frame S`). Only what reached the engine is written: a press the
-//             front end kept for itself (its sound toggle, a notice) is not the game's.
+//   frame     each frame just before it runs: the screen it runs on when that changed (`screen
+//             W H L T R B [turned]`: where the heads-up sits, so where a canvas point lands), its
+//             pointer events (`pointer down X Y` ...) and its time (`frame S`). Only what
+//             reached the engine is written: a press the front end kept for itself (its sound
+//             toggle, a notice) is not the game's.
 //   keys      what a keyboard press gives the engine, when it gives it (between frames): a
 //             button's click (`click NAME N`, the Nth object of that name in the scene's order)
 //             and a heart's pointer events (`pointer down X Y` ...), before the frame's own.
@@ -26,6 +28,7 @@
 #include "engine/platform.h"
 #include "engine/prefs.h"
 #include "engine/scene_object.h"
+#include "engine/view.h"
 
 namespace headless {
 
@@ -36,7 +39,7 @@ class ReplayWriter : public hw::EventSink {
   void begin(const hw::PreferenceStore& saved, std::span<const std::string_view> keys,
              uint32_t seed, bool developer, int firstScene);
   void back();
-  void frame(std::span<const hw::PointerEvent> events, double seconds);
+  void frame(std::span<const hw::PointerEvent> events, double seconds, const hw::View& view);
   // A click queued on `button`, an object under `root`, for the next frame.
   void click(hw::SceneObject& root, const hw::SceneObject& button);
   void pointer(const hw::PointerEvent& event);
@@ -46,6 +49,7 @@ class ReplayWriter : public hw::EventSink {
 
  private:
   std::ostream& out_;
+  hw::View screen_;  // the screen last written; a script starts on the bare canvas
 };
 
 // Which of the objects named as `o` is under `root` it is, from 1, in the order `visit` goes.

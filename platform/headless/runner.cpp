@@ -103,6 +103,13 @@ class Runner {
         engine_.queueClick(*o);
         break;
       }
+      case Op::Screen:
+        engine_.setView(hw::fitView(
+            static_cast<float>(c.values[0]), static_cast<float>(c.values[1]),
+            {static_cast<float>(c.values[2]), static_cast<float>(c.values[3]),
+             static_cast<float>(c.values[4]), static_cast<float>(c.values[5])},
+            c.flag));
+        break;
       case Op::Back:
         if (!options_.back) throw Stop{c.line, "back is not there in this run"};
         options_.back();

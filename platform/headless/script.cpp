@@ -127,6 +127,8 @@ class Args {
   }
 
   bool more() const { return pos_ < tokens_.size(); }
+  // The next token's text, not read yet (more() must hold).
+  const std::string& peek() const { return tokens_[pos_].text; }
 
   void end() const {
     if (more()) throw BadLine{"unexpected " + shown(tokens_[pos_].text)};
@@ -292,6 +294,20 @@ void parseCommand(const std::vector<Token>& tokens, Command& c, const Tally& tal
     c.op = Op::Click;
     c.name = a.word("object name");
     c.number = a.more() ? a.integer("which of that name", 1, kIntMax) : 1;
+  } else if (cmd == "screen") {
+    c.op = Op::Screen;
+    c.values[0] = a.real32("width");
+    c.values[1] = a.real32("height");
+    if (!(c.values[0] >= 0) || !(c.values[1] >= 0))
+      throw BadLine{"a screen's width and height are not negative"};
+    if (a.more() && a.peek() != "turned") {
+      for (int i = 2; i < 6; ++i) c.values[i] = a.real32("insets left, top, right and bottom");
+    }
+    if (a.more()) {
+      const std::string turned = a.word("turned");
+      if (turned != "turned") throw BadLine{"screen ends with turned or nothing, not " + shown(turned)};
+      c.flag = true;
+    }
   } else if (cmd == "back") {
     c.op = Op::Back;
   } else if (cmd == "developer") {

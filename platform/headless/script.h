@@ -59,6 +59,7 @@ struct Command {
     Developer,      // flag
     AdvertStandIn,  //
     Click,          // name; number: which of the objects so named, from 1, in the scene's order
+    Screen,         // values[0..1]: width, height; values[2..5]: insets; flag: turned
   };
 
   Op op = Op::Frames;
@@ -66,7 +67,7 @@ struct Command {
   std::string name;
   std::string text;
   int64_t number = 0;
-  double values[3] = {0, 0, 0};
+  double values[6] = {0, 0, 0, 0, 0, 0};
   bool flag = false;
   TraceMode mode = TraceMode::Default;
   hw::AdvertResult result = hw::AdvertResult::Finished;

@@ -21,7 +21,7 @@ void PageRecord::click(const SceneObject& button) {
 }
 
 void PageRecord::frame(double seconds) {
-  writer_.frame(events_, seconds);
+  writer_.frame(events_, seconds, engine_.view());
   events_.clear();
 }
 

@@ -706,7 +706,16 @@
     muteButton.disabled = covered;
   }
 
-  muteButton.addEventListener('click', () => {
+  // A tap counts only when it began on the toggle: a tap that closed a popup over it must not
+  // land on the toggle the popup uncovered. Keys (a click with no pointer behind it) always count.
+  let muteDown = false;
+  muteButton.addEventListener('pointerdown', () => {
+    muteDown = true;
+  });
+  muteButton.addEventListener('click', e => {
+    const began = muteDown;
+    muteDown = false;
+    if (e.detail !== 0 && !began) return;
     muted = !muted;
     try {
       localStorage.setItem(MUTE_KEY, muted ? '1' : '0');

@@ -435,6 +435,8 @@ test('the sound toggle is dimmed and lets taps through while a popup covers it',
     await page.touchscreen.tap(t.x, t.y);
     assert.equal((await toggle()).pressed, t.pressed, `${popup}: a tap there does not toggle the sound`);
 
+    // The tap may have closed the popup (a tap beside a panel does): let the game see it first.
+    await page.evaluate(() => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))));
     if ((await objects(page, popup))[0].active) await tap(page, closer);
     await waitUntil(`${popup} to close`, async () => !(await objects(page, popup))[0].active);
     const back = await live(`${popup} closed`);
