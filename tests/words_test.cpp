@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -337,12 +336,17 @@ bool isTemplateText(std::string_view text) {
 // In English every text is the template's own words (or figures, which no language changes);
 // in another language each of those is its translation.
 TEST(Words, EveryTextOfTheScenesComesFromTheCatalogue) {
-  const std::regex figures(R"((Lv )?[+]?[0-9]+)");
+  // "Lv 3", "+10", "120": an optional "Lv ", an optional "+", then digits.
+  const auto figures = [](std::string_view t) {
+    if (t.substr(0, 3) == "Lv ") t.remove_prefix(3);
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
+  };
   const auto english = labels(false);
   ASSERT_GT(english.size(), 60u);
   std::set<std::string> wordy;
   for (const auto& [name, text] : english) {
-    if (std::regex_match(text, figures)) continue;
+    if (figures(text)) continue;
     wordy.insert(name);
     if (name.rfind("BtnLanguage", 0) == 0) continue;  // the languages' own names
     if (name == "BtnTempClearAllData") continue;      // a developer's control, in English
