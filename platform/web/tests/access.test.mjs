@@ -3,67 +3,24 @@
 // taps that still reach the game once, and reduced motion.
 //   HEARTWOOD_URL   where the site is served (tools/web test serves it)
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
-import fs from 'node:fs';
 import {createRequire} from 'node:module';
-import os from 'node:os';
 import path from 'node:path';
-import {after, test} from 'node:test';
+import {test} from 'node:test';
 
-import {chromium} from 'playwright-core';
+import * as shared from './helpers.mjs';
+import {browser, objects, query, text} from './helpers.mjs';
 
-const BASE = process.env.HEARTWOOD_URL;
-if (!BASE) throw new Error('HEARTWOOD_URL must be set (tools/web test does)');
 const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
-const W = 1280, H = 720;
-const PHONE = {viewport: {width: 915, height: 412}, hasTouch: true, isMobile: true, deviceScaleFactor: 2};
-const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
+const PHONE = {viewport: {width: 915, height: 412}};  // the wider phone, with touch
 const SHOTS = process.env.HEARTWOOD_SHOTS;  // a folder to keep the screenshots in, when set
-const contexts = [];
-
-async function browser(options = PHONE) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'heartwood-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath,
-    headless: true,
-    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update'],
-    ...options,
-  });
-  contexts.push({context, profile});
-  const page = context.pages()[0] ?? await context.newPage();
-  page.errors = [];
-  page.on('pageerror', e => page.errors.push(e));
-  return page;
-}
-
-after(async () => {
-  for (const {context, profile} of contexts) {
-    await context.close();
-    fs.rmSync(profile, {recursive: true, force: true});
-  }
-});
-
-const query = (page, what, ...args) => page.evaluate(([w, a]) => window.heartwoodTest[w](...a), [what, args]);
-const objects = (page, name) => query(page, 'objects', name);
-const text = (page, name) => query(page, 'text', name);
 const sleep = ms => new Promise(r => setTimeout(r, ms));
 
 // Generous: on a busy machine the page's frames, and so the game's time, come slowly.
-async function waitUntil(what, check, timeout = 45000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
-    await sleep(50);
-  }
-}
-
-async function open(page, address = '?test=1&seed=7') {
-  await page.goto(BASE + address);
-  await page.waitForFunction(() => window.heartwoodTest);
-  await waitUntil('the title', async () => (await objects(page, 'BtnPlay')).some(o => o.active));
-}
+const PATIENCE = 45000;
+const waitUntil = (what, check, timeout = PATIENCE) => shared.waitUntil(what, check, timeout);
+const open = (page, address) => shared.open(page, address, PATIENCE);
+const tap = (page, name) => shared.tap(page, name, PATIENCE);
+const phone = async (options = PHONE) => (await browser(options)).page;
 
 // The layer's button of that name, and whether the game offers it now.
 const control = (page, name) => page.locator('#access').getByRole('button', {name, exact: true});
@@ -101,24 +58,8 @@ async function centreOf(page, name) {
   return [box.x + box.width / 2, box.y + box.height / 2];
 }
 
-// A canvas point, through the page's view of it (the canvas fills the page, turned or not).
-async function tapAt(page, x, y) {
-  const [px, py] = await page.evaluate(([x, y]) => {
-    const m = window.heartwoodTest.view().m;
-    return [m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]];
-  }, [x, y]);
-  await page.touchscreen.tap(px, py);
-}
-
-// The middle of where the object is drawn (the heads-up may be held to the screen's edges).
-async function tap(page, name) {
-  await waitUntil(`${name} to be shown`, async () => (await objects(page, name)).find(o => o.active));
-  const box = await query(page, 'place', name);
-  await page.touchscreen.tap(box.left + box.width / 2, box.top + box.height / 2);
-}
-
 test('each screen offers its controls by name and its words, and axe finds nothing wrong', async () => {
-  const page = await browser();
+  const page = await phone();
   await open(page);
   const screens = [];
   const look = async (screen, wanted) => {
@@ -152,7 +93,7 @@ test('each screen offers its controls by name and its words, and axe finds nothi
 });
 
 test('a tap on the canvas reaches the game once, with the layer over it', async () => {
-  const page = await browser();
+  const page = await phone();
   await open(page);
   await tap(page, 'BtnPlay');
   await waitUntil('the tutorial', async () => (await objects(page, 'Tutorial1'))[0]?.active);
@@ -178,7 +119,7 @@ test('a tap on the canvas reaches the game once, with the layer over it', async 
 });
 
 test('the keyboard alone plays a fresh game to level 2, catching hearts', {timeout: 600000}, async () => {
-  const page = await browser();
+  const page = await phone();
   await open(page);
   await pressByKeys(page, 'Play');
   for (let i = 0; i < 4; i++) {
@@ -242,19 +183,19 @@ async function lightsOfALevelUp(page, tag) {
 }
 
 test('with reduced motion the lights stand still and the sparkles shine steadily', {timeout: 300000}, async () => {
-  const calm = await lightsOfALevelUp(await browser({...PHONE, reducedMotion: "reduce"}), "calm");
+  const calm = await lightsOfALevelUp(await phone({...PHONE, reducedMotion: "reduce"}), "calm");
   assert.ok(calm.lights.length > 0, 'the level-up lights are drawn');
   assert.deepEqual(calm.lights.filter(l => l.rot !== 0 || ![420, 600].includes(Math.abs(l.w))), [],
       'no light turns or grows');
   assert.ok(calm.sparkles.length > 0 && calm.sparkles.every(s => s.a === calm.sparkles[0].a), 'sparkles hold still');
 
-  const lively = await lightsOfALevelUp(await browser(), "lively");
+  const lively = await lightsOfALevelUp(await phone(), "lively");
   assert.ok(lively.lights.some(l => l.rot !== 0), 'without it the lights turn');
   assert.ok(new Set(lively.sparkles.map(s => s.a)).size > 1, 'and the sparkles twinkle');
 });
 
 test('the settings panel keeps its switches beside the sound setting, never in the saved game', async () => {
-  const page = await browser();
+  const page = await phone();
   await open(page);
   await pressByKeys(page, 'About the game and settings');
   await pressByKeys(page, 'Settings');

@@ -1,5 +1,6 @@
-// What the hosting and replay tests share: a browser of its own, the test query, taps on the
-// canvas through the letterbox, and a server of their own (serve.mjs) where one is needed.
+// What the browser tests share: a browser of its own, the test query, taps on the canvas
+// through the game's view, and a server of their own (serve.mjs) where one is needed. Every
+// browser and server a test file starts is closed when its tests end, passed or failed.
 import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -17,17 +18,21 @@ export const PHONE = {viewport: {width: 844, height: 390}, hasTouch: true, isMob
 const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
 const closers = [];
 after(async () => {
-  for (const close of closers.reverse()) await close();
+  // One that will not close does not keep the rest open.
+  const failed = [];
+  for (const close of closers.reverse()) await close().catch(e => failed.push(e));
+  if (failed.length) throw failed[0];
 });
 
-// A browser with a profile of its own, as on a first visit.
-export async function browser(options = {}) {
+// A browser with a profile of its own, as on a first visit: the PHONE, unless `options` say
+// otherwise (playwright's own; `args` are added to the usual command line).
+export async function browser({args = [], ...options} = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'heartwood-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath,
     headless: true,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
+      '--disable-component-update', '--disable-sync', ...args],
     ...PHONE,
     ...options,
   });
@@ -71,16 +76,18 @@ export async function waitUntil(what, check, timeout = 15000) {
   }
 }
 
-const query = (page, what, ...args) => page.evaluate(([w, a]) => window.heartwoodTest[w](...a), [what, args]);
+export const query = (page, what, ...args) => page.evaluate(([w, a]) => window.heartwoodTest[w](...a), [what, args]);
 export const objects = (page, name) => query(page, 'objects', name);
 export const text = (page, name) => query(page, 'text', name);
+// The first active object of that name, once there is one.
 export const active = (page, name, timeout) =>
   waitUntil(`${name} to be shown`, async () => (await objects(page, name)).find(o => o.active), timeout);
 
-export async function open(page, address) {
-  await page.goto(address);
+// The game at `address` (a full one, or a query on BASE), on its title.
+export async function open(page, address = '?test=1&seed=7', timeout) {
+  await page.goto(new URL(address, BASE).href);
   await page.waitForFunction(() => window.heartwoodTest);
-  await active(page, 'BtnPlay');
+  await active(page, 'BtnPlay', timeout);
 }
 
 // Where a canvas point is in the page, through the game's view of it.
@@ -90,8 +97,8 @@ export async function clientPoint(page, x, y) {
 }
 
 // The middle of an object where it is drawn (the heads-up lies at the screen's edges).
-export async function tap(page, name) {
-  await active(page, name);
+export async function tap(page, name, timeout) {
+  await active(page, name, timeout);
   const r = await query(page, 'place', name);
   await page.touchscreen.tap(r.left + r.width / 2, r.top + r.height / 2);
 }

@@ -4,28 +4,13 @@
 // CSS pixels, words of at least 14 CSS pixels and words that stand out from what lies behind.
 //   HEARTWOOD_URL   where the site is served (tools/web test serves it)
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import {after, test} from 'node:test';
+import {test} from 'node:test';
 
-import {chromium} from 'playwright-core';
-
-const BASE = process.env.HEARTWOOD_URL;
-if (!BASE) throw new Error('HEARTWOOD_URL must be set (tools/web test does)');
-const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
-const contexts = [];
+import {active, browser, objects, open, query, tap, waitUntil} from './helpers.mjs';
 
 // A phone of that size with touch, its saved game at `level` past the tutorial (none: fresh).
 async function phone(width, height, level = null) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'heartwood-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath, headless: true,
-    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-sync'],
-    viewport: {width, height}, hasTouch: true, isMobile: true, deviceScaleFactor: 2,
-  });
-  contexts.push({context, profile});
+  const {context, page} = await browser({viewport: {width, height}});
   if (level !== null) {
     const pages = [0, 0, 1, 2, 3, 4, 6, 7, 12, 13, 14, 17, 21];
     await context.addInitScript(([lv, read]) => {
@@ -34,47 +19,13 @@ async function phone(width, height, level = null) {
         if (localStorage.getItem('heartwood.' + k) === null) localStorage.setItem('heartwood.' + k, String(v));
     }, [level, pages[level]]);
   }
-  const page = context.pages()[0] ?? await context.newPage();
-  page.errors = [];
-  page.on('pageerror', e => page.errors.push(e));
-  await page.goto(BASE + '?test=1&seed=7');
-  await page.waitForFunction(() => window.heartwoodTest);
-  await waitUntil('the title', async () => (await objects(page, 'BtnPlay')).some(o => o.active));
+  await open(page);
   return page;
-}
-
-after(async () => {
-  for (const {context, profile} of contexts) {
-    await context.close();
-    fs.rmSync(profile, {recursive: true, force: true});
-  }
-});
-
-const query = (page, what, ...args) => page.evaluate(([w, a]) => window.heartwoodTest[w](...a), [what, args]);
-const objects = (page, name) => query(page, 'objects', name);
-
-async function waitUntil(what, check, timeout = 15000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
-    await new Promise(r => setTimeout(r, 50));
-  }
-}
-
-const shown = (page, name) =>
-  waitUntil(`${name} to be shown`, async () => (await objects(page, name)).some(o => o.active));
-
-async function tap(page, name) {
-  await shown(page, name);
-  const r = await query(page, 'place', name);
-  await page.touchscreen.tap(r.left + r.width / 2, r.top + r.height / 2);
 }
 
 async function toStage(page) {
   await tap(page, 'BtnPlay');
-  await shown(page, 'GameManager');
+  await active(page, 'GameManager');
   await page.waitForTimeout(400);
 }
 
@@ -106,7 +57,7 @@ test('every screen from 4:3 to 21:9 is filled and the heads-up keeps to its edge
     assert.ok(h - (restart.top + restart.height) < edge && w - (restart.left + restart.width) < 3 * edge, `${name}: restart bottom right`);
     // A tap where the book button is drawn opens the book; another closes it.
     await tap(page, 'BtnBookClick');
-    await shown(page, 'PopupBook');
+    await active(page, 'PopupBook');
     await tap(page, 'BtnClosePopup');
     await waitUntil(`${name}: the book to close`, async () => !(await objects(page, 'PopupBook'))[0].active);
     assert.deepEqual(page.errors, []);
@@ -125,7 +76,7 @@ test('the heads-up moves clear of the safe-area insets', async () => {
   assert.ok(home.left >= 47 && home.left < 47 + 8, `home clears the notch: ${home.left} (was ${before.left})`);
   assert.ok(restart.top + restart.height <= 390 - 21, 'restart clears the home bar');
   await tap(page, 'BtnMoveScene');
-  await shown(page, 'BtnPlay');
+  await active(page, 'BtnPlay');
 });
 
 test('an upright phone plays the game turned a quarter turn, taps mapped to match', async () => {
@@ -144,7 +95,7 @@ test('an upright phone plays the game turned a quarter turn, taps mapped to matc
   await tap(page, 'StoryBtnClose');
   await waitUntil('the story to close', async () => !(await objects(page, 'Stories'))[0].active);
   await tap(page, 'BtnBookClick');
-  await shown(page, 'PopupBook');
+  await active(page, 'PopupBook');
   // The sound toggle turns with the game and still answers a tap.
   const mute = await page.locator('#mute').boundingBox();
   await tap(page, 'BtnClosePopup');
@@ -194,7 +145,7 @@ test('on a 640 x 360 phone: controls of 44 px, words of 14 px, and contrast', as
   const page = await phone(640, 360, 5);
   await measure(page, 'title');
   await tap(page, 'BtnOpenInfoPopup');
-  await shown(page, 'InfoPopup');
+  await active(page, 'InfoPopup');
   await measure(page, 'info');
   await tap(page, 'CloseBtn');
   await toStage(page);
@@ -217,7 +168,7 @@ test('on a 640 x 360 phone: controls of 44 px, words of 14 px, and contrast', as
     ['BtnOpenEndingImage', 'EndingImage', 'BtnCloseEndingImage'],
     ['BtnOpenPopupRestart', 'PopupRestart', 'BtnClosePopupRestart']]) {
     await tap(page, opener);
-    await shown(page, popup);
+    await active(page, popup);
     await page.waitForTimeout(200);
     await measure(page, popup);
     await tap(page, closer);
@@ -228,7 +179,7 @@ test('on a 640 x 360 phone: controls of 44 px, words of 14 px, and contrast', as
   await toStage(fresh);
   await measure(fresh, 'tutorial');
   for (let i = 1; i <= 4; i++) await tap(fresh, 'TutorialBtn' + i);
-  await shown(fresh, 'StoryBtnClose');
+  await active(fresh, 'StoryBtnClose');
   await fresh.waitForTimeout(1200);  // the page's words have faded in
   await measure(fresh, 'first story');
   assert.deepEqual([...page.errors, ...fresh.errors], []);

@@ -4,95 +4,21 @@
 //   HEARTWOOD_URL   where the site is served (tools/web test serves it)
 //   HEARTWOOD_SITE  the site's folder, for the size budget
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import {after, test} from 'node:test';
+import {test} from 'node:test';
 import zlib from 'node:zlib';
 
-import {chromium} from 'playwright-core';
+import {BASE, SITE, W, active, browser, clientPoint, objects, open, query, sizes, tap, text, waitUntil}
+  from './helpers.mjs';
 
-const BASE = process.env.HEARTWOOD_URL;
-const SITE = process.env.HEARTWOOD_SITE;
-if (!BASE || !SITE) throw new Error('HEARTWOOD_URL and HEARTWOOD_SITE must be set (tools/web test does)');
 const BUDGET = 500 * 1000;
 // The names the site's files are served under (most carry a hash of their contents).
-const NAMES = JSON.parse(fs.readFileSync(path.join(SITE, '..', 'site-size.json'), 'utf8')).names;
+const NAMES = sizes(SITE).names;
 const served = name => NAMES[name] ?? name;
 // The .br and .gz copies are the same files again, for the host to send instead.
 const compressedCopy = name => /\.(br|gz)$/.test(name);
-const W = 1280, H = 720;
-
-const PHONE = {viewport: {width: 844, height: 390}, hasTouch: true, isMobile: true, deviceScaleFactor: 2};
-const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
-const contexts = [];
-
-// A browser with a profile of its own, as on a first visit.
-async function browser(options = PHONE) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'heartwood-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath,
-    headless: true,
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-    ...options,
-  });
-  contexts.push({context, profile});
-  const page = context.pages()[0] ?? await context.newPage();
-  page.errors = [];
-  page.on('pageerror', e => page.errors.push(e));
-  return {context, page};
-}
-
-after(async () => {
-  for (const {context, profile} of contexts) {
-    await context.close();
-    fs.rmSync(profile, {recursive: true, force: true});
-  }
-});
-
-const query = (page, what, ...args) => page.evaluate(([w, a]) => window.heartwoodTest[w](...a), [what, args]);
-const objects = (page, name) => query(page, 'objects', name);
-const text = (page, name) => query(page, 'text', name);
 const stored = (page, key) => page.evaluate(k => localStorage.getItem(k), key);
-
-async function waitUntil(what, check, timeout = 15000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
-    await new Promise(r => setTimeout(r, 50));
-  }
-}
-
-// The first active object of that name, once there is one.
-const active = (page, name, timeout) =>
-  waitUntil(`${name} to be shown`, async () => (await objects(page, name)).find(o => o.active), timeout);
-
-async function open(page, address = '?test=1&seed=7') {
-  await page.goto(BASE + address);
-  await page.waitForFunction(() => window.heartwoodTest);
-  await active(page, 'BtnPlay');
-}
-
-// Where a canvas point is in the page, through the game's view of it.
-async function clientPoint(page, x, y) {
-  const {m} = await query(page, 'view');
-  return [m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]];
-}
-
-// The middle of an object where it is drawn (the heads-up lies at the screen's edges).
-async function drawnAt(page, name) {
-  await active(page, name);
-  const r = await query(page, 'place', name);
-  return [r.left + r.width / 2, r.top + r.height / 2];
-}
-
-async function tap(page, name) {
-  await page.touchscreen.tap(...await drawnAt(page, name));
-}
 
 // How many different colours a grid of points across the canvas shows.
 const colours = page => page.evaluate(() => {
@@ -199,7 +125,8 @@ test('the same seed places the first heart in the same spot; another seed elsewh
 });
 
 test('a mouse plays too, on a screen taller than the game', async () => {
-  const {page} = await browser({viewport: {width: 900, height: 900}});
+  const {page} = await browser({viewport: {width: 900, height: 900}, hasTouch: false, isMobile: false,
+    deviceScaleFactor: 1});  // a desktop's window, not a phone
   await open(page);
   const box = await page.evaluate(() => document.getElementById('game').getBoundingClientRect().toJSON());
   assert.deepEqual([box.left, box.top, box.width, box.height], [0, 0, 900, 900], 'the whole window');

@@ -3,67 +3,16 @@
 // title, the tutorial and a story page fitting its box as the page sets it.
 //   HEARTWOOD_URL   where the site is served (tools/web test serves it)
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import {after, test} from 'node:test';
+import {test} from 'node:test';
 
-import {chromium} from 'playwright-core';
+import {active, browser, open, query, tap, waitUntil} from './helpers.mjs';
 
-const BASE = process.env.HEARTWOOD_URL;
-if (!BASE) throw new Error('HEARTWOOD_URL must be set (tools/web test does)');
-const W = 1280, H = 720;
-const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
-const contexts = [];
-
-// A phone whose browser speaks `locale`, with a profile of its own.
+// A 640 x 360 phone whose browser speaks `locale`, with a profile of its own.
 async function phone(locale) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'heartwood-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath, headless: true, locale,
-    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-sync',
-      `--lang=${locale}`],
-    viewport: {width: 640, height: 360}, hasTouch: true, isMobile: true, deviceScaleFactor: 2,
-  });
-  contexts.push({context, profile});
-  const page = context.pages()[0] ?? await context.newPage();
-  page.errors = [];
-  page.on('pageerror', e => page.errors.push(e));
+  const {page} = await browser({viewport: {width: 640, height: 360}, locale, args: [`--lang=${locale}`]});
   return page;
 }
-after(async () => {
-  for (const {context, profile} of contexts) {
-    await context.close();
-    fs.rmSync(profile, {recursive: true, force: true});
-  }
-});
 
-const query = (page, what, ...args) => page.evaluate(([w, a]) => window.heartwoodTest[w](...a), [what, args]);
-async function waitUntil(what, check, timeout = 15000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
-    await new Promise(r => setTimeout(r, 50));
-  }
-}
-const active = (page, name) =>
-  waitUntil(`${name} to be shown`, async () => (await query(page, 'objects', name)).find(o => o.active));
-async function tap(page, name) {
-  const o = await active(page, name);
-  const r = await page.evaluate(() => {
-    const b = document.getElementById('game').getBoundingClientRect();
-    return {left: b.left, top: b.top, width: b.width, height: b.height};
-  });
-  await page.touchscreen.tap(r.left + o.x / W * r.width, r.top + (1 - o.y / H) * r.height);
-}
-async function open(page) {
-  await page.goto(BASE + '?test=1&seed=7');
-  await page.waitForFunction(() => window.heartwoodTest);
-  await active(page, 'BtnPlay');
-}
 // Two frames on, so what is drawn is what the last step showed.
 const settled = page => page.evaluate(() => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))));
 async function fits(page, where) {
