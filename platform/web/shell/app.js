@@ -526,7 +526,7 @@
       if (words) whole = true;
       if (!whole && reply === lastReply) {
         figures.skipped++;
-        return false;
+        return null;
       }
       const screen = [0, 0, canvas.width, canvas.height];
       const viewKey = dpr + ' ' + view.m.join(' ');
@@ -551,7 +551,7 @@
       if (!places.length) {
         last = items;
         figures.skipped++;
-        return false;
+        return null;
       }
       // The layer serves while it is still the bottom of the list; a longer still run is
       // composed afresh.
@@ -607,7 +607,7 @@
       last = items;
       whole = false;
       figures.drawn++;
-      return true;
+      return places;
     }
 
     return {
@@ -638,8 +638,105 @@
     };
   })();
 
+  // --- what the screen shows: the kept canvas copied, where it changed, onto tiles
+  // The kept canvas itself lies unseen over the tiles (it takes the pointer and is what the
+  // tests read). Whenever any canvas on the page changed, the browser copies every drawn canvas
+  // on the page afresh for its compositor, all of its pixels: one canvas the size of the screen
+  // costs a copy of the screen every frame the sparkles twinkle. So the screen is cut into
+  // tiles. A tile that changed lately is a canvas of its own that takes the changes; one still
+  // for a while hands its picture to a bitmap shown in its place, which costs nothing more
+  // until it changes again. A frame costs the tiles where things move.
+  const tiles = (() => {
+    const SIDE = 96;      // CSS pixels a side
+    const COOL = 30;      // frames without a change before a tile is shown as a bitmap
+    const MOST_COOLED = 3;  // tiles turned to bitmaps in one frame, at most
+    const holder = document.getElementById('tiles');
+    let grid = [];        // {x0, y0, x1, y1} in canvas pixels, its two canvases, `hot`, `changed`
+    let laid = '';
+    let frame = 0;
+    const place = (c, t) => Object.assign(c.style, {left: t.x0 / dpr + 'px', top: t.y0 / dpr + 'px',
+      width: (t.x1 - t.x0) / dpr + 'px', height: (t.y1 - t.y0) / dpr + 'px'});
+    // Tile edges fall on whole canvas pixels; each tile is placed where those pixels are.
+    function lay() {
+      const key = canvas.width + ' ' + canvas.height + ' ' + dpr;
+      if (key === laid) return;
+      laid = key;
+      const edges = size => {
+        const out = [0];
+        for (let k = 1; Math.round(k * SIDE * dpr) < size; ++k) out.push(Math.round(k * SIDE * dpr));
+        out.push(size);
+        return out;
+      };
+      const xs = edges(canvas.width), ys = edges(canvas.height);
+      for (const t of grid) t.cold.remove(), t.warm.remove();
+      grid = [];
+      for (let j = 0; j + 1 < ys.length; ++j)
+        for (let i = 0; i + 1 < xs.length; ++i) {
+          const t = {x0: xs[i], y0: ys[j], x1: xs[i + 1], y1: ys[j + 1], hot: true, changed: 0};
+          t.cold = document.createElement('canvas');
+          t.warm = document.createElement('canvas');
+          for (const c of [t.cold, t.warm]) {
+            c.width = t.x1 - t.x0;
+            c.height = t.y1 - t.y0;
+            place(c, t);
+            holder.append(c);
+          }
+          t.bitmap = t.cold.getContext('bitmaprenderer');
+          t.ctx = t.warm.getContext('2d', {alpha: false});
+          grid.push(t);
+        }
+    }
+    // The tile's picture from the kept canvas, whole, as a bitmap.
+    function cool(t) {
+      const w = t.x1 - t.x0, h = t.y1 - t.y0;
+      const c = new OffscreenCanvas(w, h);
+      c.getContext('2d', {alpha: false}).drawImage(canvas, t.x0, t.y0, w, h, 0, 0, w, h);
+      t.bitmap.transferFromImageBitmap(c.transferToImageBitmap());
+      t.warm.style.display = 'none';
+      t.hot = false;
+    }
+    function show(places) {
+      lay();
+      ++frame;
+      for (const r of places)
+        for (const t of grid) {
+          let x0 = Math.max(r[0], t.x0), y0 = Math.max(r[1], t.y0), x1 = Math.min(r[2], t.x1), y1 = Math.min(r[3], t.y1);
+          if (x0 >= x1 || y0 >= y1) continue;
+          if (!t.hot) {  // its canvas is as old as it went cold: all of it is copied
+            [x0, y0, x1, y1] = [t.x0, t.y0, t.x1, t.y1];
+            t.warm.style.display = '';
+            t.hot = true;
+          }
+          t.ctx.drawImage(canvas, x0, y0, x1 - x0, y1 - y0, x0 - t.x0, y0 - t.y0, x1 - x0, y1 - y0);
+          t.changed = frame;
+        }
+      let cooled = 0;
+      for (const t of grid)
+        if (t.hot && frame - t.changed >= COOL && cooled < MOST_COOLED) {
+          cool(t);
+          ++cooled;
+        }
+    }
+    // For the tests: the largest difference of any channel between what the tiles show and
+    // the kept canvas.
+    function differenceFromKept() {
+      let most = 0;
+      for (const t of grid) {
+        const w = t.x1 - t.x0, h = t.y1 - t.y0;
+        const c = new OffscreenCanvas(w, h).getContext('2d');
+        c.drawImage(t.hot ? t.warm : t.cold, 0, 0);
+        const a = c.getImageData(0, 0, w, h).data;
+        const b = ctx.getImageData(t.x0, t.y0, w, h).data;
+        for (let i = 0; i < a.length; ++i) most = Math.max(most, Math.abs(a[i] - b[i]));
+      }
+      return most;
+    }
+    return {show, differenceFromKept, hot: () => grid.filter(t => t.hot).length};
+  })();
+
   function draw(reply) {
-    kept.draw(reply);
+    const places = kept.draw(reply);
+    if (places) tiles.show(places);
   }
 
   // --- sound
@@ -948,6 +1045,8 @@
       frames: () => kept.figures(),
       composed: () => kept.composed(),
       differenceFromWhole: () => kept.differenceFromWhole(),
+      shownDifference: () => tiles.differenceFromKept(),
+      hotTiles: () => tiles.hot(),
       canvasPixels: () => canvas.width * canvas.height,
       // In developer mode: the replay and its trace so far, taken in the same moment.
       recorded: () => ({replay: api.replay(), trace: api.trace()}),
