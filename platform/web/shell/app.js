@@ -697,7 +697,6 @@
     }
     function show(places) {
       lay();
-      ++frame;
       for (const r of places)
         for (const t of grid) {
           let x0 = Math.max(r[0], t.x0), y0 = Math.max(r[1], t.y0), x1 = Math.min(r[2], t.x1), y1 = Math.min(r[3], t.y1);
@@ -710,6 +709,10 @@
           t.ctx.drawImage(canvas, x0, y0, x1 - x0, y1 - y0, x0 - t.x0, y0 - t.y0, x1 - x0, y1 - y0);
           t.changed = frame;
         }
+    }
+    // Every frame: tiles still for a while go cold, a few at a time.
+    function tick() {
+      ++frame;
       let cooled = 0;
       for (const t of grid)
         if (t.hot && frame - t.changed >= COOL && cooled < MOST_COOLED) {
@@ -731,12 +734,13 @@
       }
       return most;
     }
-    return {show, differenceFromKept, hot: () => grid.filter(t => t.hot).length};
+    return {show, tick, differenceFromKept, hot: () => grid.filter(t => t.hot).length};
   })();
 
   function draw(reply) {
     const places = kept.draw(reply);
     if (places) tiles.show(places);
+    tiles.tick();
   }
 
   // --- sound
