@@ -88,6 +88,7 @@
   let dpr = 1;
   let redrawWhole = true;  // the canvas was sized afresh: the next frame draws all of it
   let measuring = null;  // the test query's request to measure the next frame's words
+  let shift = [0, 0];  // canvas pixels the drawing is moved up and left by (onto a tile)
 
   // --- loading
 
@@ -340,7 +341,7 @@
     const [x, y, w, h, rot, r, g, b, a] = f.slice(3, 12).map(Number);
     if (!(a > 0)) return;
     // Canvas units through the view, origin at the item's centre, y down.
-    ctx.setTransform(m[0] * dpr, m[1] * dpr, m[2] * dpr, m[3] * dpr, m[4] * dpr, m[5] * dpr);
+    ctx.setTransform(m[0] * dpr, m[1] * dpr, m[2] * dpr, m[3] * dpr, m[4] * dpr - shift[0], m[5] * dpr - shift[1]);
     ctx.translate(x, y);
     ctx.scale(1, -1);
     if (rot) ctx.rotate(-rot * Math.PI / 180);
@@ -496,7 +497,7 @@
     }
 
     function clearTo(target, r) {
-      target.setTransform(1, 0, 0, 1, 0, 0);
+      target.setTransform(1, 0, 0, 1, -shift[0], -shift[1]);
       target.globalAlpha = 1;
       target.fillStyle = '#000';
       target.fillRect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
@@ -520,6 +521,41 @@
       stillRecords = items.slice(0, count).map(item => item.record);
       figures.layers++;
       figures.pixels += still.width * still.height;
+    }
+
+    // Paints the place `r` (canvas pixels) afresh on `target`, whose pixels are the canvas's
+    // moved up and left by `dx`, `dy`: the composed layer there, then every item over it.
+    function paint(target, r, dx, dy, lead, items, words) {
+      const own = ctx;
+      ctx = target;
+      shift = [dx, dy];
+      ctx.save();
+      ctx.setTransform(1, 0, 0, 1, -dx, -dy);
+      ctx.beginPath();
+      ctx.rect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
+      ctx.clip();
+      if (lead > 0) {
+        ctx.globalAlpha = 1;
+        ctx.drawImage(still, r[0], r[1], r[2] - r[0], r[3] - r[1], r[0], r[1], r[2] - r[0], r[3] - r[1]);
+      } else {
+        clearTo(ctx, r);
+      }
+      const counted = target === own;
+      if (counted) figures.pixels += area(r);
+      ctx.textAlign = 'center';
+      ctx.textBaseline = 'middle';
+      ctx.lineJoin = 'round';
+      for (let i = lead; i < items.length; ++i) {
+        const item = items[i];
+        if (!item.visible || !item.box) continue;
+        const touched = area(meet(item.box, r));
+        if (!touched) continue;
+        drawItem(item.fields, words);
+        if (counted) figures.pixels += touched;
+      }
+      ctx.restore();
+      ctx = own;
+      shift = [0, 0];
     }
 
     function draw(reply) {
@@ -579,32 +615,10 @@
         stillRecords = [];
       }
       // Places never overlap (overlapping ones were joined), so each is repainted whole on its
-      // own, under a plain rectangle clip.
+      // own, under a plain rectangle clip: on the kept canvas, and on the screen's tiles.
       for (const r of places) {
-        ctx.save();
-        ctx.setTransform(1, 0, 0, 1, 0, 0);
-        ctx.beginPath();
-        ctx.rect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
-        ctx.clip();
-        if (lead > 0) {
-          ctx.globalAlpha = 1;
-          ctx.drawImage(still, r[0], r[1], r[2] - r[0], r[3] - r[1], r[0], r[1], r[2] - r[0], r[3] - r[1]);
-        } else {
-          clearTo(ctx, r);
-        }
-        figures.pixels += area(r);
-        ctx.textAlign = 'center';
-        ctx.textBaseline = 'middle';
-        ctx.lineJoin = 'round';
-        for (let i = lead; i < items.length; ++i) {
-          const item = items[i];
-          if (!item.visible || !item.box) continue;
-          const touched = area(meet(item.box, r));
-          if (!touched) continue;
-          drawItem(item.fields, words);
-          figures.pixels += touched;
-        }
-        ctx.restore();
+        paint(ctx, r, 0, 0, lead, items, words);
+        tiles.show(r, (t, part) => paint(t.ctx, part, t.x0, t.y0, lead, items, null));
       }
       if (words) {
         measuring(words);
@@ -644,18 +658,20 @@
     };
   })();
 
-  // --- what the screen shows: the kept canvas copied, where it changed, onto tiles
+  // --- what the screen shows: tiles of the kept picture
   // The kept canvas itself lies unseen over the tiles (it takes the pointer and is what the
   // tests read). Whenever any canvas on the page changed, the browser copies every drawn canvas
   // on the page afresh for its compositor, all of its pixels: one canvas the size of the screen
-  // costs a copy of the screen every frame the sparkles twinkle. So the screen is cut into
-  // tiles. A tile that changed lately is a canvas of its own that takes the changes; one still
+  // costs a copy of the screen every frame the sparkles twinkle, and so does reading the kept
+  // canvas to copy from it. So the screen is cut into tiles. A tile that changed lately is a
+  // canvas of its own on which the changed places are painted as on the kept canvas; one still
   // for a while hands its picture to a bitmap shown in its place, which costs nothing more
   // until it changes again. A frame costs the tiles where things move.
   const tiles = (() => {
     const SIDE = 96;      // CSS pixels a side
     const COOL = 30;      // frames without a change before a tile is shown as a bitmap
     const MOST_COOLED = 3;  // tiles turned to bitmaps in one frame, at most
+    const MOST_PAINTED = 8;  // tiles a changed place is painted on, at most; more copy it
     const holder = document.getElementById('tiles');
     let grid = [];        // {x0, y0, x1, y1} in canvas pixels, its two canvases, `hot`, `changed`
     let laid = '';
@@ -701,20 +717,27 @@
       t.warm.style.display = 'none';
       t.hot = false;
     }
-    function show(places) {
+    // The place `r` (canvas pixels) of the kept canvas has changed: `paint(tile, part)` paints
+    // the part of it in a tile on the tile's canvas. A place over many tiles is copied from the
+    // kept canvas instead (reading the kept canvas costs the browser a copy of all of it).
+    function show(r, paint) {
       lay();
-      for (const r of places)
-        for (const t of grid) {
-          let x0 = Math.max(r[0], t.x0), y0 = Math.max(r[1], t.y0), x1 = Math.min(r[2], t.x1), y1 = Math.min(r[3], t.y1);
-          if (x0 >= x1 || y0 >= y1) continue;
-          if (!t.hot) {  // its canvas is as old as it went cold: all of it is copied
-            [x0, y0, x1, y1] = [t.x0, t.y0, t.x1, t.y1];
-            t.warm.style.display = '';
-            t.hot = true;
-          }
+      const touched = grid.filter(t => r[0] < t.x1 && t.x0 < r[2] && r[1] < t.y1 && t.y0 < r[3]);
+      const copy = touched.length > MOST_PAINTED;
+      for (const t of touched) {
+        const part = [Math.max(r[0], t.x0), Math.max(r[1], t.y0), Math.min(r[2], t.x1), Math.min(r[3], t.y1)];
+        if (!t.hot) {  // its canvas is as old as it went cold: all of it comes from the kept one
+          t.ctx.drawImage(canvas, t.x0, t.y0, t.x1 - t.x0, t.y1 - t.y0, 0, 0, t.x1 - t.x0, t.y1 - t.y0);
+          t.warm.style.display = '';
+          t.hot = true;
+        } else if (copy) {
+          const [x0, y0, x1, y1] = part;
           t.ctx.drawImage(canvas, x0, y0, x1 - x0, y1 - y0, x0 - t.x0, y0 - t.y0, x1 - x0, y1 - y0);
-          t.changed = frame;
+        } else {
+          paint(t, part);
         }
+        t.changed = frame;
+      }
     }
     // Every frame: tiles still for a while go cold, a few at a time.
     function tick() {
@@ -727,7 +750,8 @@
         }
     }
     // For the tests: the largest difference of any channel between what the tiles show and
-    // the kept canvas.
+    // the kept canvas (a place painted on a tile may differ from the kept canvas by a shade
+    // where an edge is smoothed).
     function differenceFromKept() {
       let most = 0;
       for (const t of grid) {
@@ -744,8 +768,7 @@
   })();
 
   function draw(reply) {
-    const places = kept.draw(reply);
-    if (places) tiles.show(places);
+    kept.draw(reply);
     tiles.tick();
   }
 
