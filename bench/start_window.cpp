@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
   game::Session session(store, {.seed = 20261223, .firstScene = scene});
   hw::Engine& engine = session.engine();
   options.gameTakesTapAt = [&engine](hw::Vec2 p) { return engine.tapTargetAt(p) != nullptr; };
+  options.firstItems = [&engine](const hw::View& view) {
+    engine.setView(view);
+    return engine.drawList();
+  };
   hw::sdl::DesktopBackend backend(options);
   std::string error;
   if (backend.open(error) != hw::sdl::DesktopBackend::Opened::Ok) {
@@ -38,6 +42,7 @@ int main(int argc, char** argv) {
   std::vector<hw::PointerEvent> events;
   bool first = true;
   while (backend.nextFrame(seconds, events)) {
+    engine.setView(backend.view());
     for (const hw::PointerEvent& e : events) engine.pointer(e.action, e.position);
     engine.runFrame(seconds);
     backend.present(engine.drawList());

@@ -79,6 +79,11 @@ int runDesktop(Engine& engine, const DesktopOptions& options) {
   if (!o.gameTakesTapAt)
     o.gameTakesTapAt = [&engine](Vec2 p) { return engine.tapTargetAt(p) != nullptr; };
   if (!o.screenshotPath.empty()) return screenshot(engine, o);
+  if (!o.firstItems)
+    o.firstItems = [&engine](const View& view) {
+      engine.setView(view);
+      return engine.drawList();
+    };
 
   DesktopBackend backend(o);
   std::string error;
