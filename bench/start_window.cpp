@@ -1,8 +1,11 @@
 // The game's window as the program opens it (the window, its pictures and font, the game on
 // the title or the stage, an in-memory saved game), saying "first frame" on stdout once the
 // first frame is presented, then playing on until closed or sent SIGTERM. Measured against
-// bare_window for the time from start to the first frame.
-//   start_window [SCENE] [LEVEL]
+// bare_window for the time from start to the first frame. With SHOT it writes the first frame
+// shown to that PNG file and stops, so two versions' pictures can be compared pixel for pixel.
+//   start_window [SCENE] [LEVEL] [SHOT]
+#include <SDL_image.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -41,11 +44,19 @@ int main(int argc, char** argv) {
   double seconds = 0;
   std::vector<hw::PointerEvent> events;
   bool first = true;
+  int status = 0;
   while (backend.nextFrame(seconds, events)) {
     engine.setView(backend.view());
     for (const hw::PointerEvent& e : events) engine.pointer(e.action, e.position);
     engine.runFrame(seconds);
     backend.present(engine.drawList());
+    if (first && argc > 3) {
+      SDL_Surface* shot = backend.capture();
+      status = shot && IMG_SavePNG(shot, argv[3]) == 0 ? 0 : 1;
+      if (shot) SDL_FreeSurface(shot);
+      if (status != 0) std::fprintf(stderr, "start_window: cannot write %s\n", argv[3]);
+      break;
+    }
     if (first) {
       std::printf("first frame\n");
       std::fflush(stdout);
@@ -53,5 +64,5 @@ int main(int argc, char** argv) {
     }
   }
   engine.setSoundPlayer(nullptr);
-  return 0;
+  return status;
 }
