@@ -1,8 +1,9 @@
 // The game's window as the program opens it (the window, its pictures and font, the game on
 // the title or the stage, an in-memory saved game), saying "first frame" on stdout once the
 // first frame is presented, then playing on until closed or sent SIGTERM. Measured against
-// bare_window for the time from start to the first frame. With SHOT it writes the first frame
-// shown to that PNG file and stops, so two versions' pictures can be compared pixel for pixel.
+// bare_window for the time from start to the first frame. With SHOT it writes the first frame,
+// as drawn to be shown, to that PNG file and stops, so that two versions' pictures can be
+// compared pixel for pixel.
 //   start_window [SCENE] [LEVEL] [SHOT]
 #include <SDL_image.h>
 
@@ -49,14 +50,16 @@ int main(int argc, char** argv) {
     engine.setView(backend.view());
     for (const hw::PointerEvent& e : events) engine.pointer(e.action, e.position);
     engine.runFrame(seconds);
-    backend.present(engine.drawList());
     if (first && argc > 3) {
+      // The first frame as it goes to the window, read back before it is shown.
+      backend.draw(engine.drawList());
       SDL_Surface* shot = backend.capture();
       status = shot && IMG_SavePNG(shot, argv[3]) == 0 ? 0 : 1;
       if (shot) SDL_FreeSurface(shot);
       if (status != 0) std::fprintf(stderr, "start_window: cannot write %s\n", argv[3]);
       break;
     }
+    backend.present(engine.drawList());
     if (first) {
       std::printf("first frame\n");
       std::fflush(stdout);
