@@ -18,7 +18,6 @@ constexpr double kDisplayFrame = 1.0 / 60;  // when the display does not say
 constexpr double kImpossiblyQuick = 1.0 / 400;  // faster than any screen refreshes
 constexpr int kQuickFramesToDistrust = 30;
 constexpr Uint32 kPausedWaitMs = 250;
-constexpr int kDesignWidth = 1280, kDesignHeight = 720;  // the window's size where it fits
 constexpr int kMinWindowWidth = 320, kMinWindowHeight = 180;
 constexpr int kIconSize = 128;
 // As the game's popup backdrops and story dimmer (black at 0.6) darken what lies under them.
@@ -111,22 +110,17 @@ DesktopBackend::Opened DesktopBackend::open(std::string& error) {
   // The click that brings the window to the front is the player's first tap, not a gesture
   // to the window manager: without this SDL drops it.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  // The first frame's pictures are rasterised on other threads while this one starts the video
-  // and makes the renderer, which takes about as long: first for the window most screens get,
-  // the design size, and once the window is there for its real size if that is another.
-  painter_ = std::make_unique<Painter>(nullptr, options_.assetsDir, warn_);
-  int w = kDesignWidth, h = kDesignHeight;
-  preload(w, h);
   if (const Opened started = startVideo(error); started != Opened::Ok) return started;
   videoStarted_ = true;
 
   // The design size, or as much of it as fits the screen, keeping its shape.
+  int w = 1280, h = 720;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-    const float fit = std::min({1.0f, 0.9f * static_cast<float>(usable.w) / kDesignWidth,
-                                0.9f * static_cast<float>(usable.h) / kDesignHeight});
-    w = std::max(kMinWindowWidth, static_cast<int>(kDesignWidth * fit));
-    h = std::max(kMinWindowHeight, static_cast<int>(kDesignHeight * fit));
+    const float fit = std::min({1.0f, 0.9f * static_cast<float>(usable.w) / 1280.0f,
+                                0.9f * static_cast<float>(usable.h) / 720.0f});
+    w = std::max(kMinWindowWidth, static_cast<int>(1280 * fit));
+    h = std::max(kMinWindowHeight, static_cast<int>(720 * fit));
   }
   window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -135,9 +129,16 @@ DesktopBackend::Opened DesktopBackend::open(std::string& error) {
     return Opened::NoDisplay;
   }
   SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
-  int pw = 0, ph = 0;
-  SDL_GetWindowSizeInPixels(window_, &pw, &ph);
-  if (pw != kDesignWidth || ph != kDesignHeight) preload(pw, ph);
+
+  // The first frame's pictures are rasterised on other threads while this one makes the
+  // renderer, which takes about as long.
+  painter_ = std::make_unique<Painter>(nullptr, options_.assetsDir, warn_);
+  if (options_.firstItems) {
+    int pw = 0, ph = 0;
+    SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+    const View seen = fitView(static_cast<float>(pw), static_cast<float>(ph));
+    painter_->preload(withOwnControls(options_.firstItems(seen), seen, false), fitCanvas(pw, ph));
+  }
 
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -251,13 +252,6 @@ void DesktopBackend::present(const std::vector<DrawItem>& items) {
   presented_ = true;
   // The icon is not in the window's picture: it waits for the first frame to be shown.
   if (!iconSet_) setIcon();
-}
-
-void DesktopBackend::preload(int width, int height) {
-  if (!options_.firstItems) return;
-  const View seen = fitView(static_cast<float>(width), static_cast<float>(height));
-  painter_->preload(withOwnControls(options_.firstItems(seen), seen, false),
-                    fitCanvas(width, height));
 }
 
 void DesktopBackend::setIcon() {

@@ -100,8 +100,6 @@ class DesktopBackend : public SoundPlayer {
   bool onToggle(Vec2 canvas) const;
   void showPicture();
   void setIcon();
-  // Starts rasterising the first frame's pictures for a window of `width` x `height` pixels.
-  void preload(int width, int height);
   // The game's items as the player's looks change them, with the sound toggle over them.
   std::vector<DrawItem> withOwnControls(std::vector<DrawItem> items, const View& seen,
                                         bool dimmed) const;

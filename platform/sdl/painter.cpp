@@ -410,8 +410,8 @@ std::vector<Painter::Job> Painter::jobsFor(const std::vector<DrawItem>& items,
                                            const Letterbox& box) {
   std::vector<Job> jobs;
   std::set<std::string> queued;
-  for (const auto& b : batches_)
-    for (const Job& j : b->jobs) queued.insert(j.key);
+  if (batch_)
+    for (const Job& j : batch_->jobs) queued.insert(j.key);
   for (const DrawItem& item : items) {
     if (item.kind != DrawItem::Kind::Image || item.sprite.empty() || item.color.a <= 0) continue;
     const float w = std::abs(item.size.x) * box.scale, h = std::abs(item.size.y) * box.scale;
@@ -442,8 +442,10 @@ void Painter::Batch::work() {
 }
 
 void Painter::start(std::vector<Job> jobs, size_t threads) {
-  Batch& b = *batches_.emplace_back(std::make_unique<Batch>());
-  b.jobs = std::move(jobs);
+  finish();
+  batch_ = std::make_unique<Batch>();
+  batch_->jobs = std::move(jobs);
+  Batch& b = *batch_;
   try {
     for (size_t i = 0; i < std::min(threads, b.jobs.size()); ++i)
       b.threads.emplace_back([&b] { b.work(); });
@@ -453,18 +455,18 @@ void Painter::start(std::vector<Job> jobs, size_t threads) {
 }
 
 void Painter::finish() {
-  for (const std::unique_ptr<Batch>& b : std::exchange(batches_, {})) {
-    b->work();  // whatever no thread has taken yet
-    for (std::thread& t : b->threads) t.join();
-    for (Job& j : b->jobs) {
-      if (!j.surface) continue;  // left to picture(), which says why
-      SDL_Texture* texture = renderer_ ? upload(renderer_, j.surface) : nullptr;
-      Cached c{texture, j.surface->w, j.surface->h, frame_};
-      SDL_FreeSurface(std::exchange(j.surface, nullptr));
-      if (!c.texture) continue;
-      if (auto it = svgs_.find(j.sprite); it != svgs_.end()) it->second.drawn = true;
-      pictures_.emplace(std::move(j.key), c);
-    }
+  if (!batch_) return;
+  const std::unique_ptr<Batch> b = std::move(batch_);
+  b->work();  // whatever no thread has taken yet
+  for (std::thread& t : b->threads) t.join();
+  for (Job& j : b->jobs) {
+    if (!j.surface) continue;  // left to picture(), which says why
+    SDL_Texture* texture = renderer_ ? upload(renderer_, j.surface) : nullptr;
+    Cached c{texture, j.surface->w, j.surface->h, frame_};
+    SDL_FreeSurface(std::exchange(j.surface, nullptr));
+    if (!c.texture) continue;
+    if (auto it = svgs_.find(j.sprite); it != svgs_.end()) it->second.drawn = true;
+    pictures_.emplace(std::move(j.key), c);
   }
 }
 
@@ -493,7 +495,7 @@ Painter::Cached* Painter::picture(const std::string& sprite, float width, float 
   if (!s) return nullptr;
   const int w = plan.w, h = plan.h;
   std::string key = std::move(plan.key);
-  if (!batches_.empty()) finish();  // they may hold this one
+  if (batch_) finish();  // it may hold this one
   if (auto it = pictures_.find(key); it != pictures_.end()) {
     it->second.lastUsed = frame_;
     return &it->second;

@@ -137,9 +137,9 @@ class Painter {
   Raster plan(const std::string& sprite, float width, float height);
   // The pictures of `items` not yet rasterised (nor being) at the size shown, largest first.
   std::vector<Job> jobsFor(const std::vector<DrawItem>& items, const Letterbox& box);
-  // Starts `jobs` on `threads` threads of their own, beside any batch under way.
+  // Starts `jobs` on `threads` threads of their own.
   void start(std::vector<Job> jobs, size_t threads);
-  // Waits for the batches under way, if any, and makes textures of what they rasterised.
+  // Waits for the batch under way, if any, and makes textures of what it rasterised.
   void finish();
   static size_t rasterThreads();
   void unreadable(const std::string& sprite, const std::string& why);
@@ -176,7 +176,7 @@ class Painter {
   std::map<std::string, std::string, std::less<>> looks_;  // sprite + look -> picture to draw
   std::map<std::string, Cached> pictures_;                 // by sprite and scale step
   std::map<std::string, Cached> texts_;                    // by text, size and box
-  std::vector<std::unique_ptr<Batch>> batches_;            // rasterising, not yet uploaded
+  std::unique_ptr<Batch> batch_;                           // rasterising, not yet uploaded
   uint64_t frame_ = 0;
 };
 
