@@ -358,6 +358,24 @@ SceneObject* Engine::tapTargetAt(Vec2 p) const {
   return top;
 }
 
+bool Engine::isLiveControl(const SceneObject& o) const {
+  if (o.destroyed() || !o.activeInHierarchy() || !o.button() || !o.button()->enabled() ||
+      o.button()->actions().empty())
+    return false;
+  return tapTargetAt(drawnBox(o).centre()) == &o;
+}
+
+bool Engine::liveControlIn(Box box) const {
+  if (!scene_) return false;
+  bool found = false;
+  scene_->root().visit([&](SceneObject& o) {
+    if (found || !isLiveControl(o)) return;
+    const Box b = drawnBox(o);
+    found = b.left < box.right && box.left < b.right && b.bottom < box.top && box.bottom < b.top;
+  });
+  return found;
+}
+
 SceneObject* Engine::buttonAt(Vec2 p) const {
   SceneObject* top = tapTargetAt(p);
   return top && buttonUnder(*this, *top, p) ? top : nullptr;

@@ -32,7 +32,7 @@ void buildTitleScene(hw::Scene& scene, const SceneOptions& options) {
 
   hw::SceneObject& popup = modal(root, "InfoPopup", "InfoPanel", {820, 660}, "popup");
   text(popup, "InfoTxt", {0, 20, 0}, {700, 400}, std::string(content::infoText()), 28);
-  main.CloseBtn = &iconButton(popup, "CloseBtn", {370, 290, 0}, "icon_close", main, "ClosePopup");
+  main.CloseBtn = &iconButton(popup, "CloseBtn", {410, 290, 0}, "icon_close", main, "ClosePopup");
   main.InfoPopup = &popup;
   buildLanguageChooser(scene, popup, {0, -250, 0}, &sound);
   // On a wider or taller screen the info button keeps to the screen's top right corner.

@@ -385,6 +385,19 @@ TEST_F(EngineTest, WhatIsDrawnOnTopTakesTheTap) {
     auto hit = engine.raycast({c.x, 100});
     EXPECT_EQ(hit ? hit->collider->name() : "", c.collider ? c.collider : "") << c.x;
   }
+  // A live control is one a tap on it would press: only overHeart (350..450 wide) here.
+  const struct {
+    hw::Box box;
+    bool live;
+  } boxes[] = {{hw::Box::around({400, 100}, {10, 10}), true},
+               {hw::Box::around({460, 160}, {30, 30}), true},     // a corner over its corner
+               {hw::Box::around({470, 100}, {30, 30}), false},    // beside it
+               {hw::Box::around({100, 100}, {50, 50}), false},    // under a heart
+               {hw::Box::around({700, 100}, {50, 50}), false},    // disabled
+               {hw::Box::around({1000, 100}, {50, 50}), false}};  // under the backdrop
+  for (const auto& b : boxes)
+    EXPECT_EQ(engine.liveControlIn(b.box), b.live) << b.box.left << "," << b.box.bottom;
+
   journal.clear();
   engine.pointer(hw::PointerAction::Down, {100, 100});
   engine.pointer(hw::PointerAction::Up, {100, 100});

@@ -25,6 +25,7 @@
 #include "platform/common/data_dir.h"
 #include "tests/own_mounts.h"
 #include "tests/save_files.h"
+#include "tests/store_dir.h"
 #include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -66,25 +67,8 @@ std::string stampAt(std::time_t when) {
   return text;
 }
 
-class FilePrefsTest : public ::testing::Test {
+class FilePrefsTest : public testsupport::StoreDirTest {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(temp_.path().empty());
-    dir_ = temp_.path();
-    file_ = dir_ / "heartwood.db";
-  }
-
-  // Back to an empty directory, for the next case of a table.
-  void emptyDir() const {
-    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
-  }
-
-  hw::FilePreferenceStore::WarnFn collect() {
-    return [this](const hw::StoreWarning& warning) {
-      warnings_.push_back(warning.detail);
-      told_.push_back(warning);
-    };
-  }
   // Names in the directory under which a bad store was moved aside (not its companions).
   std::vector<std::string> movedAside() const {
     std::vector<std::string> names;
@@ -98,12 +82,6 @@ class FilePrefsTest : public ::testing::Test {
     return names;
   }
   static bool isRoot() { return geteuid() == 0; }
-
-  testsupport::TempDir temp_;
-  fs::path dir_;
-  fs::path file_;
-  std::vector<std::string> warnings_;  // the detail lines
-  std::vector<hw::StoreWarning> told_;
 };
 
 TEST_F(FilePrefsTest, MissingKeyReadsZeroAndDirectoriesAreCreated) {

@@ -23,6 +23,7 @@
 
 #include "engine/engine.h"
 #include "platform/headless/trace.h"
+#include "tests/program_run.h"
 
 extern char** environ;
 
@@ -568,20 +569,14 @@ class ProgramTest : public ::testing::Test {
 
   // Runs heartwood with `args`; returns its exit code and keeps what it printed.
   int heartwood(const std::string& args, const std::string& prefix = "") {
-    std::string out = (dir_ / "stdout").string(), errPath = (dir_ / "stderr").string();
-    int status = std::system(
-        (prefix + HEARTWOOD_BINARY + " " + args + " >" + out + " 2>" + errPath).c_str());
-    stdout_ = slurp(out);
-    stderr_ = slurp(errPath);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    testsupport::ProgramRun run =
+        testsupport::runCommand(prefix + HEARTWOOD_BINARY + " " + args, dir_);
+    stdout_ = std::move(run.out);
+    stderr_ = std::move(run.err);
+    return run.exitCode;
   }
 
-  static std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string slurp(const std::string& path) { return testsupport::textOf(path); }
 
   std::filesystem::path dir_;
   std::string stdout_, stderr_;

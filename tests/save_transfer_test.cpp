@@ -17,6 +17,7 @@
 
 #include "game/services/save_code.h"
 #include "platform/common/file_prefs.h"
+#include "tests/program_run.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -50,21 +51,15 @@ class TransferTest : public ::testing::Test {
 
   // Runs heartwood with `args`, stdin from `input` (none: /dev/null).
   int heartwood(const std::string& args, const std::string& input = "") {
-    const std::string in = write("stdin", input), out = dir("stdout"), err = dir("stderr");
-    const int status = std::system(
-        (std::string(HEARTWOOD_BINARY) + " " + args + " <" + in + " >" + out + " 2>" + err)
-            .c_str());
-    stdout_ = slurp(out);
-    stderr_ = slurp(err);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const std::string in = write("stdin", input);
+    testsupport::ProgramRun run = testsupport::runCommand(
+        std::string(HEARTWOOD_BINARY) + " " + args + " <" + in, tmp_.path());
+    stdout_ = std::move(run.out);
+    stderr_ = std::move(run.err);
+    return run.exitCode;
   }
 
-  static std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string slurp(const std::string& path) { return testsupport::textOf(path); }
 
   testsupport::TempDir tmp_;
   std::string stdout_, stderr_;

@@ -23,6 +23,7 @@
 #include "platform/common/store_recovery.h"
 #include "tests/own_mounts.h"
 #include "tests/save_files.h"
+#include "tests/store_dir.h"
 #include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -76,25 +77,7 @@ std::vector<std::string> asideNames(const fs::path& dir) {
   return names;
 }
 
-class StoreFaultsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_FALSE(temp_.path().empty());
-    dir_ = temp_.path();
-    file_ = dir_ / "heartwood.db";
-  }
-  void emptyDir() const {
-    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
-  }
-  hw::FilePreferenceStore::WarnFn collect() {
-    return [this](const hw::StoreWarning& warning) { warnings_.push_back(warning.detail); };
-  }
-
-  testsupport::TempDir temp_;
-  fs::path dir_;
-  fs::path file_;
-  std::vector<std::string> warnings_;
-};
+class StoreFaultsTest : public testsupport::StoreDirTest {};
 
 // The kill comes at the n-th step of the repair.
 int killAtStep = 0;

@@ -58,6 +58,9 @@ std::vector<Bar> focusRing(const FocusBox& box) {
 std::vector<DrawItem> muteToggle(const DesktopOptions& o, const View& view, bool muted,
                                  bool pressed, bool dimmed) {
   const Vec2 c = toggleCentre(o, view);
+  if (dimmed && o.gameControlIn &&
+      o.gameControlIn(Box::around(c, {o.muteButtonSize, o.muteButtonSize})))
+    return {};
   std::vector<DrawItem> toggle = {picture(pressed ? "round_button_pressed" : "round_button", c,
                                           {o.muteButtonSize, o.muteButtonSize}),
                                   picture(muted ? "icon_sound_off" : "icon_sound_on", c,

@@ -92,10 +92,7 @@ void encodeControls(const Engine& engine, std::string& out) {
   out.clear();
   if (!engine.scene()) return;
   engine.scene()->root().visit([&](SceneObject& o) {
-    if (o.destroyed() || !o.activeInHierarchy() || !o.button() || !o.button()->enabled() ||
-        o.button()->actions().empty())
-      return;
-    if (engine.tapTargetAt(engine.drawnBox(o).centre()) != &o) return;
+    if (!engine.isLiveControl(o)) return;
     field(out, o.name());
     screenBox(engine, o, out);
     out += kRecordEnd;

@@ -221,14 +221,22 @@ std::function<bool()> keysTo(game::access::KeyboardAccess& keys, std::string nam
   });
 }
 
-TEST(WindowReplay, ASessionRecordedInTheWindowTracesTheSameHeadless) {
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    GTEST_SKIP() << "no display; ctest runs this under xvfb-run";
+// A new game with enough hearts put by for the first upgrade once one heart is caught, played
+// in a window.
+class WindowReplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+      GTEST_SKIP() << "no display; ctest runs this under xvfb-run";
+    store.setInt("Heart", 95);
+  }
+
   testsupport::TempDir dir;
-  // A new game with enough hearts put by for the first upgrade once one heart is caught.
   hw::MemoryPreferenceStore store;
-  store.setInt("Heart", 95);
+};
+
+TEST_F(WindowReplay, ASessionRecordedInTheWindowTracesTheSameHeadless) {
   // The player: the title's Play, the tutorial's four pages, the first story's Close, a
   // heart, Upgrade, and Esc on the new story's Close; one step at a time, a few frames apart.
   Played p;
@@ -257,13 +265,7 @@ TEST(WindowReplay, ASessionRecordedInTheWindowTracesTheSameHeadless) {
 // The same, partly by keys: Tab to the tutorial's pages and the story's Close and Enter, a heart
 // caught by Tab and Enter; the rest by mouse. The record has the keys' clicks and the heart's
 // pointer events, and replays the same.
-TEST(WindowReplay, KeysPressesAreRecordedAndTraceTheSameHeadless) {
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    GTEST_SKIP() << "no display; ctest runs this under xvfb-run";
-  testsupport::TempDir dir;
-  hw::MemoryPreferenceStore store;
-  store.setInt("Heart", 95);
+TEST_F(WindowReplay, KeysPressesAreRecordedAndTraceTheSameHeadless) {
   Played p;
   playAndReplay(
       store, dir,

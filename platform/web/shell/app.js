@@ -10,7 +10,9 @@
   const LONGEST_FRAME = 0.1;  // seconds; a longer stall is not played as game time
   const MUTE_KEY = 'heartwood-page.muted';  // the page's own setting, apart from the saved game
   // The sound toggle, in canvas units; it keeps with the heads-up's top right corner.
-  const MUTE_CENTRE = [960, 672], MUTE_SIZE = 88;
+  // The page's own buttons, by the top right corner (canvas units): the sound toggle, and the
+  // saved game's menu left of it.
+  const MUTE_CENTRE = [960, 672], MENU_CENTRE = [856, 672], PAGE_BUTTON_SIZE = 88;
   // Light words get a dark outline, as engine/platform.h says every front end draws them.
   const OUTLINE = '#4A3428', OUTLINE_SHARE = 0.08, LIGHT = 0.4;
   const RETRY_SAVE = 5000;  // ms between tries of the saved game while the browser refuses it
@@ -163,8 +165,17 @@
     return [m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]];
   }
 
-  function muteCentre() {
-    return [MUTE_CENTRE[0] + view.topRight[0], MUTE_CENTRE[1] + view.topRight[1]];
+  const pageButtons = [{button: muteButton, centre: MUTE_CENTRE}];
+  const cornerPlace = centre => [centre[0] + view.topRight[0], centre[1] + view.topRight[1]];
+
+  // Where the top right corner's heads-up goes on this screen, turned with the canvas.
+  function placePageButton({button, centre}) {
+    const [cx, cy] = toScreen(...cornerPlace(centre));
+    const size = PAGE_BUTTON_SIZE * view.scale;
+    Object.assign(button.style, {
+      left: cx - size / 2 + 'px', top: cy - size / 2 + 'px', width: size + 'px', height: size + 'px',
+      transform: view.turned ? 'rotate(90deg)' : '',
+    });
   }
 
   function layout() {
@@ -177,12 +188,7 @@
     if (!api) return;
     view = JSON.parse(api.view(vw, vh, ...insets(), 1));
     document.body.classList.toggle('turned', view.turned === 1);
-    const [cx, cy] = toScreen(...muteCentre());
-    const size = MUTE_SIZE * view.scale;
-    Object.assign(muteButton.style, {
-      left: cx - size / 2 + 'px', top: cy - size / 2 + 'px', width: size + 'px', height: size + 'px',
-      transform: view.turned ? 'rotate(90deg)' : '',
-    });
+    pageButtons.forEach(placePageButton);
     if (access) access.place();
   }
 
@@ -697,25 +703,43 @@
     muteButton.setAttribute('aria-label', say(muted ? 'Sound off' : 'Sound on'));
   }
 
-  // Whatever of the game takes taps where the toggle sits (a popup's backdrop, say) is on top
-  // of it: the toggle looks dimmed and lets the tap through to the game.
-  let muteCovered = false;
-  function coverMute(covered) {
-    if (covered === muteCovered) return;
-    muteCovered = covered;
-    muteButton.disabled = covered;
+  // Whatever of the game takes taps where a page button sits (a popup's backdrop, say) is on
+  // top of it: the button looks dimmed and lets the tap through to the game. On a wide screen
+  // the corner can meet a popup's own controls (its close button): there the button steps out
+  // of sight, as the game draws the popup over it.
+  function coverPageButtons() {
+    let controls = null;  // the game's live controls, asked for only while something covers
+    for (const {button, centre} of pageButtons) {
+      const covered = api.covered(...cornerPlace(centre)) === 1;
+      let under = false;
+      if (covered) {
+        controls = controls || api.controls().split(RS).filter(Boolean).map(c => c.split(US).map(Number));
+        const r = button.getBoundingClientRect();
+        under = controls.some(([, l, t, w, h]) => l < r.right && r.left < l + w && t < r.bottom && r.top < t + h);
+      }
+      if (button.disabled !== covered) button.disabled = covered;
+      if (button.classList.contains('under') !== under) button.classList.toggle('under', under);
+    }
   }
 
-  // A tap counts only when it began on the toggle: a tap that closed a popup over it must not
-  // land on the toggle the popup uncovered. Keys (a click with no pointer behind it) always count.
-  let muteDown = false;
-  muteButton.addEventListener('pointerdown', () => {
-    muteDown = true;
-  });
+  // A tap counts on a page button only when it began there: a tap that closed a popup over it
+  // must not land on the button the popup uncovered. Keys (a click with no pointer behind it)
+  // always count.
+  const tapsBegun = new WeakSet();
+  document.addEventListener('pointerdown', e => {
+    for (const {button} of pageButtons) {
+      if (button.contains(e.target)) tapsBegun.add(button);
+      else tapsBegun.delete(button);
+    }
+  }, true);
+  function tapBeganOn(button, e) {
+    const began = tapsBegun.has(button);
+    tapsBegun.delete(button);
+    return e.detail === 0 || began;
+  }
+
   muteButton.addEventListener('click', e => {
-    const began = muteDown;
-    muteDown = false;
-    if (e.detail !== 0 && !began) return;
+    if (!tapBeganOn(muteButton, e)) return;
     muted = !muted;
     try {
       localStorage.setItem(MUTE_KEY, muted ? '1' : '0');
@@ -816,7 +840,7 @@
     last = now;
     const reply = api.frame(seconds);
     access.frame();
-    coverMute(api.covered(...muteCentre()) === 1);
+    coverPageButtons();
     keepBackEntry();
     playPending();
     draw(reply);
@@ -903,6 +927,11 @@
         run();
       },
       tell: words => tell(words, 6000),
+      place: button => {
+        pageButtons.push({button, centre: MENU_CENTRE});
+        placePageButton(pageButtons[pageButtons.length - 1]);
+      },
+      tapBeganOn,
       face: name => art.has(name) ? `url("${art.get(name).src}")` : 'none',
       say,
     });
@@ -936,9 +965,10 @@
       controls: () => {
         const all = fields(api.controls()).map(([name, l, t, w, h]) =>
           ({name, left: +l, top: +t, width: +w, height: +h}));
-        if (!muteButton.disabled) {
-          const r = muteButton.getBoundingClientRect();
-          all.push({name: 'mute', left: r.left, top: r.top, width: r.width, height: r.height});
+        for (const {button} of pageButtons) {
+          if (button.disabled) continue;
+          const r = button.getBoundingClientRect();
+          all.push({name: button.id, left: r.left, top: r.top, width: r.width, height: r.height});
         }
         return all;
       },

@@ -15,8 +15,6 @@
 (() => {
   'use strict';
 
-  const W = 1280, H = 720;
-  const CENTRE = [864, 672], SIZE = 72;  // canvas units: left of the sound toggle
   const FILE_NAME = 'heartwood-saved-game.txt';
   const LONGEST_FILE = 8192;  // bytes read of a chosen file; a save file is far smaller
 
@@ -25,6 +23,8 @@
   position: absolute; display: block; padding: 0; border: 0; cursor: pointer; touch-action: none;
   background: var(--dots) center / 60% no-repeat, var(--face) center / 100% no-repeat;
 }
+#menu:disabled { filter: brightness(.7); cursor: default; pointer-events: none; }
+#menu.under { visibility: hidden; }
 #menu:focus-visible { outline: 3px solid #EE7788; border-radius: 50%; }
 #saved-game {
   border: 0; border-radius: 1em; padding: .8em 1.2em; background: #FFFFEE; color: #665544;
@@ -134,19 +134,9 @@
     const picker = dialog.querySelector('input[type=file]');
     let exported = null;
 
-    // Beside the sound toggle, on the canvas wherever the page puts it.
-    function place() {
-      const r = canvas.getBoundingClientRect();
-      const k = r.width / W, size = SIZE * k;
-      Object.assign(button.style, {
-        left: r.left + (CENTRE[0] - SIZE / 2) * k + 'px',
-        top: r.top + (H - CENTRE[1] - SIZE / 2) * (r.height / H) + 'px',
-        width: size + 'px', height: size + 'px',
-      });
-    }
-    place();
-    window.addEventListener('resize', place);
-    if (window.visualViewport) window.visualViewport.addEventListener('resize', place);
+    // The page places the button beside its sound toggle (game.place) and dims it while the
+    // game covers it.
+    game.place(button);
 
     function show(pane) {
       for (const section of dialog.querySelectorAll('[data-pane]')) section.hidden = section.dataset.pane !== pane;
@@ -174,7 +164,9 @@
       const r = dialog.getBoundingClientRect();
       if (e.clientX < r.left || e.clientX > r.right || e.clientY < r.top || e.clientY > r.bottom) dialog.close();
     });
-    button.addEventListener('click', open);
+    button.addEventListener('click', e => {
+      if (game.tapBeganOn(button, e)) open();
+    });
 
     let incoming = '';
     function check(text) {
@@ -248,6 +240,6 @@
       }
       check(input.value);
     });
-    return {place, open};
+    return {open};
   };
 })();

@@ -153,7 +153,7 @@ test('an upright phone plays the game turned a quarter turn, taps mapped to matc
   assert.equal(await page.getAttribute('#mute', 'aria-pressed'), 'true');
   // Turned back, the same game lies flat again.
   await page.setViewportSize({width: 915, height: 412});
-  assert.equal((await query(page, 'view')).turned, 0);
+  await waitUntil('the game to lie flat', async () => (await query(page, 'view')).turned === 0);
   assert.deepEqual(page.errors, []);
 });
 

@@ -432,6 +432,18 @@ test('the sound toggle is dimmed and lets taps through while a popup covers it',
     }, 3000);
     assert.match(t.filter, /brightness/, `${popup}: it looks dimmed`);
     assert.equal(t.onTop, false, `${popup}: the game takes the tap`);
+    // On this wide screen the corner meets the popup's close button: no page button hides it.
+    const seen = await page.evaluate(() => ['mute', 'menu'].map(id => document.getElementById(id))
+      .filter(b => getComputedStyle(b).visibility !== 'hidden').map(b => {
+        const r = b.getBoundingClientRect();
+        return {id: b.id, left: r.left, top: r.top, right: r.right, bottom: r.bottom};
+      }));
+    for (const c of await query(page, 'controls')) {
+      for (const b of seen) {
+        assert.ok(b.right <= c.left || c.left + c.width <= b.left || b.bottom <= c.top || c.top + c.height <= b.top,
+          `${popup}: the page's ${b.id} lies over ${c.name}`);
+      }
+    }
     await page.touchscreen.tap(t.x, t.y);
     assert.equal((await toggle()).pressed, t.pressed, `${popup}: a tap there does not toggle the sound`);
 
