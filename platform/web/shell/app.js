@@ -676,6 +676,9 @@
     let grid = [];        // {x0, y0, x1, y1} in canvas pixels, its two canvases, `hot`, `changed`
     let laid = '';
     let frame = 0;
+    // Browsers without bitmaps made off the page keep every tile a canvas: as costly as one
+    // canvas, and as good to look at.
+    const canCool = typeof OffscreenCanvas === 'function' && 'transferToImageBitmap' in OffscreenCanvas.prototype;
     const place = (c, t) => Object.assign(c.style, {left: t.x0 / dpr + 'px', top: t.y0 / dpr + 'px',
       width: (t.x1 - t.x0) / dpr + 'px', height: (t.y1 - t.y0) / dpr + 'px'});
     // Tile edges fall on whole canvas pixels; each tile is placed where those pixels are.
@@ -703,7 +706,7 @@
             place(c, t);
             holder.append(c);
           }
-          t.bitmap = t.cold.getContext('bitmaprenderer');
+          t.bitmap = canCool ? t.cold.getContext('bitmaprenderer') : null;
           t.ctx = t.warm.getContext('2d', {alpha: false});
           grid.push(t);
         }
@@ -744,7 +747,7 @@
       ++frame;
       let cooled = 0;
       for (const t of grid)
-        if (t.hot && frame - t.changed >= COOL && cooled < MOST_COOLED) {
+        if (t.hot && t.bitmap && frame - t.changed >= COOL && cooled < MOST_COOLED) {
           cool(t);
           ++cooled;
         }
@@ -756,7 +759,10 @@
       let most = 0;
       for (const t of grid) {
         const w = t.x1 - t.x0, h = t.y1 - t.y0;
-        const c = new OffscreenCanvas(w, h).getContext('2d');
+        const copy = document.createElement('canvas');
+        copy.width = w;
+        copy.height = h;
+        const c = copy.getContext('2d');
         c.drawImage(t.hot ? t.warm : t.cold, 0, 0);
         const a = c.getImageData(0, 0, w, h).data;
         const b = ctx.getImageData(t.x0, t.y0, w, h).data;
