@@ -1,8 +1,12 @@
 // The game's window as the program opens it (the window, its pictures and font, the game on
 // the title or the stage, an in-memory saved game), saying "first frame" on stdout once the
 // first frame is presented, then playing on until closed or sent SIGTERM. Measured against
-// bare_window for the time from start to the first frame.
-//   start_window [SCENE] [LEVEL]
+// bare_window for the time from start to the first frame. With SHOT it writes the first frame,
+// as drawn to be shown, to that PNG file and stops, so that two versions' pictures can be
+// compared pixel for pixel.
+//   start_window [SCENE] [LEVEL] [SHOT]
+#include <SDL_image.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,6 +31,10 @@ int main(int argc, char** argv) {
   game::Session session(store, {.seed = 20261223, .firstScene = scene});
   hw::Engine& engine = session.engine();
   options.gameTakesTapAt = [&engine](hw::Vec2 p) { return engine.tapTargetAt(p) != nullptr; };
+  options.firstItems = [&engine](const hw::View& view) {
+    engine.setView(view);
+    return engine.drawList();
+  };
   hw::sdl::DesktopBackend backend(options);
   std::string error;
   if (backend.open(error) != hw::sdl::DesktopBackend::Opened::Ok) {
@@ -37,9 +45,20 @@ int main(int argc, char** argv) {
   double seconds = 0;
   std::vector<hw::PointerEvent> events;
   bool first = true;
+  int status = 0;
   while (backend.nextFrame(seconds, events)) {
+    engine.setView(backend.view());
     for (const hw::PointerEvent& e : events) engine.pointer(e.action, e.position);
     engine.runFrame(seconds);
+    if (first && argc > 3) {
+      // The first frame as it goes to the window, read back before it is shown.
+      backend.draw(engine.drawList());
+      SDL_Surface* shot = backend.capture();
+      status = shot && IMG_SavePNG(shot, argv[3]) == 0 ? 0 : 1;
+      if (shot) SDL_FreeSurface(shot);
+      if (status != 0) std::fprintf(stderr, "start_window: cannot write %s\n", argv[3]);
+      break;
+    }
     backend.present(engine.drawList());
     if (first) {
       std::printf("first frame\n");
@@ -48,5 +67,5 @@ int main(int argc, char** argv) {
     }
   }
   engine.setSoundPlayer(nullptr);
-  return 0;
+  return status;
 }

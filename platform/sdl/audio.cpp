@@ -1,5 +1,7 @@
 #include "platform/sdl/audio.h"
 
+#include <system_error>
+
 #include "platform/common/synth.h"
 
 namespace hw::sdl {
@@ -32,13 +34,23 @@ bool Audio::open() {
   }
   rate_ = have.freq;
   channels_ = have.channels;
-  for (std::string_view name : synth::kClipNames) clips_.emplace(name, synth::clip(name, rate_));
+  auto make = [rate = rate_] {
+    Clips clips;
+    for (std::string_view name : synth::kClipNames) clips.emplace(name, synth::clip(name, rate));
+    return clips;
+  };
+  try {
+    making_ = std::async(std::launch::async, make);
+  } catch (const std::system_error&) {
+    clips_ = make();
+  }
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
 void Audio::play(std::string_view clip) {
   if (!device_ || muted_) return;
+  if (making_.valid()) clips_.merge(making_.get());
   auto it = clips_.find(clip);
   if (it == clips_.end()) {
     it = clips_.emplace(clip, synth::clip(clip, rate_)).first;

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <future>
 #include <map>
 #include <string>
 #include <string_view>
@@ -42,8 +43,12 @@ class Audio : public SoundPlayer {
   int rate_ = 0;
   int channels_ = 0;
   bool muted_ = false;
+  using Clips = std::map<std::string, std::vector<float>, std::less<>>;
   // Filled from the game's thread only; entries never move, so the mixer may hold on to them.
-  std::map<std::string, std::vector<float>, std::less<>> clips_;
+  Clips clips_;
+  // The game's clips, made on a thread of their own as the window opens; taken at the first
+  // sound.
+  std::future<Clips> making_;
   Mixer mixer_;
 };
 

@@ -132,13 +132,15 @@ DesktopBackend::Opened DesktopBackend::open(std::string& error) {
     return Opened::NoDisplay;
   }
   SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
-  const std::string icon = options_.assetsDir + "/app_icon.svg";
-  if (SDL_RWops* src = SDL_RWFromFile(icon.c_str(), "rb")) {
-    if (SDL_Surface* s = IMG_LoadSizedSVG_RW(src, kIconSize, kIconSize)) {
-      SDL_SetWindowIcon(window_, s);
-      SDL_FreeSurface(s);
-    }
-    SDL_RWclose(src);
+
+  // The first frame's pictures are rasterised on other threads while this one makes the
+  // renderer, which takes about as long.
+  painter_ = std::make_unique<Painter>(nullptr, options_.assetsDir, warn_);
+  if (options_.firstItems) {
+    int pw = 0, ph = 0;
+    SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+    const View seen = fitView(static_cast<float>(pw), static_cast<float>(ph));
+    painter_->preload(withOwnControls(options_.firstItems(seen), seen, false), fitCanvas(pw, ph));
   }
 
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -150,7 +152,7 @@ DesktopBackend::Opened DesktopBackend::open(std::string& error) {
   SDL_RendererInfo info;
   vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
 
-  painter_ = std::make_unique<Painter>(renderer_, options_.assetsDir, warn_);
+  painter_->setRenderer(renderer_);
   if (!painter_->openFont(options_.fontFile, error)) return Opened::Failed;
   retained_ = std::make_unique<RetainedFrame>(renderer_, *painter_);
   displayFrame_ = kDisplayFrame;
@@ -251,6 +253,28 @@ void DesktopBackend::present(const std::vector<DrawItem>& items) {
   SDL_RenderPresent(renderer_);
   backBufferDrawn_ = false;
   presented_ = true;
+  // The icon is not in the window's picture: it waits for the first frame to be shown.
+  if (!iconSet_) setIcon();
+}
+
+void DesktopBackend::setIcon() {
+  iconSet_ = true;
+  const std::string icon = options_.assetsDir + "/app_icon.svg";
+  if (SDL_RWops* src = SDL_RWFromFile(icon.c_str(), "rb")) {
+    if (SDL_Surface* s = IMG_LoadSizedSVG_RW(src, kIconSize, kIconSize)) {
+      SDL_SetWindowIcon(window_, s);
+      SDL_FreeSurface(s);
+    }
+    SDL_RWclose(src);
+  }
+}
+
+std::vector<DrawItem> DesktopBackend::withOwnControls(std::vector<DrawItem> items, const View& seen,
+                                                      bool dimmed) const {
+  if (options_.looks) options_.looks(items);
+  for (DrawItem& d : muteToggle(options_, seen, muted(), toggleHeld_ && toggleHover_, dimmed))
+    items.push_back(std::move(d));
+  return items;
 }
 
 void DesktopBackend::showPicture() {
@@ -267,10 +291,7 @@ bool DesktopBackend::draw(const std::vector<DrawItem>& items) {
   // Decided as the picture is drawn, since the player taps what the picture shows.
   const View seen = view();
   toggleLive_ = !options_.gameTakesTapAt || !options_.gameTakesTapAt(toggleCentre(options_, seen));
-  std::vector<DrawItem> all = items;
-  if (options_.looks) options_.looks(all);
-  for (DrawItem& d : muteToggle(options_, seen, muted(), toggleHeld_ && toggleHover_, !toggleLive_))
-    all.push_back(std::move(d));
+  const std::vector<DrawItem> all = withOwnControls(items, seen, !toggleLive_);
   const bool changed = retained_->update(all, letterbox());
   // The focus ring is drawn over the kept picture, as the notice is; it moving is a change.
   std::optional<FocusBox> ring = options_.focusRing ? options_.focusRing() : std::nullopt;

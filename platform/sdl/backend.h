@@ -100,6 +100,10 @@ class DesktopBackend : public SoundPlayer {
   void pointer(PointerAction action, Vec2 windowPoint, std::vector<PointerEvent>& events);
   bool onToggle(Vec2 canvas) const;
   void showPicture();
+  void setIcon();
+  // The game's items as the player's looks change them, with the sound toggle over them.
+  std::vector<DrawItem> withOwnControls(std::vector<DrawItem> items, const View& seen,
+                                        bool dimmed) const;
 
   DesktopOptions options_;
   Warn warn_;
@@ -114,6 +118,7 @@ class DesktopBackend : public SoundPlayer {
   bool noticeDrawn_ = false;      // the picture shows the notice
   std::optional<FocusBox> ring_;  // the focus ring the picture shows, if any
   bool presented_ = false;
+  bool iconSet_ = false;
   double displayFrame_ = 0;  // seconds between the display's refreshes
   Uint64 deadline_ = 0;      // when a frame not presented may go on
   Audio audio_;

@@ -80,6 +80,11 @@ int runDesktop(Engine& engine, const DesktopOptions& options) {
     o.gameTakesTapAt = [&engine](Vec2 p) { return engine.tapTargetAt(p) != nullptr; };
   if (!o.gameControlIn) o.gameControlIn = [&engine](Box b) { return engine.liveControlIn(b); };
   if (!o.screenshotPath.empty()) return screenshot(engine, o);
+  if (!o.firstItems)
+    o.firstItems = [&engine](const View& view) {
+      engine.setView(view);
+      return engine.drawList();
+    };
 
   DesktopBackend backend(o);
   std::string error;

@@ -99,6 +99,10 @@ struct DesktopOptions {
   // keeps with the heads-up's right column to the top right corner.
   Vec2 muteButtonCentre{960, 672};
   float muteButtonSize = 88;
+  // What the game will draw first, as far as it can tell before its first frame, seen in the
+  // given view: the window starts rasterising its pictures while it opens. Empty: they are
+  // rasterised as the first frame is drawn. runDesktop asks its engine.
+  std::function<std::vector<DrawItem>(const View&)> firstItems;
   // Whether something of the game that takes taps is drawn at a canvas point. Where it is at
   // the toggle's place (a popup's backdrop, the story dimmer) the toggle is dimmed and the
   // tap is the game's. Empty: the toggle is always live. runDesktop asks its engine.

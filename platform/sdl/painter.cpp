@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "game/content/words.h"
 #include "platform/sdl/fonts.h"
@@ -404,40 +406,87 @@ Painter::Raster Painter::plan(const std::string& sprite, float width, float heig
   return r;
 }
 
-void Painter::prepare(const std::vector<DrawItem>& items, const Letterbox& box) {
-  // Every picture not yet rasterised at its size, once each.
-  std::vector<Raster> jobs;
+std::vector<Painter::Job> Painter::jobsFor(const std::vector<DrawItem>& items,
+                                           const Letterbox& box) {
+  std::vector<Job> jobs;
   std::set<std::string> queued;
+  if (batch_)
+    for (const Job& j : batch_->jobs) queued.insert(j.key);
   for (const DrawItem& item : items) {
     if (item.kind != DrawItem::Kind::Image || item.sprite.empty() || item.color.a <= 0) continue;
     const float w = std::abs(item.size.x) * box.scale, h = std::abs(item.size.y) * box.scale;
     if (w < 0.5f || h < 0.5f) continue;
-    Raster r = plan(spriteFor(item), w, h);
-    if (r.svg && !pictures_.count(r.key) && queued.insert(r.key).second) jobs.push_back(r);
+    const std::string& sprite = spriteFor(item);
+    Raster r = plan(sprite, w, h);
+    if (r.svg && !pictures_.count(r.key) && queued.insert(r.key).second)
+      jobs.push_back({std::move(r.key), sprite, r.svg->bytes, r.w, r.h});
   }
-  if (jobs.size() < 2) return;
-  // The rasterising is the slow part and needs nothing but the picture's words: it is shared
-  // out among threads; the textures are made here, on the renderer's own thread.
-  std::vector<SDL_Surface*> surfaces(jobs.size(), nullptr);
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next++) < jobs.size();)
-      surfaces[i] = rasterise(jobs[i].svg->bytes, jobs[i].w, jobs[i].h);
-  };
-  const size_t helpers =
-      std::min<size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
-  std::vector<std::thread> threads;
-  for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
-  work();
-  for (std::thread& t : threads) t.join();
-  for (size_t i = 0; i < jobs.size(); ++i) {
-    if (!surfaces[i]) continue;  // left to picture(), which says why
-    Cached c{upload(renderer_, surfaces[i]), surfaces[i]->w, surfaces[i]->h, frame_};
-    SDL_FreeSurface(surfaces[i]);
+  // The largest takes longest: started first, it is not left to the end alone.
+  std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
+    return static_cast<long long>(a.w) * a.h > static_cast<long long>(b.w) * b.h;
+  });
+  return jobs;
+}
+
+Painter::Batch::~Batch() {
+  next = jobs.size();  // no job more is begun
+  for (std::thread& t : threads)
+    if (t.joinable()) t.join();
+  for (Job& j : jobs)
+    if (j.surface) SDL_FreeSurface(j.surface);
+}
+
+void Painter::Batch::work() {
+  for (size_t i; (i = next++) < jobs.size();)
+    jobs[i].surface = rasterise(jobs[i].bytes, jobs[i].w, jobs[i].h);
+}
+
+void Painter::start(std::vector<Job> jobs, size_t threads) {
+  finish();
+  batch_ = std::make_unique<Batch>();
+  batch_->jobs = std::move(jobs);
+  Batch& b = *batch_;
+  try {
+    for (size_t i = 0; i < std::min(threads, b.jobs.size()); ++i)
+      b.threads.emplace_back([&b] { b.work(); });
+  } catch (const std::system_error&) {
+    // No more threads to be had: what is left is rasterised where it is waited for.
+  }
+}
+
+void Painter::finish() {
+  if (!batch_) return;
+  const std::unique_ptr<Batch> b = std::move(batch_);
+  b->work();  // whatever no thread has taken yet
+  for (std::thread& t : b->threads) t.join();
+  for (Job& j : b->jobs) {
+    if (!j.surface) continue;  // left to picture(), which says why
+    SDL_Texture* texture = renderer_ ? upload(renderer_, j.surface) : nullptr;
+    Cached c{texture, j.surface->w, j.surface->h, frame_};
+    SDL_FreeSurface(std::exchange(j.surface, nullptr));
     if (!c.texture) continue;
-    jobs[i].svg->drawn = true;
-    pictures_.emplace(jobs[i].key, c);
+    if (auto it = svgs_.find(j.sprite); it != svgs_.end()) it->second.drawn = true;
+    pictures_.emplace(std::move(j.key), c);
   }
+}
+
+size_t Painter::rasterThreads() {
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void Painter::preload(const std::vector<DrawItem>& items, const Letterbox& box) {
+  if (box.scale <= 0) return;
+  std::vector<Job> jobs = jobsFor(items, box);
+  if (!jobs.empty()) start(std::move(jobs), rasterThreads());
+}
+
+void Painter::prepare(const std::vector<DrawItem>& items, const Letterbox& box) {
+  // Every picture not yet rasterised at its size, once each, this thread sharing the work.
+  finish();
+  std::vector<Job> jobs = jobsFor(items, box);
+  if (jobs.size() < 2) return;
+  start(std::move(jobs), rasterThreads() - 1);
+  finish();
 }
 
 Painter::Cached* Painter::picture(const std::string& sprite, float width, float height) {
@@ -446,6 +495,7 @@ Painter::Cached* Painter::picture(const std::string& sprite, float width, float 
   if (!s) return nullptr;
   const int w = plan.w, h = plan.h;
   std::string key = std::move(plan.key);
+  if (batch_) finish();  // it may hold this one
   if (auto it = pictures_.find(key); it != pictures_.end()) {
     it->second.lastUsed = frame_;
     return &it->second;

@@ -5,12 +5,15 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/platform.h"
@@ -45,6 +48,8 @@ SDL_Surface* readPixels(SDL_Renderer* renderer);
 class Painter {
  public:
   // `assetsDir` holds the pictures as <sprite>.svg. `warn` hears of each missing picture once.
+  // `renderer` may be null until setRenderer: pictures can be read and rasterised before there
+  // is a renderer to draw them with.
   Painter(SDL_Renderer* renderer, std::string assetsDir, Warn warn);
   ~Painter();
   Painter(const Painter&) = delete;
@@ -66,6 +71,11 @@ class Painter {
               const PixelRect& clip);
   // Where `item` can touch pixels as it is drawn: its picture's box, or its text's as wrapped.
   PixelRect itemBox(const DrawItem& item, const Letterbox& box);
+  void setRenderer(SDL_Renderer* renderer) { renderer_ = renderer; }
+  // Starts rasterising, on threads of their own, every picture of `items` at the size `box`
+  // shows it, and returns at once: a window starts on what its first frame will show while it
+  // makes its renderer. What is drawn first takes them when they are done.
+  void preload(const std::vector<DrawItem>& items, const Letterbox& box);
   // Rasterises, side by side, every picture of `items` not yet rasterised at the size shown,
   // so the first frame (or the first after a resize) does not wait for them one by one.
   void prepare(const std::vector<DrawItem>& items, const Letterbox& box);
@@ -108,8 +118,30 @@ class Painter {
     std::string key;
     int w = 0, h = 0;
   };
+  // A picture being rasterised away from the renderer's thread.
+  struct Job {
+    std::string key, sprite, bytes;
+    int w = 0, h = 0;
+    SDL_Surface* surface = nullptr;  // null until done, or if it could not be drawn
+  };
+  // Jobs shared among threads, each taken by the first one free.
+  struct Batch {
+    std::vector<Job> jobs;
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> threads;
+    ~Batch();  // stops and lets go of what is not taken
+    void work();
+  };
+
   Svg* svg(const std::string& sprite);
   Raster plan(const std::string& sprite, float width, float height);
+  // The pictures of `items` not yet rasterised (nor being) at the size shown, largest first.
+  std::vector<Job> jobsFor(const std::vector<DrawItem>& items, const Letterbox& box);
+  // Starts `jobs` on `threads` threads of their own.
+  void start(std::vector<Job> jobs, size_t threads);
+  // Waits for the batch under way, if any, and makes textures of what it rasterised.
+  void finish();
+  static size_t rasterThreads();
   void unreadable(const std::string& sprite, const std::string& why);
   // The picture a button shows in its look: "<sprite>_pressed" or "_disabled" where the art has
   // one, else the sprite itself.
@@ -144,6 +176,7 @@ class Painter {
   std::map<std::string, std::string, std::less<>> looks_;  // sprite + look -> picture to draw
   std::map<std::string, Cached> pictures_;                 // by sprite and scale step
   std::map<std::string, Cached> texts_;                    // by text, size and box
+  std::unique_ptr<Batch> batch_;                           // rasterising, not yet uploaded
   uint64_t frame_ = 0;
 };
 

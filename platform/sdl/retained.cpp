@@ -42,9 +42,9 @@ bool RetainedFrame::makeTargets(int width, int height) {
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
     return t;
   };
+  // The still layer is made when there first is something to compose.
   frame_ = target();
-  still_ = target();
-  if (!frame_ || !still_) {
+  if (!frame_) {
     reset();
     targets_ = false;
     return false;
@@ -54,10 +54,24 @@ bool RetainedFrame::makeTargets(int width, int height) {
   return true;
 }
 
+bool RetainedFrame::makeLayer() {
+  if (still_) return true;
+  still_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_,
+                             height_);
+  if (still_) SDL_SetTextureBlendMode(still_, SDL_BLENDMODE_NONE);
+  return still_ != nullptr;
+}
+
 void RetainedFrame::clear(const PixelRect& r) {
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  if (r.x0 <= 0 && r.y0 <= 0 && r.x1 >= width_ && r.y1 >= height_) {
+    // The whole target: a plain clear, the same pixels with less work for a software renderer.
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderClear(renderer_);
+    return;
+  }
   const SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderFillRect(renderer_, &rect);
 }
 
@@ -103,7 +117,7 @@ bool RetainedFrame::update(const std::vector<DrawItem>& items, const Letterbox& 
   if (!whole_) {
     const long long minArea = static_cast<long long>(box.width * box.height) / kStillShare;
     const size_t still = stillLead(shown_, items, bounds, minArea);
-    if (still > lead) {
+    if (still > lead && makeLayer()) {
       buildLayer(items, still, box);
       lead = still;
     }

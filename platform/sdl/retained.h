@@ -41,6 +41,7 @@ class RetainedFrame {
 
  private:
   bool makeTargets(int width, int height);
+  bool makeLayer();
   void buildLayer(const std::vector<DrawItem>& items, size_t count, const Letterbox& box);
   void clear(const PixelRect& r);
 

@@ -360,6 +360,74 @@ TEST_F(PainterTest, AGrowingPictureReusesAFewTextures) {
   EXPECT_LE(painter_->cachedTextures(), 2u);
 }
 
+// A painter that began rasterising a frame's pictures before it had a renderer (as a window
+// does while it opens) draws the frame as one that did not, whether the frame came at the size
+// it was begun for or another, and a missing picture is still told of once.
+TEST(Painter, PicturesBegunBeforeTheRendererDrawAsAnyOthers) {
+  TempDir assets;
+  writeTestPictures(assets.path());
+  std::ofstream(assets.path() / "disc.svg")
+      << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+      << R"(<circle cx="5" cy="5" r="4.5" fill="#fc0" fill-opacity="0.8"/></svg>)";
+  const std::vector<DrawItem> items = {
+      image("block", {640, 360}, {1280, 720}, {0.2f, 0.3f, 0.5f, 1}),
+      image("disc", {300, 400}, {333, 333}), image("corner", {900, 300}, {-250, 250}),
+      image("disc", {1000, 500}, {90, 90}, {1, 1, 1, 0.5f}, 30),
+      image("missing", {90, 90}, {50, 50})};
+  struct Case {
+    const char* what;
+    int w, h;  // the window the pictures were begun for
+    size_t textures;
+  };
+  const Case kCases[] = {
+      {"begun for the frame's own size", 1280, 720, 4},
+      {"begun for another size", 1000, 700, 8},
+  };
+  const int w = 1280, h = 720;
+  const Letterbox box = fitCanvas(w, h);
+  auto target = [&] { return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32); };
+  SDL_Surface* freshSurface = target();
+  SDL_Renderer* freshRenderer = SDL_CreateSoftwareRenderer(freshSurface);
+  std::string error;
+  {
+    hw::sdl::Painter fresh(freshRenderer, assets.path().string(), [](const std::string&) {});
+    ASSERT_TRUE(fresh.openFont(HEARTWOOD_TEST_FONT, error)) << error;
+    fresh.draw(items, box);
+  }
+  const Pixels expected(SDL_ConvertSurfaceFormat(freshSurface, SDL_PIXELFORMAT_RGBA32, 0));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> warnings;
+    SDL_Surface* surface = target();
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    {
+      hw::sdl::Painter early(nullptr, assets.path().string(),
+                             [&](const std::string& line) { warnings.push_back(line); });
+      early.preload(items, fitCanvas(c.w, c.h));
+      early.setRenderer(renderer);
+      ASSERT_TRUE(early.openFont(HEARTWOOD_TEST_FONT, error)) << error;
+      early.draw(items, box);
+      EXPECT_EQ(early.cachedTextures(), c.textures) << "one texture a picture and size";
+    }
+    const Pixels drawn(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0));
+    const SDL_Rect differs = drawn.changedBounds(expected);
+    EXPECT_EQ(differs.w, 0) << "differs at " << differs.x << "," << differs.y;
+    EXPECT_EQ(warnings.size(), 1u);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+  // A window that could not open lets go of what was begun: nothing waits for a renderer.
+  std::vector<std::string> warnings;
+  {
+    hw::sdl::Painter abandoned(nullptr, assets.path().string(),
+                               [&](const std::string& line) { warnings.push_back(line); });
+    abandoned.preload(items, box);
+  }
+  EXPECT_EQ(warnings.size(), 1u) << "the missing picture, told as it was looked for";
+  SDL_DestroyRenderer(freshRenderer);
+  SDL_FreeSurface(freshSurface);
+}
+
 TEST_F(PainterTest, TextIsCentredTintedAndScaledWithTheWindow) {
   auto small = paint({words("Heartwood", {640, 360}, 40, 0, {1, 0, 0, 1})});
   const SDL_Rect a = small->litBounds();
@@ -947,6 +1015,36 @@ TEST_F(Window, AfterAResizeThePictureIsDrawnAfreshAtItsRealSize) {
     const SDL_Rect differs = kept.changedBounds(whole);
     EXPECT_EQ(differs.w, 0) << w << "x" << h << ": differs at " << differs.x << "," << differs.y
                             << " " << differs.w << "x" << differs.h;
+  }
+}
+
+// While it opens, the window begins on the pictures its first frame is expected to show; the
+// first frame looks the same whether it was expected right, otherwise or not at all.
+TEST_F(Window, TheFirstFrameLooksTheSameWhateverWasExpectedOfIt) {
+  backend_->draw(movingOverStill(0));
+  const Pixels unexpected(backend_->capture());
+  struct Case {
+    const char* what;
+    std::vector<DrawItem> expected;
+  };
+  const Case kCases[] = {
+      {"expected right", movingOverStill(0)},
+      {"expected otherwise", {image("corner", {100, 100}, {333, 333}, {}, 45)}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    int asked = 0;
+    options_.firstItems = [&](const hw::View&) {
+      ++asked;
+      return c.expected;
+    };
+    open();
+    EXPECT_GE(asked, 1);
+    backend_->draw(movingOverStill(0));
+    const Pixels first(backend_->capture());
+    const SDL_Rect differs = first.changedBounds(unexpected);
+    EXPECT_EQ(differs.w, 0) << "differs at " << differs.x << "," << differs.y << " " << differs.w
+                            << "x" << differs.h;
   }
 }
 

@@ -88,6 +88,7 @@
   let dpr = 1;
   let redrawWhole = true;  // the canvas was sized afresh: the next frame draws all of it
   let measuring = null;  // the test query's request to measure the next frame's words
+  let shift = [0, 0];  // canvas pixels the drawing is moved up and left by (onto a tile)
 
   // --- loading
 
@@ -340,7 +341,7 @@
     const [x, y, w, h, rot, r, g, b, a] = f.slice(3, 12).map(Number);
     if (!(a > 0)) return;
     // Canvas units through the view, origin at the item's centre, y down.
-    ctx.setTransform(m[0] * dpr, m[1] * dpr, m[2] * dpr, m[3] * dpr, m[4] * dpr, m[5] * dpr);
+    ctx.setTransform(m[0] * dpr, m[1] * dpr, m[2] * dpr, m[3] * dpr, m[4] * dpr - shift[0], m[5] * dpr - shift[1]);
     ctx.translate(x, y);
     ctx.scale(1, -1);
     if (rot) ctx.rotate(-rot * Math.PI / 180);
@@ -496,7 +497,7 @@
     }
 
     function clearTo(target, r) {
-      target.setTransform(1, 0, 0, 1, 0, 0);
+      target.setTransform(1, 0, 0, 1, -shift[0], -shift[1]);
       target.globalAlpha = 1;
       target.fillStyle = '#000';
       target.fillRect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
@@ -522,6 +523,41 @@
       figures.pixels += still.width * still.height;
     }
 
+    // Paints the place `r` (canvas pixels) afresh on `target`, whose pixels are the canvas's
+    // moved up and left by `dx`, `dy`: the composed layer there, then every item over it.
+    function paint(target, r, dx, dy, lead, items, words) {
+      const own = ctx;
+      ctx = target;
+      shift = [dx, dy];
+      ctx.save();
+      ctx.setTransform(1, 0, 0, 1, -dx, -dy);
+      ctx.beginPath();
+      ctx.rect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
+      ctx.clip();
+      if (lead > 0) {
+        ctx.globalAlpha = 1;
+        ctx.drawImage(still, r[0], r[1], r[2] - r[0], r[3] - r[1], r[0], r[1], r[2] - r[0], r[3] - r[1]);
+      } else {
+        clearTo(ctx, r);
+      }
+      const counted = target === own;
+      if (counted) figures.pixels += area(r);
+      ctx.textAlign = 'center';
+      ctx.textBaseline = 'middle';
+      ctx.lineJoin = 'round';
+      for (let i = lead; i < items.length; ++i) {
+        const item = items[i];
+        if (!item.visible || !item.box) continue;
+        const touched = area(meet(item.box, r));
+        if (!touched) continue;
+        drawItem(item.fields, words);
+        if (counted) figures.pixels += touched;
+      }
+      ctx.restore();
+      ctx = own;
+      shift = [0, 0];
+    }
+
     function draw(reply) {
       if (redrawWhole) {
         whole = true;
@@ -532,7 +568,7 @@
       if (words) whole = true;
       if (!whole && reply === lastReply) {
         figures.skipped++;
-        return false;
+        return null;
       }
       const screen = [0, 0, canvas.width, canvas.height];
       const viewKey = dpr + ' ' + view.m.join(' ');
@@ -557,7 +593,7 @@
       if (!places.length) {
         last = items;
         figures.skipped++;
-        return false;
+        return null;
       }
       // The layer serves while it is still the bottom of the list; a longer still run is
       // composed afresh.
@@ -579,32 +615,10 @@
         stillRecords = [];
       }
       // Places never overlap (overlapping ones were joined), so each is repainted whole on its
-      // own, under a plain rectangle clip.
+      // own, under a plain rectangle clip: on the kept canvas, and on the screen's tiles.
       for (const r of places) {
-        ctx.save();
-        ctx.setTransform(1, 0, 0, 1, 0, 0);
-        ctx.beginPath();
-        ctx.rect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
-        ctx.clip();
-        if (lead > 0) {
-          ctx.globalAlpha = 1;
-          ctx.drawImage(still, r[0], r[1], r[2] - r[0], r[3] - r[1], r[0], r[1], r[2] - r[0], r[3] - r[1]);
-        } else {
-          clearTo(ctx, r);
-        }
-        figures.pixels += area(r);
-        ctx.textAlign = 'center';
-        ctx.textBaseline = 'middle';
-        ctx.lineJoin = 'round';
-        for (let i = lead; i < items.length; ++i) {
-          const item = items[i];
-          if (!item.visible || !item.box) continue;
-          const touched = area(meet(item.box, r));
-          if (!touched) continue;
-          drawItem(item.fields, words);
-          figures.pixels += touched;
-        }
-        ctx.restore();
+        paint(ctx, r, 0, 0, lead, items, words);
+        tiles.show(r, (t, part) => paint(t.ctx, part, t.x0, t.y0, lead, items, null));
       }
       if (words) {
         measuring(words);
@@ -613,7 +627,7 @@
       last = items;
       whole = false;
       figures.drawn++;
-      return true;
+      return places;
     }
 
     return {
@@ -644,8 +658,124 @@
     };
   })();
 
+  // --- what the screen shows: tiles of the kept picture
+  // The kept canvas itself lies unseen over the tiles (it takes the pointer and is what the
+  // tests read). Whenever any canvas on the page changed, the browser copies every drawn canvas
+  // on the page afresh for its compositor, all of its pixels: one canvas the size of the screen
+  // costs a copy of the screen every frame the sparkles twinkle, and so does reading the kept
+  // canvas to copy from it. So the screen is cut into tiles. A tile that changed lately is a
+  // canvas of its own on which the changed places are painted as on the kept canvas; one still
+  // for a while hands its picture to a bitmap shown in its place, which costs nothing more
+  // until it changes again. A frame costs the tiles where things move.
+  const tiles = (() => {
+    const SIDE = 96;      // CSS pixels a side
+    const COOL = 30;      // frames without a change before a tile is shown as a bitmap
+    const MOST_COOLED = 3;  // tiles turned to bitmaps in one frame, at most
+    const MOST_PAINTED = 8;  // tiles a changed place is painted on, at most; more copy it
+    const holder = document.getElementById('tiles');
+    let grid = [];        // {x0, y0, x1, y1} in canvas pixels, its two canvases, `hot`, `changed`
+    let laid = '';
+    let frame = 0;
+    // Browsers without bitmaps made off the page keep every tile a canvas: as costly as one
+    // canvas, and as good to look at.
+    const canCool = typeof OffscreenCanvas === 'function' && 'transferToImageBitmap' in OffscreenCanvas.prototype;
+    const place = (c, t) => Object.assign(c.style, {left: t.x0 / dpr + 'px', top: t.y0 / dpr + 'px',
+      width: (t.x1 - t.x0) / dpr + 'px', height: (t.y1 - t.y0) / dpr + 'px'});
+    // Tile edges fall on whole canvas pixels; each tile is placed where those pixels are.
+    function lay() {
+      const key = canvas.width + ' ' + canvas.height + ' ' + dpr;
+      if (key === laid) return;
+      laid = key;
+      const edges = size => {
+        const out = [0];
+        for (let k = 1; Math.round(k * SIDE * dpr) < size; ++k) out.push(Math.round(k * SIDE * dpr));
+        out.push(size);
+        return out;
+      };
+      const xs = edges(canvas.width), ys = edges(canvas.height);
+      for (const t of grid) t.cold.remove(), t.warm.remove();
+      grid = [];
+      for (let j = 0; j + 1 < ys.length; ++j)
+        for (let i = 0; i + 1 < xs.length; ++i) {
+          const t = {x0: xs[i], y0: ys[j], x1: xs[i + 1], y1: ys[j + 1], hot: true, changed: 0};
+          t.cold = document.createElement('canvas');
+          t.warm = document.createElement('canvas');
+          for (const c of [t.cold, t.warm]) {
+            c.width = t.x1 - t.x0;
+            c.height = t.y1 - t.y0;
+            place(c, t);
+            holder.append(c);
+          }
+          t.bitmap = canCool ? t.cold.getContext('bitmaprenderer') : null;
+          t.ctx = t.warm.getContext('2d', {alpha: false});
+          grid.push(t);
+        }
+    }
+    // The tile's picture from the kept canvas, whole, as a bitmap.
+    function cool(t) {
+      const w = t.x1 - t.x0, h = t.y1 - t.y0;
+      const c = new OffscreenCanvas(w, h);
+      c.getContext('2d', {alpha: false}).drawImage(canvas, t.x0, t.y0, w, h, 0, 0, w, h);
+      t.bitmap.transferFromImageBitmap(c.transferToImageBitmap());
+      t.warm.style.display = 'none';
+      t.hot = false;
+    }
+    // The place `r` (canvas pixels) of the kept canvas has changed: `paint(tile, part)` paints
+    // the part of it in a tile on the tile's canvas. A place over many tiles is copied from the
+    // kept canvas instead (reading the kept canvas costs the browser a copy of all of it).
+    function show(r, paint) {
+      lay();
+      const touched = grid.filter(t => r[0] < t.x1 && t.x0 < r[2] && r[1] < t.y1 && t.y0 < r[3]);
+      const copy = touched.length > MOST_PAINTED;
+      for (const t of touched) {
+        const part = [Math.max(r[0], t.x0), Math.max(r[1], t.y0), Math.min(r[2], t.x1), Math.min(r[3], t.y1)];
+        if (!t.hot) {  // its canvas is as old as it went cold: all of it comes from the kept one
+          t.ctx.drawImage(canvas, t.x0, t.y0, t.x1 - t.x0, t.y1 - t.y0, 0, 0, t.x1 - t.x0, t.y1 - t.y0);
+          t.warm.style.display = '';
+          t.hot = true;
+        } else if (copy) {
+          const [x0, y0, x1, y1] = part;
+          t.ctx.drawImage(canvas, x0, y0, x1 - x0, y1 - y0, x0 - t.x0, y0 - t.y0, x1 - x0, y1 - y0);
+        } else {
+          paint(t, part);
+        }
+        t.changed = frame;
+      }
+    }
+    // Every frame: tiles still for a while go cold, a few at a time.
+    function tick() {
+      ++frame;
+      let cooled = 0;
+      for (const t of grid)
+        if (t.hot && t.bitmap && frame - t.changed >= COOL && cooled < MOST_COOLED) {
+          cool(t);
+          ++cooled;
+        }
+    }
+    // For the tests: the largest difference of any channel between what the tiles show and
+    // the kept canvas (a place painted on a tile may differ from the kept canvas by a shade
+    // where an edge is smoothed).
+    function differenceFromKept() {
+      let most = 0;
+      for (const t of grid) {
+        const w = t.x1 - t.x0, h = t.y1 - t.y0;
+        const copy = document.createElement('canvas');
+        copy.width = w;
+        copy.height = h;
+        const c = copy.getContext('2d');
+        c.drawImage(t.hot ? t.warm : t.cold, 0, 0);
+        const a = c.getImageData(0, 0, w, h).data;
+        const b = ctx.getImageData(t.x0, t.y0, w, h).data;
+        for (let i = 0; i < a.length; ++i) most = Math.max(most, Math.abs(a[i] - b[i]));
+      }
+      return most;
+    }
+    return {show, tick, differenceFromKept, hot: () => grid.filter(t => t.hot).length};
+  })();
+
   function draw(reply) {
     kept.draw(reply);
+    tiles.tick();
   }
 
   // --- sound
@@ -978,6 +1108,8 @@
       frames: () => kept.figures(),
       composed: () => kept.composed(),
       differenceFromWhole: () => kept.differenceFromWhole(),
+      shownDifference: () => tiles.differenceFromKept(),
+      hotTiles: () => tiles.hot(),
       canvasPixels: () => canvas.width * canvas.height,
       // In developer mode: the replay and its trace so far, taken in the same moment.
       recorded: () => ({replay: api.replay(), trace: api.trace()}),

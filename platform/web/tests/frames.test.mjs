@@ -1,5 +1,6 @@
 // The kept canvas: an unchanged frame does no canvas work, a changed one repaints where it
-// changed, and the result is what drawing the whole frame gives, also after a resize.
+// changed, and the result is what drawing the whole frame gives, also after a resize. The
+// screen's tiles show exactly the kept canvas; on a still screen all of them are bitmaps.
 //   HEARTWOOD_URL   where the site is served (tools/web test serves it)
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
@@ -66,6 +67,8 @@ test('a still title draws nothing; the stage repaints what changed, as drawing i
   assert.equal(later.drawn, idle.drawn, 'the still title is not drawn again');
   assert.ok(later.skipped - idle.skipped > 20, `frames still run (${later.skipped - idle.skipped})`);
   assert.ok(await query(p, 'differenceFromWhole') <= 3);
+  assert.ok(await query(p, 'shownDifference') <= 3, 'the tiles show the kept canvas');
+  assert.equal(await query(p, 'hotTiles'), 0, 'a still screen is shown from bitmaps only');
 
   await tap(p, 'BtnPlay');
   await p.waitForFunction(() => window.heartwoodTest.objects('GameManager').length);
@@ -75,18 +78,22 @@ test('a still title draws nothing; the stage repaints what changed, as drawing i
   for (let i = 0; i < 5; ++i) {
     await settle(300);
     assert.ok(await query(p, 'differenceFromWhole') <= 3, 'the kept canvas is the whole frame');
+    assert.ok(await query(p, 'shownDifference') <= 3, 'the tiles show the kept canvas');
   }
   const end = await query(p, 'frames');
   assert.ok(end.drawn > start.drawn, 'the sparkles twinkle');
   const perFrame = (end.pixels - start.pixels) / (end.drawn - start.drawn) / pixels;
   assert.ok(perFrame < 1.5, `at level 11 a frame paints ${perFrame.toFixed(2)} canvases`);
   assert.ok(await query(p, 'composed') >= 2, 'the background and the stage pictures are composed');
+  const hot = await query(p, 'hotTiles');
+  assert.ok(hot > 0 && hot < 30, `tiles taking changes: ${hot}`);
 
   // A new size: drawn afresh at the canvas's new pixels, the still layer with it.
   const layers = end.layers;
   await p.setViewportSize({width: 640, height: 360});
   await settle(800);
   assert.ok(await query(p, 'differenceFromWhole') <= 3);
+  assert.ok(await query(p, 'shownDifference') <= 3, 'the tiles show the kept canvas at the new size');
   assert.ok((await query(p, 'frames')).layers > layers, 'the layer was composed again');
   assert.deepEqual(p.errors, []);
 });
