@@ -16,9 +16,15 @@ self.addEventListener('install', event => {
       .then(() => self.skipWaiting()));
 });
 
-function alreadyLoaded(url) {
+// What the page has just loaded may not be in the browser's cache the moment the worker
+// installs (it is written there once it has all come in), so a miss is asked again a few times
+// before the file is downloaded a second time.
+function alreadyLoaded(url, triesLeft = 4) {
+  const again = () => triesLeft > 0
+    ? new Promise(resolve => setTimeout(resolve, 250)).then(() => alreadyLoaded(url, triesLeft - 1))
+    : fetch(url);
   return fetch(url, {cache: 'only-if-cached', mode: 'same-origin'})
-      .then(response => response.ok ? response : fetch(url), () => fetch(url));
+      .then(response => response.ok ? response : again(), again);
 }
 
 // Where a window of the game is open, as the page it loaded; else index.html.
