@@ -727,9 +727,8 @@ TEST(Screenshot, AFileThatCannotBeWrittenFails) {
 class Window : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-      GTEST_SKIP() << "no display; ctest runs these under xvfb-run";
+    hw::sdl::testing::needWindow();
+    if (IsSkipped()) return;
     writeTestPictures(assets_.path());
     options_.assetsDir = assets_.path().string();
     options_.fontFile = HEARTWOOD_TEST_FONT;
@@ -1193,9 +1192,8 @@ struct QuitAfter : hw::BehaviourOf<QuitAfter> {
 };
 
 TEST(WindowLoop, RunsFramesUntilThePlayerQuits) {
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    GTEST_SKIP() << "no display; ctest runs these under xvfb-run";
+  hw::sdl::testing::needWindow();
+  if (IsSkipped()) return;
   TempDir dir;
   writeTestPictures(dir.path());
   Game game;
@@ -1212,9 +1210,8 @@ TEST(WindowLoop, RunsFramesUntilThePlayerQuits) {
 // The message window
 
 TEST(WindowMessage, ShowsItsLinesAndClosesOnOkOrEnterButNotOnAClickElsewhere) {
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    GTEST_SKIP() << "no display; ctest runs these under xvfb-run";
+  hw::sdl::testing::needWindow();
+  if (IsSkipped()) return;
   TempDir dir;
   writeTestPictures(dir.path());
   hw::sdl::DesktopOptions o = optionsFor(dir);

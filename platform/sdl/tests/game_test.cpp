@@ -60,9 +60,8 @@ using Picture = hw::sdl::testing::Pixels;
 class GameWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-      GTEST_SKIP() << "no display; ctest runs these under xvfb-run";
+    hw::sdl::testing::needWindow();
+    if (IsSkipped()) return;
 
     // Wired as the app wires it; each test loads its first scene.
     session_ = std::make_unique<game::Session>(
@@ -675,9 +674,8 @@ TEST(Program, TheSoundToggleIsDimmedWhileTheTutorialCoversIt) {
 
 // Two copies of the game on one saved game: the second says so and stops; it never writes.
 TEST(Program, ASecondCopyOnTheSameSavedGameSaysSoAndNeverStarts) {
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    GTEST_SKIP() << "no display; ctest runs these under xvfb-run";
+  hw::sdl::testing::needWindow();
+  if (IsSkipped()) return;
   testsupport::TempDir dir;
   ASSERT_FALSE(dir.path().empty());
   const fs::path data = dir.path() / "data", db = data / "heartwood.db";

@@ -21,6 +21,7 @@
 #include "game/session.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/sdl/tests/window.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -226,9 +227,8 @@ std::function<bool()> keysTo(game::access::KeyboardAccess& keys, std::string nam
 class WindowReplay : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-      GTEST_SKIP() << "no display; ctest runs this under xvfb-run";
+    hw::sdl::testing::needWindow();
+    if (IsSkipped()) return;
     store.setInt("Heart", 95);
   }
 

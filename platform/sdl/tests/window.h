@@ -2,12 +2,22 @@
 #pragma once
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/sdl/backend.h"
 
 namespace hw::sdl::testing {
+
+// Sound goes to SDL's dummy driver; with no display the test is skipped (ctest runs these
+// under xvfb-run). The caller returns at once when IsSkipped().
+inline void needWindow() {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    GTEST_SKIP() << "no display; ctest runs these under xvfb-run";
+}
 
 // Resizes the window and waits until the X server has done it; then lets the drawable follow
 // (it takes the new size at the next swap) and drops what the server said meanwhile (where its
