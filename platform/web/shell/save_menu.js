@@ -33,11 +33,11 @@
   text-align: center;
 }
 #saved-game::backdrop { background: rgba(0, 0, 0, .45); }
-#saved-game h2 { margin: 0 0 .3em; font-size: 1.25em; font-weight: normal; color: #EE7788; }
+#saved-game h2 { margin: 0 0 .3em; font-size: 1.25em; font-weight: normal; color: #B03A5B; }
 #saved-game p { margin: .35em 0; }
 #saved-game button {
   min-width: 44px; min-height: 44px; margin: .25em; padding: .3em 1.1em; border: 0;
-  border-radius: 22px; background: #EE7788; color: #fff; font: inherit; cursor: pointer;
+  border-radius: 22px; background: #CC4466; color: #fff; font: inherit; cursor: pointer;
 }
 #saved-game button.quiet { background: #FFCCDD; color: #665544; }
 #saved-game button:focus-visible { outline: 3px solid #665544; }

@@ -174,6 +174,23 @@ test('on a 640 x 360 phone: controls of 44 px, words of 14 px, and contrast', as
     await tap(page, closer);
     await waitUntil(`${popup} to close`, async () => !(await objects(page, popup))[0].active);
   }
+  // The page's own menu for the saved game: its words as large and as plain as the game's.
+  await page.click('#menu');
+  await page.waitForSelector('#saved-game[open]');
+  const menuWords = await page.evaluate(() => [...document.querySelectorAll(
+    '#saved-game h2, #saved-game p, #saved-game button, #saved-game label')]
+    .filter(el => el.offsetParent !== null && el.textContent.trim()).map(el => {
+      let under = el, back = 'rgba(0, 0, 0, 0)';
+      while (under && (back = getComputedStyle(under).backgroundColor) === 'rgba(0, 0, 0, 0)') under = under.parentElement;
+      const style = getComputedStyle(el);
+      return {text: el.textContent.trim(), fill: style.color, back, px: parseFloat(style.fontSize)};
+    }));
+  assert.ok(menuWords.length >= 4, 'the menu shows its title, words and buttons');
+  for (const w of menuWords) {
+    assert.ok(w.px >= 14, `menu "${w.text}": ${w.px} px`);
+    assert.ok(contrast(rgb(w.fill), rgb(w.back)) >= 4.5, `menu "${w.text}": ${w.fill} on ${w.back}`);
+  }
+  await page.keyboard.press('Escape');
   // A fresh game's tutorial and first story.
   const fresh = await phone(640, 360);
   await toStage(fresh);
