@@ -365,11 +365,13 @@ bool Engine::isLiveControl(const SceneObject& o) const {
   return tapTargetAt(drawnBox(o).centre()) == &o;
 }
 
-bool Engine::liveControlIn(Box box) const {
+bool Engine::buttonIn(Box box) const {
   if (!scene_) return false;
   bool found = false;
   scene_->root().visit([&](SceneObject& o) {
-    if (found || !isLiveControl(o)) return;
+    if (found || o.destroyed() || !o.activeInHierarchy() || !o.button() ||
+        o.button()->actions().empty())
+      return;
     const Box b = drawnBox(o);
     found = b.left < box.right && box.left < b.right && b.bottom < box.top && box.bottom < b.top;
   });

@@ -173,8 +173,9 @@ class Engine {
   // A control a tap presses now: an active, enabled button with something to do, on top at
   // the middle of where it is drawn.
   bool isLiveControl(const SceneObject& object) const;
-  // Whether a live control is drawn over any part of `box` (canvas units).
-  bool liveControlIn(Box box) const;
+  // Whether a button with something to do is drawn over any part of `box` (canvas units), a
+  // tap reaching it now or not (a popup's own buttons under a second popup's backdrop).
+  bool buttonIn(Box box) const;
   // The top-most active, enabled button under `point`, unless a collider is drawn over it.
   SceneObject* buttonAt(Vec2 point) const;
   // From the main camera through a canvas point, against enabled colliders that no button is

@@ -385,18 +385,21 @@ TEST_F(EngineTest, WhatIsDrawnOnTopTakesTheTap) {
     auto hit = engine.raycast({c.x, 100});
     EXPECT_EQ(hit ? hit->collider->name() : "", c.collider ? c.collider : "") << c.x;
   }
-  // A live control is one a tap on it would press: only overHeart (350..450 wide) here.
+  // Buttons with something to do are drawn there whether a tap reaches them or not; the
+  // backdrop, which only blocks, is not one.
   const struct {
     hw::Box box;
-    bool live;
+    bool button;
   } boxes[] = {{hw::Box::around({400, 100}, {10, 10}), true},
-               {hw::Box::around({460, 160}, {30, 30}), true},     // a corner over its corner
-               {hw::Box::around({470, 100}, {30, 30}), false},    // beside it
-               {hw::Box::around({100, 100}, {50, 50}), false},    // under a heart
-               {hw::Box::around({700, 100}, {50, 50}), false},    // disabled
-               {hw::Box::around({1000, 100}, {50, 50}), false}};  // under the backdrop
+               {hw::Box::around({460, 160}, {30, 30}), true},    // a corner over its corner
+               {hw::Box::around({470, 100}, {30, 30}), false},   // beside it
+               {hw::Box::around({100, 100}, {50, 50}), true},    // under a heart
+               {hw::Box::around({700, 100}, {50, 50}), true},    // disabled
+               {hw::Box::around({1000, 100}, {50, 50}), true},   // under the backdrop
+               {hw::Box::around({1080, 185}, {20, 20}), false},  // the backdrop alone
+               {hw::Box::around({250, 400}, {50, 50}), false}};  // nothing
   for (const auto& b : boxes)
-    EXPECT_EQ(engine.liveControlIn(b.box), b.live) << b.box.left << "," << b.box.bottom;
+    EXPECT_EQ(engine.buttonIn(b.box), b.button) << b.box.left << "," << b.box.bottom;
 
   journal.clear();
   engine.pointer(hw::PointerAction::Down, {100, 100});

@@ -38,7 +38,7 @@ Warn warnOrStderr(Warn warn);
 
 // The sound toggle's pictures, drawn over the game. Dimmed where the game takes taps at its
 // place: it looks as what lies under a popup's backdrop looks, and leaves the tap to the game;
-// none where a control of the game lies under it then (DesktopOptions::gameControlIn).
+// none where a button of the game lies under it then (DesktopOptions::gameControlIn).
 std::vector<DrawItem> muteToggle(const DesktopOptions& options, const View& view, bool muted,
                                  bool pressed, bool dimmed = false);
 

@@ -78,7 +78,7 @@ int runDesktop(Engine& engine, const DesktopOptions& options) {
   DesktopOptions o = options;
   if (!o.gameTakesTapAt)
     o.gameTakesTapAt = [&engine](Vec2 p) { return engine.tapTargetAt(p) != nullptr; };
-  if (!o.gameControlIn) o.gameControlIn = [&engine](Box b) { return engine.liveControlIn(b); };
+  if (!o.gameControlIn) o.gameControlIn = [&engine](Box b) { return engine.buttonIn(b); };
   if (!o.screenshotPath.empty()) return screenshot(engine, o);
   if (!o.firstItems)
     o.firstItems = [&engine](const View& view) {

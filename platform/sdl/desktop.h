@@ -107,9 +107,9 @@ struct DesktopOptions {
   // the toggle's place (a popup's backdrop, the story dimmer) the toggle is dimmed and the
   // tap is the game's. Empty: the toggle is always live. runDesktop asks its engine.
   std::function<bool(Vec2)> gameTakesTapAt;
-  // Whether a control of the game a tap would press is drawn over a canvas box. While the
-  // toggle is covered and such a control lies under it (a popup's close button at a wide
-  // window's corner), the toggle is not drawn: the popup is the game's, drawn over it.
+  // Whether a button of the game is drawn over a canvas box. While the toggle is covered and
+  // one lies under it (a popup's close button at a wide window's corner), the toggle is not
+  // drawn: the popup is the game's, drawn over it.
   std::function<bool(Box)> gameControlIn;
   // The front end's settings, opened by the caller (openSettings) so that the language is
   // known before the game is built; not owned. Null: runDesktop opens its own in `dataDir`.

@@ -41,6 +41,8 @@
 //   hw_objects(name)        where the objects of that name are, for the page's test query
 //   hw_text(name)           "=" and the label of the first object of that name, or ""
 //   hw_covered(x, y)        1 if something of the game takes taps at that canvas point
+//   hw_button_in(x, y, w, h)  1 if a button of the game is drawn over that canvas box (centre,
+//                           size), a tap reaching it or not
 //   hw_save()               tries again every value the browser has refused so far
 //   hw_back()               the back action (game/session.h); 1 if back is still the game's
 //   hw_wants_back()         1 while back is the game's: past the title, or over a popup on it
@@ -336,6 +338,10 @@ EMSCRIPTEN_KEEPALIVE const char* hw_text(const char* name) {
 
 // Asked by the page every frame for the sound toggle's place, so it stays cheap: one walk of
 // the scene, no strings.
+EMSCRIPTEN_KEEPALIVE int hw_button_in(float x, float y, float w, float h) {
+  return theGame && theGame->engine.buttonIn(hw::Box::around({x, y}, {w, h})) ? 1 : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE int hw_covered(float x, float y) {
   return theGame && theGame->engine.tapTargetAt({x, y}) ? 1 : 0;
 }

@@ -835,18 +835,13 @@
 
   // Whatever of the game takes taps where a page button sits (a popup's backdrop, say) is on
   // top of it: the button looks dimmed and lets the tap through to the game. On a wide screen
-  // the corner can meet a popup's own controls (its close button): there the button steps out
+  // the corner can meet a popup's own buttons (its close button): there the button steps out
   // of sight, as the game draws the popup over it.
   function coverPageButtons() {
-    let controls = null;  // the game's live controls, asked for only while something covers
     for (const {button, centre} of pageButtons) {
-      const covered = api.covered(...cornerPlace(centre)) === 1;
-      let under = false;
-      if (covered) {
-        controls = controls || api.controls().split(RS).filter(Boolean).map(c => c.split(US).map(Number));
-        const r = button.getBoundingClientRect();
-        under = controls.some(([, l, t, w, h]) => l < r.right && r.left < l + w && t < r.bottom && r.top < t + h);
-      }
+      const at = cornerPlace(centre);
+      const covered = api.covered(...at) === 1;
+      const under = covered && api.buttonIn(...at, PAGE_BUTTON_SIZE, PAGE_BUTTON_SIZE) === 1;
       if (button.disabled !== covered) button.disabled = covered;
       if (button.classList.contains('under') !== under) button.classList.toggle('under', under);
     }
@@ -1170,6 +1165,7 @@
       objects: call('hw_objects', 'string', ['string']),
       text: call('hw_text', 'string', ['string']),
       covered: call('hw_covered', 'number', ['number', 'number']),
+      buttonIn: call('hw_button_in', 'number', ['number', 'number', 'number', 'number']),
       save: call('hw_save', null, []),
       back: call('hw_back', 'number', []),
       wantsBack: call('hw_wants_back', 'number', []),
