@@ -416,9 +416,12 @@ TEST(ScriptLimits, ExtremeInputIsAnErrorAtItsLine) {
       {"wait 1e300\n",
        "line 1: wait runs at most 1000000 frames; 1e300 seconds at 60 frames a second are more\n"},
       {eleven, "line 11: the script runs more than 10000000 frames in all\n"},
+      {eleven.substr(0, eleven.size() / 11 * 10) + "frame 0.1\n",  // a replay's own frames count
+       "line 11: the script runs more than 10000000 frames in all\n"},
       {"tap 3.4e38 -3.4e38\n", ""},
       {"tap 1e39 0\n", "line 1: x does not fit a float: 1e39\n"},
       {"tap 0 -3.5e38\n", "line 1: y does not fit a float: -3.5e38\n"},
+      {"pointer down 1e39 0\n", "line 1: x does not fit a float: 1e39\n"},
       {"jump\x1b[2J\n", "line 1: unknown command jump\\x1B[2J\n"},
       {"frames \x07\x7f\n", "line 1: frame count must be a whole number, not \\x07\\x7F\n"},
       {"caf\xc3\xa9 \xe2\x99\xa5\n", "line 1: unknown command caf\xc3\xa9\n"},

@@ -113,12 +113,6 @@ bool isUnder(const hw::SceneObject& o, const hw::SceneObject* top) {
   return false;
 }
 
-// A button a tap on its middle would press now.
-bool pressableButton(const hw::Engine& engine, hw::SceneObject& o) {
-  return live(o) && o.button() && o.button()->enabled() && !o.button()->actions().empty() &&
-         engine.tapTargetAt(middle(engine, o)) == &o;
-}
-
 // A heart a press at its middle would catch now.
 bool catchableHeart(const hw::Engine& engine, hw::SceneObject& o) {
   if (!live(o) || !o.collider() || !o.collider()->enabled()) return false;
@@ -217,7 +211,7 @@ View describe(const hw::Engine& engine) {
   scene->root().visit([&](hw::SceneObject& o) {
     const Name* row = nullptr;
     Control c;
-    if (o.button() && pressableButton(engine, o)) {
+    if (o.button() && engine.isLiveControl(o)) {
       row = nameOf(o.name());
       c.size = extent(o, o.size);
     } else if (o.name() == "heart" && catchableHeart(engine, o)) {
@@ -395,7 +389,7 @@ bool press(hw::Engine& engine, const Control& control, const PressSink* told) {
     }
     return true;
   }
-  if (!pressableButton(engine, *o)) return false;
+  if (!engine.isLiveControl(*o)) return false;
   engine.queueClick(*o);
   if (told && told->click) told->click(*o);
   return true;

@@ -66,9 +66,7 @@ const Language* fromLocale(std::string_view locale) {
   if (lang == "pt") return byCode("pt_BR");
   if (lang == "zh") return byCode("zh_CN");
   if (lang.size() < 2 || lang.size() > 3) return nullptr;
-  for (const Language& l : kLanguages)
-    if (l.code == lang) return &l;
-  return nullptr;
+  return byCode(lang);
 }
 
 const Language& fromLocales(std::span<const std::string> locales) {

@@ -288,8 +288,8 @@ void parseCommand(const std::vector<Token>& tokens, Command& c, const Tally& tal
     } else {
       throw BadLine{"pointer needs down, up or move, not " + action};
     }
-    c.values[0] = a.real("x");
-    c.values[1] = a.real("y");
+    c.values[0] = a.real32("x");
+    c.values[1] = a.real32("y");
   } else if (cmd == "click") {
     c.op = Op::Click;
     c.name = a.word("object name");
@@ -305,7 +305,8 @@ void parseCommand(const std::vector<Token>& tokens, Command& c, const Tally& tal
     }
     if (a.more()) {
       const std::string turned = a.word("turned");
-      if (turned != "turned") throw BadLine{"screen ends with turned or nothing, not " + shown(turned)};
+      if (turned != "turned")
+        throw BadLine{"screen ends with turned or nothing, not " + shown(turned)};
       c.flag = true;
     }
   } else if (cmd == "back") {
@@ -356,6 +357,7 @@ int64_t framesOf(const Command& c, int64_t fps) {
       return static_cast<int64_t>(std::ceil(c.values[0] * static_cast<double>(fps))) + 1;
     case Op::Load:
     case Op::Press:
+    case Op::FrameOf:
       return 1;
     case Op::TapAt:
     case Op::TapName:

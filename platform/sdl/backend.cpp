@@ -295,12 +295,7 @@ bool DesktopBackend::draw(const std::vector<DrawItem>& items) {
   const bool changed = retained_->update(all, letterbox());
   // The focus ring is drawn over the kept picture, as the notice is; it moving is a change.
   std::optional<FocusBox> ring = options_.focusRing ? options_.focusRing() : std::nullopt;
-  const auto same = [](const FocusBox& a, const FocusBox& b) {
-    return a.centre.x == b.centre.x && a.centre.y == b.centre.y && a.size.x == b.size.x &&
-           a.size.y == b.size.y;
-  };
-  const bool ringMoved =
-      ring.has_value() != ring_.has_value() || (ring && ring_ && !same(*ring, *ring_));
+  const bool ringMoved = ring != ring_;
   ring_ = ring;
   notice_.collect(options_.notices);
   // While the notice shows it is drawn over every frame; once it went, its place is painted.
@@ -317,10 +312,14 @@ SDL_Surface* DesktopBackend::capture() {
 }
 
 bool DesktopBackend::pump(std::vector<PointerEvent>& events) {
-  // The game's settings panel may have changed the sound setting.
-  if (settings_)
+  if (settings_) {
+    // The game's settings panel may have changed the sound setting.
     if (const bool muted = settings_->getInt(kMutedKey) != 0; muted != audio_.muted())
       audio_.setMuted(muted);
+    // A setting the file could not take yet (another copy held it) goes in once it can; the
+    // store itself decides when to try again.
+    settings_->retry([](std::string_view, int32_t) {});
+  }
   SDL_Event e;
   while (!quit_ && SDL_PollEvent(&e)) handle(e, events);
   return !quit_;

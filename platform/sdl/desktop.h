@@ -67,6 +67,7 @@ enum class FocusKey { Next, Previous, Press };
 struct FocusBox {
   Vec2 centre;
   Vec2 size;
+  friend bool operator==(FocusBox, FocusBox) = default;
 };
 
 struct DesktopOptions {

@@ -94,11 +94,11 @@ bool RetainedFrame::update(const std::vector<DrawItem>& items, const Letterbox& 
   const PixelRect screen{0, 0, w, h};
   if (!sameBox(box, box_)) whole_ = true;
   const ItemBounds bounds = [&](const DrawItem& d) { return painter_.itemBox(d, box); };
+  if (whole_) painter_.prepare(items, box);
 
   if (!targets_ || ((w != width_ || h != height_) && !makeTargets(w, h))) {
     // Nothing kept: a change means drawing everything again, as it is shown.
     if (!whole_ && changedPlaces(shown_, items, bounds, screen).empty()) return false;
-    if (whole_) painter_.prepare(items, box);
     shown_ = items;
     box_ = box;
     whole_ = false;
@@ -106,7 +106,6 @@ bool RetainedFrame::update(const std::vector<DrawItem>& items, const Letterbox& 
     return true;
   }
 
-  if (whole_) painter_.prepare(items, box);
   const std::vector<PixelRect> places =
       whole_ ? std::vector<PixelRect>{screen} : changedPlaces(shown_, items, bounds, screen);
   if (places.empty()) return false;

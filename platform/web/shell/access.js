@@ -17,7 +17,7 @@
 
   const RS = '\x1e', US = '\x1f';
 
-  function createAccessLayer({api, toPage, scale}) {
+  function createAccessLayer({api, toPage}) {
     const layer = document.getElementById('access');
     const status = layer.querySelector('.status');
     const said = layer.querySelector('.said');
@@ -28,6 +28,7 @@
     const dialogControls = dialog.querySelector('.controls');
     const buttons = new Map();  // control id -> its button
     let controls = [];          // the last view's, for placing again
+    let shownWords = '';        // the dialog's words as last written
     let inLayer = false;        // the page's focus is on one of the layer's buttons
     let pointerAt = -Infinity;  // when a pointer last went down or up, in ms
     const TAP_CLICK = 800;      // a click this soon after is that pointer's own
@@ -61,10 +62,11 @@
       return b;
     }
 
+    // Over the control where it is drawn, the view turned or not.
     function place(b, c) {
-      const [left, top] = toPage(c.x - c.w / 2, c.y + c.h / 2);
-      const s = scale();
-      Object.assign(b.style, {left: left + 'px', top: top + 'px', width: c.w * s + 'px', height: c.h * s + 'px'});
+      const [x0, y0] = toPage(c.x - c.w / 2, c.y - c.h / 2), [x1, y1] = toPage(c.x + c.w / 2, c.y + c.h / 2);
+      Object.assign(b.style, {left: Math.min(x0, x1) + 'px', top: Math.min(y0, y1) + 'px',
+        width: Math.abs(x1 - x0) + 'px', height: Math.abs(y1 - y0) + 'px'});
     }
 
     // Puts `wanted` into `box` in this order, moving only what is out of place.
@@ -91,19 +93,22 @@
       }
       const open = Boolean(dialogTitle);
       dialog.hidden = !open;
-      dialogName.textContent = dialogTitle;
-      dialogWords.textContent = '';
-      for (const line of words ? words.split('\n') : []) {
-        const p = document.createElement('p');
-        p.textContent = line;
-        dialogWords.appendChild(p);
+      if (dialogName.textContent !== dialogTitle) dialogName.textContent = dialogTitle;
+      if (words !== shownWords) {  // moving hearts change the view each frame, not the words
+        shownWords = words;
+        dialogWords.textContent = '';
+        for (const line of words ? words.split('\n') : []) {
+          const p = document.createElement('p');
+          p.textContent = line;
+          dialogWords.appendChild(p);
+        }
       }
       // Modal while nothing outside it can be pressed (the first story leaves the upgrade).
       const outside = controls.filter(c => !(open && c.inDialog));
       dialog.setAttribute('aria-modal', String(open && outside.length === 0));
       arrange(dialogControls, controls.filter(c => open && c.inDialog).map(c => buttons.get(c.id)));
       arrange(stage, outside.map(c => buttons.get(c.id)));
-      status.textContent = statusText;
+      if (status.textContent !== statusText) status.textContent = statusText;
       // Moving a focused button blurs it; the game's focus says where it should be.
       const target = focusId !== '0' ? buttons.get(focusId) : null;
       if (inLayer && target && document.activeElement !== target) target.focus({preventScroll: true});

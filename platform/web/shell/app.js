@@ -414,12 +414,9 @@
         if (!f[1] || !(size > 0)) return null;
         const set = setText(f[1], size, Math.abs(w), Math.abs(h));
         unfitting = !set.fits;
-        ctx.font = font(set.size);
-        let widest = 0;
-        for (const line of set.lines) widest = Math.max(widest, ctx.measureText(line).width);
         // Glyphs reach past their advance a little, and an outline past them.
         const reach = set.size * (0.3 + OUTLINE_SHARE) + 1 / view.scale;
-        bw = widest / 2 + reach;
+        bw = set.width / 2 + reach;
         bh = set.lines.length * set.size * LINE_STEP / 2 + reach;
       }
       if (rot) {
@@ -824,8 +821,10 @@
     }
   }
 
+  // A picture of the art as a CSS image, for the page's own buttons.
+  const face = name => art.has(name) ? `url("${art.get(name).src}")` : 'none';
+
   function showMute() {
-    const face = n => art.has(n) ? `url("${art.get(n).src}")` : 'none';
     muteButton.style.setProperty('--icon', face(muted ? 'icon_sound_off' : 'icon_sound_on'));
     muteButton.style.setProperty('--face', face('round_button'));
     muteButton.style.setProperty('--face-pressed', face('round_button_pressed'));
@@ -888,7 +887,6 @@
   const at = e => [e.clientX, e.clientY];
   // And back: where a canvas point is on the page, in CSS pixels from its top left (the canvas
   // fills the page from its top left corner).
-  const toPage = (x, y) => toScreen(x, y);
   // The accessible layer's buttons lie over the controls; a touch or click on one is the
   // canvas's, through the same path (access.js ignores the click it makes).
   const layer = document.getElementById('access');
@@ -1057,7 +1055,7 @@
         placePageButton(pageButtons[pageButtons.length - 1]);
       },
       tapBeganOn,
-      face: name => art.has(name) ? `url("${art.get(name).src}")` : 'none',
+      face,
       say,
     });
   }
@@ -1188,7 +1186,7 @@
     layout();
     if (params.get('test') === '1') offerTestQuery();
     if (params.get('dev') === '1') offerReplay();
-    access = createAccessLayer({api, toPage, scale: () => view.scale});
+    access = createAccessLayer({api, toPage: toScreen});
     // The browser's reduced-motion setting calms the lights, as the game's own setting does.
     const calm = window.matchMedia('(prefers-reduced-motion: reduce)');
     api.systemMotion(calm.matches ? 1 : 0);

@@ -23,9 +23,6 @@
   position: absolute; display: block; padding: 0; border: 0; cursor: pointer; touch-action: none;
   background: var(--dots) center / 60% no-repeat, var(--face) center / 100% no-repeat;
 }
-#menu:disabled { filter: brightness(.7); cursor: default; pointer-events: none; }
-#menu.under { visibility: hidden; }
-#menu:focus-visible { outline: 3px solid #EE7788; border-radius: 50%; }
 #saved-game {
   border: 0; border-radius: 1em; padding: .8em 1.2em; background: #FFFFEE; color: #665544;
   box-shadow: 0 4px 16px rgba(0, 0, 0, .35); width: min(92vw, 30em); max-height: 94vh;

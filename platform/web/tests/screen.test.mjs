@@ -89,6 +89,11 @@ test('an upright phone plays the game turned a quarter turn, taps mapped to matc
   const logo = await query(page, 'place', 'TitleTxt'), play = await query(page, 'place', 'BtnPlay');
   assert.ok(logo.left > play.left + play.width / 2, 'turned clockwise');
   assert.ok(play.height > play.width, 'the wide button stands upright');
+  // The accessible layer's button lies over it, turned the same way.
+  const offered = await page.locator('#access button', {hasText: 'Play'}).boundingBox();
+  for (const side of ['x', 'y', 'width', 'height'])
+    assert.ok(Math.abs(offered[side] - play[{x: 'left', y: 'top'}[side] ?? side]) < 1.5,
+      `the layer's Play ${side}: ${offered[side]} against ${play[{x: 'left', y: 'top'}[side] ?? side]}`);
   await toStage(page);
   for (let i = 1; i <= 4; i++) await tap(page, 'TutorialBtn' + i);
   await waitUntil('the first story', async () => (await objects(page, 'Stories'))[0].active);
