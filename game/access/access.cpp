@@ -193,6 +193,23 @@ bool View::operator==(const View& other) const {
   return true;
 }
 
+std::string openDialog(const hw::Engine& engine) {
+  const hw::Scene* scene = engine.scene();
+  if (!scene) return {};
+  // One walk: the dialogs open, the top-most of them as the table orders them.
+  const Name* top = nullptr;
+  scene->root().visit([&](hw::SceneObject& o) {
+    for (const Name& d : kNames) {
+      if (&d == top) break;  // none after it is above it
+      if (d.kind == Name::Kind::Dialog && d.object == o.name() && live(o)) {
+        top = &d;
+        break;
+      }
+    }
+  });
+  return top ? std::string(words::tr(top->name)) : std::string();
+}
+
 View describe(const hw::Engine& engine) {
   View view;
   const hw::Scene* scene = engine.scene();
@@ -373,8 +390,27 @@ const Control* Focus::current(const View& view) const {
 }
 
 void KeyboardAccess::afterFrame() {
-  view_ = describe(engine_);
-  focus_.follow(view_);
+  if (focus_.used()) {
+    view_ = describe(engine_);
+    focus_.follow(view_);
+    return;
+  }
+  // Before any key the focus only keeps track of the dialogs opening and closing, and a frame
+  // costs a walk over the scene rather than every control's tap test.
+  View top;
+  top.dialog = openDialog(engine_);
+  focus_.follow(top);
+  view_ = std::move(top);
+  described_ = false;
+}
+
+const View& KeyboardAccess::current() {
+  if (!described_) {
+    view_ = describe(engine_);
+    described_ = true;
+    focus_.follow(view_);  // the same dialog as the frame's: only what it offers is new
+  }
+  return view_;
 }
 
 bool press(hw::Engine& engine, const Control& control, const PressSink* told) {

@@ -89,6 +89,8 @@ struct View {
 };
 
 View describe(const hw::Engine& engine);
+// The open dialog's name as `describe` gives it (`View::dialog`), or empty; without the rest.
+std::string openDialog(const hw::Engine& engine);
 
 // What a screen reader should say, politely, as the views of the frames go by: the words of
 // each page (a story's, the tutorial's, a popup's) as it opens, each notice as it shows, the
@@ -144,24 +146,31 @@ class Focus {
 };
 
 // The keyboard's way through a game for a front end that draws its own ring (the window): the
-// view of the last frame, and the focus over it.
+// view of the last frame, and the focus over it. Until a key first moves the focus, a frame
+// looks only at which dialog lies open (all the focus follows then); the whole view is
+// described when it is asked for.
 class KeyboardAccess {
  public:
   explicit KeyboardAccess(hw::Engine& engine) : engine_(engine) {}
   // After each frame: the new view, which the focus follows.
   void afterFrame();
-  void next() { focus_.step(view_, +1); }
-  void previous() { focus_.step(view_, -1); }
-  bool press() { return focus_.press(engine_, view_, &told_); }
+  void next() { focus_.step(current(), +1); }
+  void previous() { focus_.step(current(), -1); }
+  bool press() { return focus_.press(engine_, current(), &told_); }
   // Who hears each press (nobody, by default).
   void tell(PressSink sink) { told_ = std::move(sink); }
   // The focused control, or null.
   const Control* focused() const { return focus_.current(view_); }
-  const View& view() const { return view_; }
+  // The view of the last frame.
+  const View& view() { return current(); }
 
  private:
+  // The last frame's view, described now if that frame did not; the focus follows it.
+  const View& current();
+
   hw::Engine& engine_;
   View view_;
+  bool described_ = true;  // view_ is the last frame's whole view
   Focus focus_;
   PressSink told_;
 };

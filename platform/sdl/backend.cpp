@@ -133,6 +133,15 @@ DesktopBackend::Opened DesktopBackend::open(std::string& error) {
   }
   SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
 
+  // The settings first: the sound toggle the first frame shows says whether the sound is off.
+  if (options_.settings) {
+    settings_ = options_.settings;
+  } else {
+    ownSettings_ = openSettings(options_.dataDir, options_.notices, warn_);
+    settings_ = ownSettings_.get();
+  }
+  audio_.setMuted(settings_->getInt(kMutedKey) != 0);
+
   // The first frame's pictures are rasterised on other threads while this one makes the
   // renderer, which takes about as long.
   painter_ = std::make_unique<Painter>(nullptr, options_.assetsDir, warn_);
@@ -149,26 +158,21 @@ DesktopBackend::Opened DesktopBackend::open(std::string& error) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     return Opened::Failed;
   }
+  measure();
   SDL_RendererInfo info;
   vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
 
   painter_->setRenderer(renderer_);
   if (!painter_->openFont(options_.fontFile, error)) return Opened::Failed;
   retained_ = std::make_unique<RetainedFrame>(renderer_, *painter_);
+  retained_->prime(pixelW_, pixelH_);
   displayFrame_ = kDisplayFrame;
   SDL_DisplayMode mode;
   const int display = SDL_GetWindowDisplayIndex(window_);
   if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
     displayFrame_ = 1.0 / mode.refresh_rate;
 
-  if (options_.settings) {
-    settings_ = options_.settings;
-  } else {
-    ownSettings_ = openSettings(options_.dataDir, options_.notices, warn_);
-    settings_ = ownSettings_.get();
-  }
   audio_.open();
-  audio_.setMuted(settings_->getInt(kMutedKey) != 0);
   return Opened::Ok;
 }
 
@@ -182,15 +186,17 @@ bool DesktopBackend::fullscreen() const {
 }
 
 View DesktopBackend::view() const {
-  int w = 0, h = 0;
-  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
-  return fitView(static_cast<float>(w), static_cast<float>(h));
+  return fitView(static_cast<float>(pixelW_), static_cast<float>(pixelH_));
 }
 
 Letterbox DesktopBackend::letterbox() const {
-  int w = 0, h = 0;
-  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
-  return fitCanvas(w, h);
+  return fitCanvas(pixelW_, pixelH_);
+}
+
+void DesktopBackend::measure() {
+  windowW_ = windowH_ = pixelW_ = pixelH_ = 0;
+  if (window_) SDL_GetWindowSize(window_, &windowW_, &windowH_);
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &pixelW_, &pixelH_);
 }
 
 bool DesktopBackend::nextFrame(double& frameSeconds, std::vector<PointerEvent>& events) {
@@ -322,6 +328,8 @@ bool DesktopBackend::pump(std::vector<PointerEvent>& events) {
   }
   SDL_Event e;
   while (!quit_ && SDL_PollEvent(&e)) handle(e, events);
+  // The size changes only as SDL handles the window's events: asked once a frame.
+  measure();
   return !quit_;
 }
 
@@ -362,8 +370,11 @@ void DesktopBackend::handle(const SDL_Event& e, std::vector<PointerEvent>& event
           minimised_ = false;
           break;
         case SDL_WINDOWEVENT_EXPOSED:
+          exposed_ = true;
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           exposed_ = true;
+          measure();  // for the pointer events after it
           break;
       }
       break;
@@ -388,9 +399,8 @@ void DesktopBackend::handle(const SDL_Event& e, std::vector<PointerEvent>& event
       // Only the first finger down is the pointer, until it lifts.
       if (e.type == SDL_FINGERDOWN && !finger_) finger_ = e.tfinger.fingerId;
       if (!finger_ || *finger_ != e.tfinger.fingerId) break;
-      int w = 0, h = 0;
-      SDL_GetWindowSize(window_, &w, &h);
-      const Vec2 at{e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h)};
+      const Vec2 at{e.tfinger.x * static_cast<float>(windowW_),
+                    e.tfinger.y * static_cast<float>(windowH_)};
       const PointerAction action = e.type == SDL_FINGERDOWN ? PointerAction::Down
                                    : e.type == SDL_FINGERUP ? PointerAction::Up
                                                             : PointerAction::Move;
@@ -433,10 +443,8 @@ bool DesktopBackend::onToggle(Vec2 p) const {
 
 void DesktopBackend::pointer(PointerAction action, Vec2 windowPoint,
                              std::vector<PointerEvent>& events) {
-  int ww = 0, wh = 0, pw = 0, ph = 0;
-  SDL_GetWindowSize(window_, &ww, &wh);
-  SDL_GetRendererOutputSize(renderer_, &pw, &ph);
-  const Vec2 canvas = letterbox().toCanvas(windowToPixels(windowPoint, ww, wh, pw, ph));
+  const Vec2 canvas =
+      letterbox().toCanvas(windowToPixels(windowPoint, windowW_, windowH_, pixelW_, pixelH_));
 
   // A press on the notice closes it, and it and its release stay from the game, as do those
   // of a press on the sound toggle. The notice lies on top, so it is asked first.

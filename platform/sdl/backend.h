@@ -96,6 +96,8 @@ class DesktopBackend : public SoundPlayer {
 
  private:
   void handle(const SDL_Event& event, std::vector<PointerEvent>& events);
+  // Takes the window's size, in points and in pixels, as SDL has it after its events.
+  void measure();
   void key(SDL_Keycode key, Uint16 mod);
   void pointer(PointerAction action, Vec2 windowPoint, std::vector<PointerEvent>& events);
   bool onToggle(Vec2 canvas) const;
@@ -110,6 +112,8 @@ class DesktopBackend : public SoundPlayer {
   bool videoStarted_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
+  int windowW_ = 0, windowH_ = 0;  // the window's size in points, as last measured
+  int pixelW_ = 0, pixelH_ = 0;    // and in pixels
   bool vsync_ = false;
   int quickFrames_ = 0;  // frames in a row that came back sooner than vsync allows
   std::unique_ptr<Painter> painter_;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -26,6 +27,11 @@ constexpr int kMaxTexture = 4096;        // pixels on a side, for any one pictur
 constexpr size_t kCacheSoftLimit = 96;   // textures kept before unused ones are let go
 constexpr uint64_t kUnusedFrames = 120;  // how long a texture must be unused to go
 constexpr float kStepsPerOctave = 4;
+// Texels past the last one a picture shows at the window's edge that are rasterised with it:
+// filtering reads the neighbours of what it shows.
+constexpr int kFilterMargin = 2;
+// A part of a picture is rasterised alone only when it saves at least this share of the whole.
+constexpr float kCropSaving = 0.05f;
 
 Uint8 channel(float v) {
   return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
@@ -35,6 +41,44 @@ SDL_Texture* upload(SDL_Renderer* renderer, SDL_Surface* surface) {
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, surface);
   if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   return t;
+}
+
+// The pixels the SVG loader gives, so a texture made ahead takes them as they are.
+constexpr Uint32 kRasterFormat = SDL_PIXELFORMAT_ABGR8888;
+
+// `surface` into `ahead`, a texture made for it before it was drawn, when it fits as it is;
+// else a texture of its own. `ahead` is used up either way. A surface smaller than the texture
+// (`width` x `height`) is the top-left part of its picture, and fills that part of it.
+SDL_Texture* uploadInto(SDL_Renderer* renderer, SDL_Texture* ahead, SDL_Surface* surface, int width,
+                        int height) {
+  if (surface->w != width || surface->h != height) {
+    if (surface->w > width || surface->h > height || SDL_MUSTLOCK(surface)) {
+      if (ahead) SDL_DestroyTexture(ahead);
+      return nullptr;
+    }
+    SDL_Texture* t = ahead ? ahead
+                           : SDL_CreateTexture(renderer, surface->format->format,
+                                               SDL_TEXTUREACCESS_STATIC, width, height);
+    const SDL_Rect part{0, 0, surface->w, surface->h};
+    if (t && SDL_UpdateTexture(t, &part, surface->pixels, surface->pitch) != 0) {
+      SDL_DestroyTexture(t);
+      t = nullptr;
+    }
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+  }
+  if (ahead) {
+    int w = 0, h = 0;
+    Uint32 format = 0;
+    if (SDL_QueryTexture(ahead, &format, nullptr, &w, &h) == 0 && w == surface->w &&
+        h == surface->h && format == surface->format->format && !SDL_MUSTLOCK(surface) &&
+        SDL_UpdateTexture(ahead, nullptr, surface->pixels, surface->pitch) == 0) {
+      SDL_SetTextureBlendMode(ahead, SDL_BLENDMODE_BLEND);
+      return ahead;
+    }
+    SDL_DestroyTexture(ahead);
+  }
+  return upload(renderer, surface);
 }
 
 // The SVG loaders leave their source open.
@@ -304,29 +348,111 @@ Vec2 Painter::textSize(const std::string& s, float fontSize, float wrapWidth,
   return {static_cast<float>(c->width) / box.scale, static_cast<float>(c->height) / box.scale};
 }
 
-bool svgSize(std::string_view svg, int& width, int& height) {
+namespace {
+
+// The root tag of an SVG, "<svg" up to its '>'; empty if there is none.
+std::string_view rootTag(std::string_view svg) {
   const size_t open = svg.find("<svg");
-  if (open == std::string_view::npos) return false;
+  if (open == std::string_view::npos) return {};
   const size_t close = svg.find('>', open);
-  if (close == std::string_view::npos) return false;
-  const std::string_view tag = svg.substr(open, close - open);
-  // The value of attribute `name` (preceded by a space, so "width" is not "stroke-width").
-  auto attribute = [&](std::string_view name) -> std::string_view {
-    for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
-      const char before = at > 0 ? tag[at - 1] : ' ';
-      size_t i = at + name.size();
-      if (!std::isspace(static_cast<unsigned char>(before))) continue;
-      while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
-      if (i >= tag.size() || tag[i] != '=') continue;
-      ++i;
-      while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
-      if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
-      const size_t end = tag.find(tag[i], i + 1);
-      if (end == std::string_view::npos) return {};
-      return tag.substr(i + 1, end - i - 1);
-    }
-    return {};
-  };
+  if (close == std::string_view::npos) return {};
+  return svg.substr(open, close - open);
+}
+
+// Where the value of attribute `name` lies in `tag` (the name preceded by a space, so "width" is
+// not "stroke-width"): empty, at npos, if it has none.
+std::string_view attributeIn(std::string_view tag, std::string_view name) {
+  for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+    const char before = at > 0 ? tag[at - 1] : ' ';
+    size_t i = at + name.size();
+    if (!std::isspace(static_cast<unsigned char>(before))) continue;
+    while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+    if (i >= tag.size() || tag[i] != '=') continue;
+    ++i;
+    while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+    if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
+    const size_t end = tag.find(tag[i], i + 1);
+    if (end == std::string_view::npos) return {};
+    return tag.substr(i + 1, end - i - 1);
+  }
+  return {};
+}
+
+// The four numbers of a view box, as written, or false.
+bool viewBoxParts(std::string_view box, std::string_view (&parts)[4]) {
+  size_t at = 0;
+  for (std::string_view& part : parts) {
+    while (at < box.size() && (std::isspace(static_cast<unsigned char>(box[at])) || box[at] == ','))
+      ++at;
+    const size_t from = at;
+    while (at < box.size() && !std::isspace(static_cast<unsigned char>(box[at])) && box[at] != ',')
+      ++at;
+    if (at == from) return false;
+    part = box.substr(from, at - from);
+  }
+  return true;
+}
+
+// A whole number of pixels, written as one ("2240" or "2240px"), or -1.
+int wholePixels(std::string_view v) {
+  const std::string text(v);
+  char* end = nullptr;
+  const long n = std::strtol(text.c_str(), &end, 10);
+  const std::string_view unit(end);
+  if (end == text.c_str() || n <= 0 || n > (1 << 20) || !(unit.empty() || unit == "px")) return -1;
+  return static_cast<int>(n);
+}
+
+}  // namespace
+
+bool svgCroppable(std::string_view svg) {
+  // Its size in pixels is its view box's: a smaller size and view box from the same corner keep
+  // every point where it was, at the same scale.
+  const std::string_view tag = rootTag(svg);
+  std::string_view box[4];
+  if (tag.empty() || !viewBoxParts(attributeIn(tag, "viewBox"), box)) return false;
+  const int w = wholePixels(attributeIn(tag, "width")), h = wholePixels(attributeIn(tag, "height"));
+  if (w < 0 || h < 0 || wholePixels(box[2]) != w || wholePixels(box[3]) != h) return false;
+  // Nothing in it is measured against that size or placed by it: no lengths in percent but a
+  // gradient's own (which go by the shape it fills), no aspect rules.
+  if (svg.find("preserveAspectRatio") != std::string_view::npos ||
+      svg.find("userSpaceOnUse") != std::string_view::npos)
+    return false;
+  for (size_t at = svg.find('%'); at != std::string_view::npos; at = svg.find('%', at + 1)) {
+    const size_t open = svg.rfind('<', at);
+    if (open == std::string_view::npos) return false;
+    const std::string_view in = svg.substr(open + 1);
+    if (!in.starts_with("linearGradient") && !in.starts_with("radialGradient") &&
+        !in.starts_with("stop"))
+      return false;
+  }
+  return true;
+}
+
+std::string svgCroppedTo(std::string_view svg, int width, int height) {
+  const std::string_view tag = rootTag(svg);
+  std::string_view box[4];
+  const std::string_view w = attributeIn(tag, "width"), h = attributeIn(tag, "height"),
+                         v = attributeIn(tag, "viewBox");
+  if (w.empty() || h.empty() || !viewBoxParts(v, box)) return std::string(svg);
+  // The values, each swapped in place, from the last in the text to the first.
+  std::vector<std::pair<std::string_view, std::string>> swaps = {
+      {w, std::to_string(width)},
+      {h, std::to_string(height)},
+      {v, std::string(box[0]) + ' ' + std::string(box[1]) + ' ' + std::to_string(width) + ' ' +
+              std::to_string(height)}};
+  std::sort(swaps.begin(), swaps.end(),
+            [](const auto& a, const auto& b) { return a.first.data() > b.first.data(); });
+  std::string out(svg);
+  for (const auto& [at, value] : swaps)
+    out.replace(static_cast<size_t>(at.data() - svg.data()), at.size(), value);
+  return out;
+}
+
+bool svgSize(std::string_view svg, int& width, int& height) {
+  const std::string_view tag = rootTag(svg);
+  if (tag.empty()) return false;
+  auto attribute = [&](std::string_view name) { return attributeIn(tag, name); };
   // A length in pixels: a plain number, or one in "px".
   auto pixels = [](std::string_view v, float& out) {
     const std::string text(v);
@@ -374,6 +500,7 @@ Painter::Svg* Painter::svg(const std::string& sprite) {
                             : "no picture for \"" + sprite + "\" (" + path + ")");
     return nullptr;
   }
+  s.croppable = svgCroppable(s.bytes);
   return &svgs_.emplace(sprite, std::move(s)).first->second;
 }
 
@@ -406,20 +533,101 @@ Painter::Raster Painter::plan(const std::string& sprite, float width, float heig
   return r;
 }
 
+void Painter::shown(const DrawItem& item, const Letterbox& box, int w, int h, int& needW,
+                    int& needH) {
+  needW = w;
+  needH = h;
+  const float dw = item.size.x * box.scale, dh = item.size.y * box.scale;
+  if (item.rotationDegrees != 0 || !(dw > 0) || !(dh > 0)) return;
+  const Vec2 c = box.toPixels({item.position.x, item.position.y});
+  // The window's right and bottom edges: the canvas sits in its middle.
+  const float right = box.width + 2 * box.x, bottom = box.height + 2 * box.y;
+  auto reach = [](float edge, float from, float drawn, int texels) {
+    const float t = (edge - from) / drawn * static_cast<float>(texels);
+    if (!(t < static_cast<float>(texels))) return texels;
+    return std::clamp(static_cast<int>(std::ceil(t)) + kFilterMargin, 1, texels);
+  };
+  needW = reach(right, c.x - dw / 2, dw, w);
+  needH = reach(bottom, c.y - dh / 2, dh, h);
+}
+
+Painter::Job Painter::jobFor(const std::string& sprite, Raster r, int needW, int needH) const {
+  Job j{std::move(r.key), sprite, r.svg->bytes, r.w, r.h, r.w, r.h, r.w, r.h};
+  const Svg& s = *r.svg;
+  if (!s.croppable || (needW >= r.w && needH >= r.h)) return j;
+  // The SVG loader scales by the smaller of the two ratios of the size asked to the picture's
+  // own, and makes the whole ceil(own x scale) texels: the part is asked so that the ratio on
+  // that side is the same number, and the other side's is no smaller.
+  const auto sw = static_cast<float>(s.width), sh = static_cast<float>(s.height);
+  const float scale = std::min(static_cast<float>(r.w) / sw, static_cast<float>(r.h) / sh);
+  if (static_cast<int>(std::ceil(sw * scale)) != r.w ||
+      static_cast<int>(std::ceil(sh * scale)) != r.h)
+    return j;
+  // On the side the scale comes from: whole units that make whole texels, enough to cover.
+  auto exact = [](int texels, int units, int need, int& partUnits, int& partTexels) {
+    const int g = std::gcd(texels, units), t = texels / g, u = units / g;
+    partUnits = std::min(units, (need + t - 1) / t * u);
+    partTexels = partUnits / u * t;
+  };
+  // On the other: enough units for the texels needed, asked at the whole's size.
+  auto cover = [scale](int need, int units, int texels, int& partUnits, int& partTexels) {
+    partUnits = std::min(units, static_cast<int>(std::ceil(static_cast<float>(need) / scale)) + 1);
+    partTexels = texels;
+  };
+  int uw = 0, uh = 0;
+  if (static_cast<float>(r.w) / sw <= static_cast<float>(r.h) / sh) {
+    exact(r.w, s.width, needW, uw, j.askW);
+    cover(needH, s.height, r.h, uh, j.askH);
+  } else {
+    exact(r.h, s.height, needH, uh, j.askH);
+    cover(needW, s.width, r.w, uw, j.askW);
+  }
+  const float partScale = std::min(static_cast<float>(j.askW) / static_cast<float>(uw),
+                                   static_cast<float>(j.askH) / static_cast<float>(uh));
+  const int pw = static_cast<int>(std::ceil(static_cast<float>(uw) * scale));
+  const int ph = static_cast<int>(std::ceil(static_cast<float>(uh) * scale));
+  const auto area = [](int w, int h) { return static_cast<long long>(w) * h; };
+  if (partScale != scale || pw < needW || ph < needH || pw > r.w || ph > r.h ||
+      static_cast<float>(area(pw, ph)) > (1 - kCropSaving) * static_cast<float>(area(r.w, r.h))) {
+    j.askW = r.w;
+    j.askH = r.h;
+    return j;
+  }
+  j.bytes = svgCroppedTo(s.bytes, uw, uh);
+  j.w = pw;
+  j.h = ph;
+  return j;
+}
+
 std::vector<Painter::Job> Painter::jobsFor(const std::vector<DrawItem>& items,
                                            const Letterbox& box) {
   std::vector<Job> jobs;
   std::set<std::string> queued;
   if (batch_)
     for (const Job& j : batch_->jobs) queued.insert(j.key);
+  // What each picture needs shown, the most any of its items needs.
+  std::map<std::string, std::pair<int, int>> needs;
+  std::vector<std::pair<std::string, Raster>> rasters;
   for (const DrawItem& item : items) {
     if (item.kind != DrawItem::Kind::Image || item.sprite.empty() || item.color.a <= 0) continue;
     const float w = std::abs(item.size.x) * box.scale, h = std::abs(item.size.y) * box.scale;
     if (w < 0.5f || h < 0.5f) continue;
     const std::string& sprite = spriteFor(item);
     Raster r = plan(sprite, w, h);
-    if (r.svg && !pictures_.count(r.key) && queued.insert(r.key).second)
-      jobs.push_back({std::move(r.key), sprite, r.svg->bytes, r.w, r.h});
+    if (!r.svg) continue;
+    int needW = 0, needH = 0;
+    shown(item, box, r.w, r.h, needW, needH);
+    if (auto it = pictures_.find(r.key);
+        it != pictures_.end() && it->second.readyW >= needW && it->second.readyH >= needH)
+      continue;
+    if (queued.count(r.key)) continue;
+    auto [need, first] = needs.try_emplace(r.key, needW, needH);
+    need->second = {std::max(need->second.first, needW), std::max(need->second.second, needH)};
+    if (first) rasters.emplace_back(sprite, std::move(r));
+  }
+  for (auto& [sprite, r] : rasters) {
+    const auto [needW, needH] = needs[r.key];
+    jobs.push_back(jobFor(sprite, std::move(r), needW, needH));
   }
   // The largest takes longest: started first, it is not left to the end alone.
   std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
@@ -432,13 +640,15 @@ Painter::Batch::~Batch() {
   next = jobs.size();  // no job more is begun
   for (std::thread& t : threads)
     if (t.joinable()) t.join();
-  for (Job& j : jobs)
+  for (Job& j : jobs) {
     if (j.surface) SDL_FreeSurface(j.surface);
+    if (j.texture) SDL_DestroyTexture(j.texture);
+  }
 }
 
 void Painter::Batch::work() {
   for (size_t i; (i = next++) < jobs.size();)
-    jobs[i].surface = rasterise(jobs[i].bytes, jobs[i].w, jobs[i].h);
+    jobs[i].surface = rasterise(jobs[i].bytes, jobs[i].askW, jobs[i].askH);
 }
 
 void Painter::start(std::vector<Job> jobs, size_t threads) {
@@ -461,13 +671,32 @@ void Painter::finish() {
   for (std::thread& t : b->threads) t.join();
   for (Job& j : b->jobs) {
     if (!j.surface) continue;  // left to picture(), which says why
-    SDL_Texture* texture = renderer_ ? upload(renderer_, j.surface) : nullptr;
-    Cached c{texture, j.surface->w, j.surface->h, frame_};
+    // A part only: the texture is the whole picture's size, the part in its top-left corner.
+    const bool part = j.w != j.textureW || j.h != j.textureH;
+    const int tw = part ? j.textureW : j.surface->w, th = part ? j.textureH : j.surface->h;
+    SDL_Texture* texture =
+        renderer_ ? uploadInto(renderer_, std::exchange(j.texture, nullptr), j.surface, tw, th)
+                  : nullptr;
+    Cached c{texture, tw, th, frame_, j.surface->w, j.surface->h};
     SDL_FreeSurface(std::exchange(j.surface, nullptr));
     if (!c.texture) continue;
     if (auto it = svgs_.find(j.sprite); it != svgs_.end()) it->second.drawn = true;
-    pictures_.emplace(std::move(j.key), c);
+    if (auto it = pictures_.find(j.key); it != pictures_.end()) {
+      SDL_DestroyTexture(it->second.texture);
+      it->second = c;
+    } else {
+      pictures_.emplace(std::move(j.key), c);
+    }
   }
+}
+
+void Painter::setRenderer(SDL_Renderer* renderer) {
+  renderer_ = renderer;
+  // Making a large texture takes the driver a while: done as the pictures are drawn, not after.
+  if (!batch_ || !renderer_) return;
+  for (Job& j : batch_->jobs)
+    j.texture = SDL_CreateTexture(renderer_, kRasterFormat, SDL_TEXTUREACCESS_STATIC, j.textureW,
+                                  j.textureH);
 }
 
 size_t Painter::rasterThreads() {
@@ -489,7 +718,8 @@ void Painter::prepare(const std::vector<DrawItem>& items, const Letterbox& box) 
   finish();
 }
 
-Painter::Cached* Painter::picture(const std::string& sprite, float width, float height) {
+Painter::Cached* Painter::picture(const std::string& sprite, float width, float height,
+                                  const DrawItem& item, const Letterbox& box) {
   Raster plan = this->plan(sprite, width, height);
   Svg* s = plan.svg;
   if (!s) return nullptr;
@@ -497,8 +727,15 @@ Painter::Cached* Painter::picture(const std::string& sprite, float width, float 
   std::string key = std::move(plan.key);
   if (batch_) finish();  // it may hold this one
   if (auto it = pictures_.find(key); it != pictures_.end()) {
-    it->second.lastUsed = frame_;
-    return &it->second;
+    int needW = 0, needH = 0;
+    shown(item, box, w, h, needW, needH);
+    if (it->second.readyW >= needW && it->second.readyH >= needH) {
+      it->second.lastUsed = frame_;
+      return &it->second;
+    }
+    // Only a part of it was rasterised, and now more of it shows: the whole, then.
+    SDL_DestroyTexture(it->second.texture);
+    pictures_.erase(it);
   }
   SDL_Surface* surface = rasterise(s->bytes, w, h);
   if (!surface) {
@@ -509,7 +746,7 @@ Painter::Cached* Painter::picture(const std::string& sprite, float width, float 
     return nullptr;
   }
   s->drawn = true;
-  Cached c{upload(renderer_, surface), surface->w, surface->h, frame_};
+  Cached c{upload(renderer_, surface), surface->w, surface->h, frame_, surface->w, surface->h};
   SDL_FreeSurface(surface);
   if (!c.texture) return nullptr;
   return &pictures_.emplace(std::move(key), c).first->second;
@@ -537,7 +774,7 @@ Painter::Cached* Painter::text(const std::string& text, int pixelSize, int wrapW
       TTF_RenderUTF8_Blended_Wrapped(font, lines.c_str(), SDL_Color{255, 255, 255, 255}, 0);
   TTF_SetFontOutline(font, 0);
   if (!surface) return nullptr;
-  Cached c{upload(renderer_, surface), surface->w, surface->h, frame_};
+  Cached c{upload(renderer_, surface), surface->w, surface->h, frame_, surface->w, surface->h};
   SDL_FreeSurface(surface);
   if (!c.texture) return nullptr;
   return &texts_.emplace(std::move(key), c).first->second;
@@ -561,7 +798,7 @@ void Painter::drawImage(const DrawItem& item, const Letterbox& box) {
   const float w = std::abs(item.size.x) * box.scale;
   const float h = std::abs(item.size.y) * box.scale;
   if (w < 0.5f || h < 0.5f) return;
-  if (Cached* c = picture(spriteFor(item), w, h))
+  if (Cached* c = picture(spriteFor(item), w, h, item, box))
     blit(*c, box.toPixels({item.position.x, item.position.y}), w, h, item);
 }
 

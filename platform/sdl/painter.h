@@ -33,6 +33,11 @@ float stepScale(int step);
 // The size an SVG gives itself, in pixels: its width and height, else its view box's. False
 // when it says neither (or in other units): then only rasterising it tells.
 bool svgSize(std::string_view svg, int& width, int& height);
+// Whether the top-left part of an SVG can be rasterised alone, coming out as the same pixels as
+// that part of the whole: its size in whole pixels is its view box's, and nothing in it is
+// measured against that size. `svgCroppedTo` is that part, `width` x `height` of its units.
+bool svgCroppable(std::string_view svg);
+std::string svgCroppedTo(std::string_view svg, int width, int height);
 
 // Draw items the front end makes itself (its own controls, a message): a picture and words,
 // placed by their centre in canvas units. Words wrap at `wrapWidth` (0: no wrapping).
@@ -71,7 +76,9 @@ class Painter {
               const PixelRect& clip);
   // Where `item` can touch pixels as it is drawn: its picture's box, or its text's as wrapped.
   PixelRect itemBox(const DrawItem& item, const Letterbox& box);
-  void setRenderer(SDL_Renderer* renderer) { renderer_ = renderer; }
+  // Once there is a renderer: the pictures being rasterised (preload) get their textures made
+  // now, empty, so that the first frame only fills them in.
+  void setRenderer(SDL_Renderer* renderer);
   // Starts rasterising, on threads of their own, every picture of `items` at the size `box`
   // shows it, and returns at once: a window starts on what its first frame will show while it
   // makes its renderer. What is drawn first takes them when they are done.
@@ -105,11 +112,15 @@ class Painter {
     std::string bytes;
     int width = 0, height = 0;  // its own size, 0 if it gives none
     bool drawn = false;         // rasterised once: it can be read
+    bool croppable = false;     // its top-left part can be rasterised alone (cropTo)
   };
   struct Cached {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
     uint64_t lastUsed = 0;
+    // The texels filled, from the top-left corner: all of them, but for a large picture of which
+    // only that part could show when it was rasterised.
+    int readyW = 0, readyH = 0;
   };
 
   // Which raster of a picture shows it at `width` x `height` pixels.
@@ -118,11 +129,15 @@ class Painter {
     std::string key;
     int w = 0, h = 0;
   };
-  // A picture being rasterised away from the renderer's thread.
+  // A picture being rasterised away from the renderer's thread: `w` x `h` texels of it, from
+  // the top-left, in a texture of `textureW` x `textureH` (all of it, unless cropped).
   struct Job {
     std::string key, sprite, bytes;
     int w = 0, h = 0;
+    int textureW = 0, textureH = 0;
+    int askW = 0, askH = 0;          // the size asked of the SVG loader
     SDL_Surface* surface = nullptr;  // null until done, or if it could not be drawn
+    SDL_Texture* texture = nullptr;  // made ahead to take it, or null
   };
   // Jobs shared among threads, each taken by the first one free.
   struct Batch {
@@ -135,6 +150,14 @@ class Painter {
 
   Svg* svg(const std::string& sprite);
   Raster plan(const std::string& sprite, float width, float height);
+  // How many texels of a `w` x `h` raster of `item`, from its top-left corner, can show in the
+  // window `box` is in: up to the window's right and bottom edges, and a margin for filtering.
+  // All of them for a turned or mirrored picture.
+  static void shown(const DrawItem& item, const Letterbox& box, int w, int h, int& needW,
+                    int& needH);
+  // The job that rasterises `r` of `sprite`, only as much of it as `needW` x `needH` asks where
+  // the picture allows.
+  Job jobFor(const std::string& sprite, Raster r, int needW, int needH) const;
   // The pictures of `items` not yet rasterised (nor being) at the size shown, largest first.
   std::vector<Job> jobsFor(const std::vector<DrawItem>& items, const Letterbox& box);
   // Starts `jobs` on `threads` threads of their own.
@@ -146,7 +169,10 @@ class Painter {
   // The picture a button shows in its look: "<sprite>_pressed" or "_disabled" where the art has
   // one, else the sprite itself.
   const std::string& spriteFor(const DrawItem& item);
-  Cached* picture(const std::string& sprite, float width, float height);
+  // `sprite` rasterised for `item` at `width` x `height` pixels as `box` places it, with at least
+  // the part that can show ready.
+  Cached* picture(const std::string& sprite, float width, float height, const DrawItem& item,
+                  const Letterbox& box);
   TTF_Font* fontFor(const std::string& text);
   TTF_Font* sized(TTF_Font* font, int pixels);
   SetText setInPixels(const std::string& text, int pixels, int wrap, float height);

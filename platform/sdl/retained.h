@@ -29,6 +29,10 @@ class RetainedFrame {
   bool update(const std::vector<DrawItem>& items, const Letterbox& box);
   // Copies the kept picture into the renderer's own target (the window's back buffer).
   void show();
+  // Makes the kept picture for a target of `width` x `height` pixels now, and has the driver
+  // get ready to blend a picture into it and to copy it into the window, as the first frame
+  // will: the first frame then waits for neither. What it draws is painted over before it shows.
+  void prime(int width, int height);
   // The textures are gone or their pixels lost (a device reset): everything is drawn afresh.
   void reset();
 
