@@ -296,6 +296,55 @@ TEST_F(AccessTest, TheFocusStepsRoundAndFollowsDialogsInAndBack) {
   EXPECT_EQ(focus.current(view)->name, "About the game and settings");
 }
 
+// The window's keyboard looks only at which dialog lies open until a key is used, and from
+// then on its focus goes wherever a focus shown every frame's whole view goes.
+TEST_F(AccessTest, TheWindowsKeyboardWatchesTheDialogsAloneUntilAKeyAndThenFollowsAsEver) {
+  load(game::kTitleScene);
+  access::KeyboardAccess keys(engine);
+  access::Focus everyFrame;
+  auto step = [&] {
+    frame();
+    keys.afterFrame();
+    everyFrame.follow(view);
+    EXPECT_EQ(access::openDialog(engine), view.dialog);
+    const access::Control* mine = keys.focused();
+    const access::Control* theirs = everyFrame.current(view);
+    EXPECT_EQ(mine ? mine->id : 0, theirs ? theirs->id : 0)
+        << (mine ? mine->name : "nothing") << " against " << (theirs ? theirs->name : "nothing");
+  };
+  auto click = [&](const std::string& name) {
+    const access::Control* c = named(name);
+    ASSERT_NE(c, nullptr) << name << " is not offered";
+    ASSERT_TRUE(access::press(engine, *c));
+    step();
+  };
+  step();
+  // Before any key: the info popup, and the settings over it.
+  click("About the game and settings");
+  click("Settings");
+  EXPECT_EQ(keys.focused(), nullptr) << "no focus before a key";
+  EXPECT_EQ(keys.view().controls.size(), view.controls.size()) << "described when asked";
+  // A key in the settings; then the popup under them, where the focus moves on to Close.
+  const auto tab = [&] {
+    keys.next();
+    everyFrame.step(view, +1);
+    step();
+  };
+  tab();
+  session.back();
+  step();
+  ASSERT_EQ(view.dialog, "About Heartwood");
+  tab();
+  ASSERT_NE(keys.focused(), nullptr);
+  EXPECT_EQ(keys.focused()->name, "Close");
+  // The settings open again over the popup, and closing them gives the focus back to Close.
+  click("Settings");
+  session.back();
+  step();
+  ASSERT_NE(keys.focused(), nullptr);
+  EXPECT_EQ(keys.focused()->name, "Close");
+}
+
 TEST_F(AccessTest, TheSettingsPanelWritesTheFrontEndsSettingsOnly) {
   load(game::kTitleScene);
   press("About the game and settings");

@@ -671,6 +671,7 @@ void Painter::finish() {
   for (std::thread& t : b->threads) t.join();
   for (Job& j : b->jobs) {
     if (!j.surface) continue;  // left to picture(), which says why
+    rasterised_ += static_cast<long long>(j.surface->w) * j.surface->h;
     // A part only: the texture is the whole picture's size, the part in its top-left corner.
     const bool part = j.w != j.textureW || j.h != j.textureH;
     const int tw = part ? j.textureW : j.surface->w, th = part ? j.textureH : j.surface->h;
@@ -746,6 +747,7 @@ Painter::Cached* Painter::picture(const std::string& sprite, float width, float 
     return nullptr;
   }
   s->drawn = true;
+  rasterised_ += static_cast<long long>(surface->w) * surface->h;
   Cached c{upload(renderer_, surface), surface->w, surface->h, frame_, surface->w, surface->h};
   SDL_FreeSurface(surface);
   if (!c.texture) return nullptr;

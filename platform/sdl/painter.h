@@ -106,6 +106,8 @@ class Painter {
   // After the renderer lost its textures (a device reset), or to free memory.
   void dropTextures();
   size_t cachedTextures() const { return pictures_.size() + texts_.size(); }
+  // Texels of pictures rasterised so far, for tests and measurements.
+  long long rasterisedTexels() const { return rasterised_; }
 
  private:
   struct Svg {
@@ -204,6 +206,7 @@ class Painter {
   std::map<std::string, Cached> texts_;                    // by text, size and box
   std::unique_ptr<Batch> batch_;                           // rasterising, not yet uploaded
   uint64_t frame_ = 0;
+  long long rasterised_ = 0;
 };
 
 }  // namespace hw::sdl

@@ -197,6 +197,12 @@ class PainterTest : public ::testing::Test {
     for (SDL_Surface* s : targets_) SDL_FreeSurface(s);
   }
 
+  // A new painter on a clear target of w x h pixels.
+  void freshPainter(int w, int h) {
+    surface_ = nullptr;
+    paint({}, w, h);
+  }
+
   // Draws `items` on a target of w x h pixels and returns what it shows.
   std::unique_ptr<Pixels> paint(const std::vector<DrawItem>& items, int w = 1280, int h = 720) {
     if (!surface_ || surface_->w != w || surface_->h != h) {
@@ -326,6 +332,92 @@ TEST(Painter, APictureSaysItsOwnSize) {
       EXPECT_EQ(w, c.w) << c.svg;
       EXPECT_EQ(h, c.h) << c.svg;
     }
+  }
+}
+
+TEST(Painter, OnlyAPictureSizedByItsViewBoxAndMeasuringNothingByItIsCroppedFromItsCorner) {
+  struct Case {
+    const char* svg;
+    bool croppable;
+  };
+  const Case kCases[] = {
+      {R"(<svg width="200" height="100" viewBox="-5 -6 200 100"><rect width="9" height="9"/>)",
+       true},
+      {R"(<svg viewBox="0,0,200,100" height="100px" width="200"><linearGradient x2="0%" )"
+       R"(y2="100%"><stop offset="50%"/></linearGradient>)",
+       true},
+      {R"(<svg width="400" height="200" viewBox="0 0 200 100">)", false},
+      {R"(<svg width="200.5" height="100" viewBox="0 0 200.5 100">)", false},
+      {R"(<svg width="200" height="100">)", false},
+      {R"(<svg width="200" height="100" viewBox="0 0 200 100"><rect width="50%"/>)", false},
+      {R"(<svg width="200" height="100" viewBox="0 0 200 100" preserveAspectRatio="none">)", false},
+      {R"(<svg width="200" height="100" viewBox="0 0 200 100"><radialGradient )"
+       R"(gradientUnits="userSpaceOnUse"/>)",
+       false},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(hw::sdl::svgCroppable(c.svg), c.croppable) << c.svg;
+  EXPECT_EQ(
+      hw::sdl::svgCroppedTo(
+          R"(<svg viewBox="-5 -6 200 100" width="200" height='100'><rect x="1"/></svg>)", 120, 80),
+      R"(<svg viewBox="-5 -6 120 80" width="120" height='80'><rect x="1"/></svg>)");
+}
+
+// A large picture reaching past the window is rasterised from its top-left corner only as far
+// as it shows, coming out as the same pixels as when it is rasterised whole; once more of it
+// shows, the whole.
+TEST_F(PainterTest, APicturePastTheWindowIsRasterisedAsFarAsItShowsWithTheSamePixels) {
+  // The same picture twice: the second rule on its size changes nothing it draws, but keeps
+  // it from being cropped.
+  const std::string body =
+      R"(<defs><radialGradient id="g"><stop offset=".2" stop-color="#FE8"/><stop offset="1" )"
+      R"(stop-color="#48C" stop-opacity=".3"/></radialGradient></defs>)"
+      R"(<rect x="-360" y="-240" width="2000" height="1200" fill="#CDE"/>)"
+      R"x(<ellipse cx="640" cy="360" rx="777.7" ry="433.3" fill="url(#g)"/>)x"
+      R"(<path d="M-300,900q400-300,800,-50t900,120" stroke="#543" stroke-width="7.5" )"
+      R"(fill="none"/></svg>)";
+  const std::string head = R"(<svg xmlns="http://www.w3.org/2000/svg" width="2000" )"
+                           R"(height="1200" viewBox="-360 -240 2000 1200")";
+  std::ofstream(assets_.path() / "wide.svg") << head << ">" << body;
+  std::ofstream(assets_.path() / "wide_whole.svg")
+      << head << R"( preserveAspectRatio="xMidYMid meet">)" << body;
+  struct Case {
+    Vec2 centre;
+    int w, h;
+  };
+  const Case kCases[] = {{{640, 360}, 1280, 720}, {{640, 360}, 921, 518}, {{700, 300}, 1280, 720}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.centre.x);
+    const Letterbox box = fitCanvas(c.w, c.h);
+    std::unique_ptr<Pixels> shown[2];
+    long long texels[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      // With another picture, as a frame has: they are rasterised side by side.
+      const std::vector<DrawItem> items = {
+          image(i == 0 ? "wide" : "wide_whole", c.centre, {2000, 1200}),
+          image("block", {100, 100}, {50, 50})};
+      freshPainter(c.w, c.h);
+      painter_->prepare(items, box);
+      shown[i] = paint(items, c.w, c.h);
+      texels[i] = painter_->rasterisedTexels();
+    }
+    const SDL_Rect differs = shown[0]->changedBounds(*shown[1]);
+    EXPECT_EQ(differs.w, 0) << "differs at " << differs.x << "," << differs.y << " " << differs.w
+                            << "x" << differs.h;
+    EXPECT_LT(texels[0], texels[1] * 9 / 10) << "only the part that shows";
+    // Further left and up, more of its right and bottom shows: it is rasterised whole.
+    const std::vector<DrawItem> moved = {
+        image("wide", {c.centre.x - 600, c.centre.y + 200}, {2000, 1200})};
+    freshPainter(c.w, c.h);
+    painter_->prepare({image("wide", c.centre, {2000, 1200}), image("block", {1, 1}, {9, 9})}, box);
+    paint({image("wide", c.centre, {2000, 1200})}, c.w, c.h);
+    const long long part = painter_->rasterisedTexels();
+    const auto afterMove = paint(moved, c.w, c.h);
+    EXPECT_GT(painter_->rasterisedTexels(), part) << "rasterised again";
+    freshPainter(c.w, c.h);
+    const auto whole =
+        paint({image("wide_whole", {c.centre.x - 600, c.centre.y + 200}, {2000, 1200})}, c.w, c.h);
+    const SDL_Rect moves = afterMove->changedBounds(*whole);
+    EXPECT_EQ(moves.w, 0) << "moved: differs at " << moves.x << "," << moves.y;
   }
 }
 
