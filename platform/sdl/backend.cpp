@@ -165,7 +165,8 @@ DesktopBackend::Opened DesktopBackend::open(std::string& error) {
   painter_->setRenderer(renderer_);
   if (!painter_->openFont(options_.fontFile, error)) return Opened::Failed;
   retained_ = std::make_unique<RetainedFrame>(renderer_, *painter_);
-  retained_->prime(pixelW_, pixelH_);
+  // While the first pictures are still being drawn, the time goes on making ready to show them.
+  if (painter_->rasterising()) retained_->prime(pixelW_, pixelH_);
   displayFrame_ = kDisplayFrame;
   SDL_DisplayMode mode;
   const int display = SDL_GetWindowDisplayIndex(window_);

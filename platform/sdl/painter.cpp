@@ -647,7 +647,7 @@ Painter::Batch::~Batch() {
 }
 
 void Painter::Batch::work() {
-  for (size_t i; (i = next++) < jobs.size();)
+  for (size_t i; (i = next++) < jobs.size(); ++done)
     jobs[i].surface = rasterise(jobs[i].bytes, jobs[i].askW, jobs[i].askH);
 }
 
@@ -693,11 +693,16 @@ void Painter::finish() {
 
 void Painter::setRenderer(SDL_Renderer* renderer) {
   renderer_ = renderer;
-  // Making a large texture takes the driver a while: done as the pictures are drawn, not after.
-  if (!batch_ || !renderer_) return;
+  // Making a large texture takes the driver a while: done while the pictures are drawn, not
+  // after. Once they are, making and filling it are the same work either way.
+  if (!renderer_ || !rasterising()) return;
   for (Job& j : batch_->jobs)
     j.texture = SDL_CreateTexture(renderer_, kRasterFormat, SDL_TEXTUREACCESS_STATIC, j.textureW,
                                   j.textureH);
+}
+
+bool Painter::rasterising() const {
+  return batch_ && batch_->done < batch_->jobs.size();
 }
 
 size_t Painter::rasterThreads() {

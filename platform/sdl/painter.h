@@ -76,9 +76,11 @@ class Painter {
               const PixelRect& clip);
   // Where `item` can touch pixels as it is drawn: its picture's box, or its text's as wrapped.
   PixelRect itemBox(const DrawItem& item, const Letterbox& box);
-  // Once there is a renderer: the pictures being rasterised (preload) get their textures made
-  // now, empty, so that the first frame only fills them in.
+  // Once there is a renderer: while pictures are still being rasterised (preload), their
+  // textures are made now, empty, so that the first frame only fills them in.
   void setRenderer(SDL_Renderer* renderer);
+  // Whether pictures are still being rasterised on other threads.
+  bool rasterising() const;
   // Starts rasterising, on threads of their own, every picture of `items` at the size `box`
   // shows it, and returns at once: a window starts on what its first frame will show while it
   // makes its renderer. What is drawn first takes them when they are done.
@@ -145,6 +147,7 @@ class Painter {
   struct Batch {
     std::vector<Job> jobs;
     std::atomic<size_t> next{0};
+    std::atomic<size_t> done{0};
     std::vector<std::thread> threads;
     ~Batch();  // stops and lets go of what is not taken
     void work();

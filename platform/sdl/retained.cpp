@@ -1,7 +1,5 @@
 #include "platform/sdl/retained.h"
 
-#include <vector>
-
 namespace hw::sdl {
 
 namespace {
@@ -59,27 +57,22 @@ bool RetainedFrame::makeTargets(int width, int height) {
 void RetainedFrame::prime(int width, int height) {
   if (!targets_ || width <= 0 || height <= 0 || (width == width_ && height == height_)) return;
   if (!makeTargets(width, height)) return;
-  // Small pictures in the SVG loader's pixels, of sides that are and are not powers of two (the
-  // driver draws those apart), drawn as pictures are, with the same filtering and blending.
-  const Uint32 clear[4 * 4] = {};
-  const SDL_Rect corner{0, 0, 4, 4};
+  // A small picture in the SVG loader's pixels, of a size that is no power of two, as most
+  // pictures' are: drawn as they are, with the same filtering and blending.
+  constexpr int kSide = 3;
+  const Uint32 clear[kSide * kSide] = {};
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
+                                     kSide, kSide);
+  if (!t) return;
+  SDL_UpdateTexture(t, nullptr, clear, kSide * static_cast<int>(sizeof(Uint32)));
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  const SDL_Rect corner{0, 0, kSide, kSide};
   SDL_SetRenderTarget(renderer_, frame_);
-  std::vector<SDL_Texture*> made;
-  for (int i = 0; i < 4; ++i) {
-    const int w = 3 + (i & 1), h = 3 + (i >> 1);
-    SDL_Texture* t =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
-    if (!t) continue;
-    made.push_back(t);
-    SDL_UpdateTexture(t, nullptr, clear, w * static_cast<int>(sizeof(Uint32)));
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    const SDL_Rect at{0, 0, w, h};
-    SDL_RenderCopy(renderer_, t, nullptr, &at);
-  }
+  SDL_RenderCopy(renderer_, t, nullptr, &corner);
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_RenderCopy(renderer_, frame_, &corner, &corner);
   SDL_RenderFlush(renderer_);
-  for (SDL_Texture* t : made) SDL_DestroyTexture(t);
+  SDL_DestroyTexture(t);
 }
 
 bool RetainedFrame::makeLayer() {
