@@ -54,7 +54,7 @@ void Scheduler::start(Behaviour& owner, Routine routine) {
   slots_.push_back({h, &owner, serial});
   // Each behaviour keeps its routines' numbers, so ending one object's routines does not look
   // through everyone's; the ended ones are let go of now and then.
-  std::vector<uint64_t>& mine = owner.routines_;
+  auto& mine = owner.routines_;
   if (mine.size() >= owner.routinesKept_ * 2 + 8) {
     std::erase_if(mine, [&](uint64_t n) {
       const Slot* s = find(n);
