@@ -99,7 +99,12 @@ void LeavingInOneFrame(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(LeavingInOneFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LeavingInOneFrame)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 // The game's own level-up light burst (a picture turning and growing each frame while its
 // routine fades it out, then destroys its own object), cloned N times from one template in one

@@ -253,6 +253,9 @@ void Engine::runStartSteps() {
 void Engine::addRepeat(Behaviour& owner, std::string name, double firstDelay, double period) {
   if (!owner.hasOperation(name))
     throw std::logic_error(std::string(owner.typeName()) + " has no operation " + name);
+  // A destroyed object's calls were taken out when it was destroyed; it is gone before the
+  // next frame, so it has none.
+  if (owner.object().destroyed()) return;
   repeats_.push_back({&owner, std::move(name), time_ + firstDelay, period, frame_});
   owner.repeats_ = true;
 }

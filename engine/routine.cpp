@@ -68,7 +68,9 @@ void Scheduler::start(Behaviour& owner, Routine routine) {
   h.resume();
   --running_;
   // The first step may have started further routines, so the slot is found again by index.
-  if (slots_[index].handle.done()) end(slots_[index]);
+  // A routine started for an object already destroyed gets its first step and no more: the
+  // object's routines were ended when it was destroyed, and it is gone by the next frame.
+  if (slots_[index].handle.done() || owner.object_->destroyed()) end(slots_[index]);
   if (running_ == 0) sweep();
 }
 

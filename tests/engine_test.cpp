@@ -698,3 +698,32 @@ TEST_F(EngineTest, DestroyingObjectsTakesOutTheirRepeatedCallsOnlyAndTheRestKeep
   frames(60);
   EXPECT_EQ(pings(), (std::vector<std::string>{"d.ping@91", "a.ping@91", "d.ping@91"}));
 }
+
+// Destroys its own object in its first frame step, then asks for a routine and a repeated call.
+struct LastWords : hw::BehaviourOf<LastWords> {
+  static constexpr std::string_view kTypeName = "LastWords";
+  static std::span<const hw::Operation<LastWords>> operations() {
+    static const hw::Operation<LastWords> ops[] = {{"Ping", &LastWords::Ping}};
+    return ops;
+  }
+  void update() override {
+    engine().destroy(object());
+    startRoutine(talk());
+    repeat("Ping", 0, 0);
+  }
+  void Ping() { journal.push_back("ping"); }
+  Routine talk() {
+    for (;;) {
+      journal.push_back("talk@" + std::to_string(engine().frameCount()));
+      co_await hw::nextFrame();
+    }
+  }
+};
+
+TEST_F(EngineTest, ADestroyedObjectStartsNothingThatOutlivesIt) {
+  load([](Scene& s) { s.add("going").addBehaviour<LastWords>(); });
+  frames(3);
+  EXPECT_EQ(journal, (std::vector<std::string>{"talk@1"}));  // the first step only
+  EXPECT_EQ(engine.liveRoutines(), 0u);
+  EXPECT_EQ(engine.scene()->count("going"), 0);
+}
