@@ -52,6 +52,10 @@ std::string sealCode(std::vector<uint8_t> body);
 struct CodeReading {
   std::optional<SavedGame> game;
   std::string problem;  // when there is no game: one sentence for the player
+  // The same sentence as the words catalogue holds it, and what fills its "%s" (the sign it
+  // found), so that a front end can say it in the player's language.
+  std::string_view pattern;
+  std::string sign;
 };
 // A bare code, or the text of a save file.
 CodeReading readSaveCode(std::string_view text);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -160,9 +161,11 @@ bool writeStore(const std::string& path, const StoredValues& values, std::string
 // Moves the bad set at `path` to `aside`, each member not yet there; false when a member is
 // still at `path` afterwards.
 bool moveSet(const std::string& path, const std::string& aside, std::string& error) {
-  for (const std::string_view suffix :
-       {std::string_view(), sqlite::kCompanionSuffixes[0], sqlite::kCompanionSuffixes[1],
-        sqlite::kCompanionSuffixes[2]}) {
+  std::vector<std::string_view> members{
+      std::string_view()};  // the file itself, then its companions
+  members.insert(members.end(), std::begin(sqlite::kCompanionSuffixes),
+                 std::end(sqlite::kCompanionSuffixes));
+  for (const std::string_view suffix : members) {
     const std::string from = path + std::string(suffix);
     const std::string to = aside + std::string(suffix);
     if (!present(from)) continue;
