@@ -129,7 +129,9 @@ SavedGame readSavedGame(const hw::PreferenceStore& store) {
 }
 
 void writeSavedGame(hw::PreferenceStore& store, const SavedGame& game) {
-  for (const Slot& s : kSlots) store.setInt(s.key, game.*s.value);
+  hw::PreferenceStore::Values values;
+  for (const Slot& s : kSlots) values.emplace_back(s.key, game.*s.value);
+  store.setInts(values);
 }
 
 std::string encodeSaveCode(const SavedGame& game) {

@@ -39,7 +39,7 @@ struct SavedGame {
 };
 
 SavedGame readSavedGame(const hw::PreferenceStore& store);
-// Writes all five, exactly as given.
+// Writes all five, exactly as given, as one write: a store that lasts keeps all or none.
 void writeSavedGame(hw::PreferenceStore& store, const SavedGame& game);
 
 inline constexpr std::string_view kCodeLetters = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";

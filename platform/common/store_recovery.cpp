@@ -22,7 +22,7 @@ namespace hw {
 
 namespace fs = std::filesystem;
 
-void (*repairStepWatch)(const char* step) = nullptr;
+void (*storeStepWatch)(const char* step) = nullptr;
 
 namespace {
 
@@ -34,7 +34,7 @@ constexpr std::string_view kNewSuffix = ".new";
 constexpr int kSalvageSteps = 100000;
 
 void watch(const char* step) {
-  if (repairStepWatch) repairStepWatch(step);
+  if (storeStepWatch) storeStepWatch(step);
 }
 
 std::string timestamp() {
