@@ -1,11 +1,11 @@
 // Small blocks for the engine's many small things: scene objects, their widgets, child lists,
 // behaviours and routine frames.
 //
-// A heart is about ten small blocks; thousands of them may go in one frame. Handed back to the
-// C library's allocator one by one, such a crowd costs far more than it should (each free looks
-// at its neighbours, and now and then every recent free is gathered up again). Here a block
-// goes back onto a list of free blocks of its own size, one pointer written, and the next
-// request of that size takes it again.
+// A heart is nine small blocks; thousands of hearts may go in one frame. Handed back to the C
+// library's allocator one by one, such a crowd costs far more than it should (each free looks
+// at its neighbours, and now and then every recent free is gathered up again). Here blocks of
+// one size are cut from pages of their own; a block given back goes onto its page's list of
+// free ones, one pointer written, and the next request of that size takes it again.
 //
 //   - Sizes are rounded up to a multiple of 16 (every block is aligned to 16); a block is only
 //     ever handed out again for a request of the same rounded size. Requests above kLargest
