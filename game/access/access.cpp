@@ -187,7 +187,7 @@ bool View::operator==(const View& other) const {
   for (size_t i = 0; i < controls.size(); ++i) {
     const Control &a = controls[i], &b = other.controls[i];
     if (a.id != b.id || a.name != b.name || a.centre.x != b.centre.x || a.centre.y != b.centre.y ||
-        a.size.x != b.size.x || a.size.y != b.size.y)
+        a.size.x != b.size.x || a.size.y != b.size.y || a.inDialog != b.inDialog)
       return false;
   }
   return true;
