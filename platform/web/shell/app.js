@@ -592,6 +592,25 @@
       shift = [0, 0];
     }
 
+    // Places the tiles show afresh that the kept canvas has not been painted with yet. Nothing
+    // shows the kept canvas: it is painted when something reads it (a tile turning to a
+    // bitmap, a copy, the tests), and every few frames, with the items of the last frame,
+    // which is what all of those places hold now.
+    let owed = [];
+    const inside = (a, b) => b[0] <= a[0] && b[1] <= a[1] && a[2] <= b[2] && a[3] <= b[3];
+    function owe(r) {
+      if (owed.some(p => inside(r, p))) return;
+      owed = owed.filter(p => !inside(p, r));
+      owed.push(r);
+    }
+    function flush(words = null) {
+      if (!owed.length || !last) return;
+      const lead = still && stillItems.length <= last.length && stillItems.every((item, i) => same(last[i], item))
+        ? stillItems.length : 0;
+      for (const r of owed) paint(ctx, r, 0, 0, lead, last, words);
+      owed = [];
+    }
+
     function draw(reply) {
       if (redrawWhole) {
         whole = true;
@@ -636,16 +655,17 @@
         stillItems = [];
       }
       // Places never overlap (overlapping ones were joined), so each is repainted whole on its
-      // own, under a plain rectangle clip: on the kept canvas, and on the screen's tiles.
-      for (const r of places) {
-        paint(ctx, r, 0, 0, lead, items, words);
-        tiles.show(r, (t, part) => paint(t.ctx, part, t.x0, t.y0, lead, items, null));
-      }
+      // own, under a plain rectangle clip: on the screen's tiles now, and on the kept canvas
+      // when it is next read (flush).
+      last = items;
+      if (whole) owed = [];
+      for (const r of places) owe(r);
+      if (words || places.some(tiles.copies)) flush(words);
+      for (const r of places) tiles.show(r, (t, part) => paint(t.ctx, part, t.x0, t.y0, lead, items, null));
       if (words) {
         measuring(words);
         measuring = null;
       }
-      last = items;
       whole = false;
       figures.drawn++;
       return places;
@@ -654,6 +674,7 @@
     return {
       draw,
       figures: () => ({...figures}),
+      flush: () => flush(),
       composed: () => stillItems.length,
       // Texts of the last frame drawn that did not fit their boxes.
       unfit: () => (last || []).filter(item => item.visible && item.box && item.box.unfit).map(item => item.name),
@@ -661,6 +682,7 @@
       // last reply drawn whole on a canvas of its own.
       differenceFromWhole() {
         if (lastReply === null) return -1;
+        flush();
         const copy = document.createElement('canvas');
         copy.width = canvas.width;
         copy.height = canvas.height;
@@ -751,9 +773,15 @@
     // The place `r` (canvas pixels) of the kept canvas has changed: `paint(tile, part)` paints
     // the part of it in a tile on the tile's canvas. A place over many tiles is copied from the
     // kept canvas instead (reading the kept canvas costs the browser a copy of all of it).
+    const touching = r => grid.filter(t => r[0] < t.x1 && t.x0 < r[2] && r[1] < t.y1 && t.y0 < r[3]);
+    // Whether showing the place `r` copies it from the kept canvas.
+    const copies = r => {
+      lay();
+      return touching(r).length > MOST_PAINTED;
+    };
     function show(r, paint) {
       lay();
-      const touched = grid.filter(t => r[0] < t.x1 && t.x0 < r[2] && r[1] < t.y1 && t.y0 < r[3]);
+      const touched = touching(r);
       const copy = touched.length > MOST_PAINTED;
       for (const t of touched) {
         const part = [Math.max(r[0], t.x0), Math.max(r[1], t.y0), Math.min(r[2], t.x1), Math.min(r[3], t.y1)];
@@ -774,6 +802,7 @@
     function tick() {
       ++frame;
       if (frame % COOL_EVERY) return;
+      kept.flush();
       let cooled = 0;
       for (const t of grid)
         if (t.hot && t.bitmap && frame - t.changed >= COOL && cooled < MOST_COOLED) {
@@ -785,6 +814,7 @@
     // the kept canvas (a place painted on a tile may differ from the kept canvas by a shade
     // where an edge is smoothed).
     function differenceFromKept() {
+      kept.flush();
       let most = 0;
       for (const t of grid) {
         const w = t.x1 - t.x0, h = t.y1 - t.y0;
@@ -799,7 +829,7 @@
       }
       return most;
     }
-    return {show, tick, differenceFromKept, hot: () => grid.filter(t => t.hot).length};
+    return {show, copies, tick, differenceFromKept, hot: () => grid.filter(t => t.hot).length};
   })();
 
   function draw(reply) {
@@ -1003,6 +1033,7 @@
   }
   function run() {
     if (document.hidden || held) {
+      kept.flush();
       cancelAnimationFrame(frameRequest);
       frameRequest = 0;
       last = null;
