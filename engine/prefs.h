@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace hw {
 
@@ -22,6 +24,12 @@ class PreferenceStore {
   virtual int32_t getInt(std::string_view key) const = 0;
   // Stores at once; a store that cannot write says so on its own error channel.
   virtual void setInt(std::string_view key, int32_t value) = 0;
+  // Stores several values as one: a store that keeps them somewhere lasting writes all of them
+  // or none (none then stay pending), never a part. The plain form sets them one by one.
+  using Values = std::vector<std::pair<std::string_view, int32_t>>;
+  virtual void setInts(const Values& values) {
+    for (const auto& [key, value] : values) setInt(key, value);
+  }
   // Whether the value last set for `key` is kept but not yet written where it lasts.
   virtual bool pending(std::string_view key) const {
     (void)key;

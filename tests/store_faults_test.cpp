@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/services/save_code.h"
 #include "platform/common/file_prefs.h"
 #include "platform/common/store_recovery.h"
 #include "tests/own_mounts.h"
@@ -103,7 +104,7 @@ TEST_F(StoreFaultsTest, RepairKilledAtEachStepLosesNothing) {
     const pid_t child = fork();
     if (child == 0) {
       killAtStep = step;
-      hw::repairStepWatch = killAtThatStep;
+      hw::storeStepWatch = killAtThatStep;
       hw::FilePreferenceStore store(file_.string(), [](const hw::StoreWarning&) {});
       ::_exit(0);
     }
@@ -323,6 +324,42 @@ TEST_F(StoreFaultsTest, CompanionLeftReadOnlyDoesNotStopSaving) {
     EXPECT_EQ(rawQuery(file_, "SELECT value FROM prefs WHERE key = 'Heart'"), "21");
   });
   EXPECT_TRUE(child.passed) << "see the failures above";
+}
+
+// A saved game replaced from a code, the program killed after each value it writes: the next
+// start finds the old game or the new one whole, never the level of one and the hearts of the
+// other.
+TEST_F(StoreFaultsTest, ASavedGameIsReplacedWholeOrNotAtAll) {
+  const game::SavedGame before{3, 40, 2, 1, 300}, after{7, 1234, 9, 1, 700};
+  {
+    hw::FilePreferenceStore store(file_.string(), collect());
+    game::writeSavedGame(store, before);
+  }
+  bool ranThrough = false;
+  for (int step = 1; !ranThrough && step < 10; ++step) {
+    SCOPED_TRACE("killed at value " + std::to_string(step));
+    const pid_t child = fork();
+    if (child == 0) {
+      hw::FilePreferenceStore store(file_.string(), [](const hw::StoreWarning&) {});
+      stepsSeen = 0;
+      killAtStep = step;
+      hw::storeStepWatch = killAtThatStep;
+      game::writeSavedGame(store, after);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ranThrough = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    hw::FilePreferenceStore store(file_.string(), collect());
+    const game::SavedGame found = game::readSavedGame(store);
+    if (ranThrough) {
+      EXPECT_EQ(found, after);
+    } else {
+      EXPECT_EQ(found, before);
+    }
+  }
+  EXPECT_TRUE(ranThrough);
+  EXPECT_TRUE(warnings_.empty());
 }
 
 // Another program holds the file's write lock: saves do not wait for it, their values read

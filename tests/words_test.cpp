@@ -372,16 +372,19 @@ TEST(Words, TheNoticesOfTheSavedGameAreInTheTemplate) {
   for (const hw::StoreHolds holds : {hw::StoreHolds::Progress, hw::StoreHolds::SoundSetting})
     for (const hw::StoreTrouble trouble : hw::kStoreTroubles)
       EXPECT_TRUE(isTemplateText(hw::playerLine(holds, trouble))) << hw::playerLine(holds, trouble);
-  // What the page says of a code it cannot read (the one naming a sign has a pattern).
-  const std::string sign =
-      "The code has \"%s\" in it, which no code has: check it letter by letter.";
-  EXPECT_TRUE(isTemplateText(sign));
+  // What the page says of a code it cannot read: each sentence is the catalogue's, and the one
+  // naming a sign is its pattern filled.
   const std::vector<std::string> codes = {
       "", std::string(5000, 'A'), "ABC", "HW1-ABCD-EFGH", "\x01\x02", "#### ####"};
   for (const std::string& code : codes) {
-    const std::string problem = game::readSaveCode(code).problem;
-    if (problem.empty()) continue;
-    EXPECT_TRUE(isTemplateText(problem) || problem.rfind("The code has \"", 0) == 0) << problem;
+    const game::CodeReading r = game::readSaveCode(code);
+    if (r.game) continue;
+    EXPECT_TRUE(isTemplateText(std::string(r.pattern))) << r.pattern;
+    if (r.sign.empty())
+      EXPECT_EQ(r.problem, r.pattern);
+    else
+      EXPECT_EQ(r.problem, "The code has \"" + r.sign +
+                               "\" in it, which no code has: check it letter by letter.");
   }
 }
 

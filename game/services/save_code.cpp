@@ -114,8 +114,10 @@ std::string_view codePart(std::string_view text) {
   return text;
 }
 
-CodeReading refused(std::string problem) {
-  return {std::nullopt, std::move(problem)};
+CodeReading refused(std::string_view pattern, std::string sign = {}) {
+  std::string problem(pattern);
+  if (const size_t at = problem.find("%s"); at != std::string::npos) problem.replace(at, 2, sign);
+  return {std::nullopt, std::move(problem), pattern, std::move(sign)};
 }
 
 }  // namespace
@@ -127,7 +129,9 @@ SavedGame readSavedGame(const hw::PreferenceStore& store) {
 }
 
 void writeSavedGame(hw::PreferenceStore& store, const SavedGame& game) {
-  for (const Slot& s : kSlots) store.setInt(s.key, game.*s.value);
+  hw::PreferenceStore::Values values;
+  for (const Slot& s : kSlots) values.emplace_back(s.key, game.*s.value);
+  store.setInts(values);
 }
 
 std::string encodeSaveCode(const SavedGame& game) {
@@ -170,8 +174,8 @@ CodeReading readSaveCode(std::string_view text) {
     if (v < 0) {
       const auto byte = static_cast<unsigned char>(c);
       if (byte > 0x20 && byte < 0x7F)
-        return refused(std::string("The code has \"") + c +
-                       "\" in it, which no code has: check it letter by letter.");
+        return refused("The code has \"%s\" in it, which no code has: check it letter by letter.",
+                       std::string(1, c));
       return refused("The code has a sign in it that no code has: check it letter by letter.");
     }
     letters.push_back(v);
@@ -212,7 +216,7 @@ CodeReading readSaveCode(std::string_view text) {
       return refused("This code was not made by Heartwood.");
   }
   if (at != body) return refused("This code was not made by Heartwood.");
-  return {game, ""};
+  return {game, "", {}, {}};
 }
 
 std::string describeSavedGame(const SavedGame& game) {

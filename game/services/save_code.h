@@ -39,7 +39,7 @@ struct SavedGame {
 };
 
 SavedGame readSavedGame(const hw::PreferenceStore& store);
-// Writes all five, exactly as given.
+// Writes all five, exactly as given, as one write: a store that lasts keeps all or none.
 void writeSavedGame(hw::PreferenceStore& store, const SavedGame& game);
 
 inline constexpr std::string_view kCodeLetters = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
@@ -52,6 +52,10 @@ std::string sealCode(std::vector<uint8_t> body);
 struct CodeReading {
   std::optional<SavedGame> game;
   std::string problem;  // when there is no game: one sentence for the player
+  // The same sentence as the words catalogue holds it, and what fills its "%s" (the sign it
+  // found), so that a front end can say it in the player's language.
+  std::string_view pattern;
+  std::string sign;
 };
 // A bare code, or the text of a save file.
 CodeReading readSaveCode(std::string_view text);

@@ -388,19 +388,29 @@ int32_t FilePreferenceStore::getInt(std::string_view key) const {
 }
 
 void FilePreferenceStore::setInt(std::string_view key, int32_t value) {
-  auto it = values_.find(key);
-  if (it != values_.end() && it->second == value && !unsaved_.contains(key)) return;
-  if (it == values_.end()) {
-    it = values_.emplace(std::string(key), value).first;
-  } else {
-    it->second = value;
+  setInts({{key, value}});
+}
+
+void FilePreferenceStore::setInts(const Values& values) {
+  std::vector<std::string_view> changed;
+  for (const auto& [key, value] : values) {
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second == value && !unsaved_.contains(key)) continue;
+    if (it == values_.end()) {
+      it = values_.emplace(std::string(key), value).first;
+    } else {
+      it->second = value;
+    }
+    if (!db_) continue;
+    // The caller hears of this value now, saved or pending, so not again later.
+    if (auto told = told_.find(key); told != told_.end()) told_.erase(told);
+    unsaved_.insert(it->first);
+    changed.push_back(it->first);
   }
-  if (!db_) return;
-  // The caller hears of this value now, saved or pending, so not again later.
-  if (auto told = told_.find(key); told != told_.end()) told_.erase(told);
-  unsaved_.insert(it->first);
-  save(it->first);
-  if (unsaved_.contains(key)) told_.insert(it->first);
+  if (changed.empty()) return;
+  save(changed);
+  for (const std::string_view key : changed)
+    if (auto it = unsaved_.find(key); it != unsaved_.end()) told_.insert(*it);
 }
 
 bool FilePreferenceStore::pending(std::string_view key) const {
@@ -433,6 +443,7 @@ bool FilePreferenceStore::writeKey(const std::string& key, int32_t value) {
   sqlite3_bind_int(stmt, 2, value);
   const bool ok = step(stmt);
   sqlite3_clear_bindings(stmt);
+  if (storeStepWatch) storeStepWatch("value");
   return ok;
 }
 
@@ -457,8 +468,8 @@ bool FilePreferenceStore::writeUnsaved() {
   return ok;
 }
 
-// Writes what is unsaved; `setting` is the key being set, which its caller reports itself.
-void FilePreferenceStore::save(std::string_view setting) {
+// Writes what is unsaved; `setting` are the keys being set, which their caller reports itself.
+void FilePreferenceStore::save(const std::vector<std::string_view>& setting) {
   lastTry_ = std::chrono::steady_clock::now();
   bool ok = writeUnsaved();
   if (!ok && !sqlite::isBusy(lastCode_)) {
@@ -468,7 +479,8 @@ void FilePreferenceStore::save(std::string_view setting) {
   }
   if (ok) {
     for (const std::string& key : told_) {
-      if (key != setting) late_.emplace_back(key, values_.find(key)->second);
+      if (std::find(setting.begin(), setting.end(), key) == setting.end())
+        late_.emplace_back(key, values_.find(key)->second);
     }
     told_.clear();
     unsaved_.clear();

@@ -1,4 +1,5 @@
-// The file-backed preference store: one SQLite file, each value committed as it is set.
+// The file-backed preference store: one SQLite file, each value committed as it is set (values
+// set together, with setInts, in one transaction).
 //
 // The file holds one table, prefs(key TEXT PRIMARY KEY, value INTEGER), in WAL journal mode
 // with synchronous=FULL, so a setInt that has returned with its value not pending() survives
@@ -75,6 +76,7 @@ class FilePreferenceStore : public PreferenceStore {
 
   int32_t getInt(std::string_view key) const override;
   void setInt(std::string_view key, int32_t value) override;
+  void setInts(const Values& values) override;  // in one transaction
   bool pending(std::string_view key) const override;
   void retry(const Written& written) override;
 
@@ -99,7 +101,7 @@ class FilePreferenceStore : public PreferenceStore {
   bool step(sqlite3_stmt* stmt);
   bool writeKey(const std::string& key, int32_t value);
   bool writeUnsaved();
-  void save(std::string_view setting = {});
+  void save(const std::vector<std::string_view>& setting = {});
 
   std::string path_;
   WarnFn warn_;

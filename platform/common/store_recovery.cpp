@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -21,7 +22,7 @@ namespace hw {
 
 namespace fs = std::filesystem;
 
-void (*repairStepWatch)(const char* step) = nullptr;
+void (*storeStepWatch)(const char* step) = nullptr;
 
 namespace {
 
@@ -33,7 +34,7 @@ constexpr std::string_view kNewSuffix = ".new";
 constexpr int kSalvageSteps = 100000;
 
 void watch(const char* step) {
-  if (repairStepWatch) repairStepWatch(step);
+  if (storeStepWatch) storeStepWatch(step);
 }
 
 std::string timestamp() {
@@ -160,9 +161,11 @@ bool writeStore(const std::string& path, const StoredValues& values, std::string
 // Moves the bad set at `path` to `aside`, each member not yet there; false when a member is
 // still at `path` afterwards.
 bool moveSet(const std::string& path, const std::string& aside, std::string& error) {
-  for (const std::string_view suffix :
-       {std::string_view(), sqlite::kCompanionSuffixes[0], sqlite::kCompanionSuffixes[1],
-        sqlite::kCompanionSuffixes[2]}) {
+  std::vector<std::string_view> members{
+      std::string_view()};  // the file itself, then its companions
+  members.insert(members.end(), std::begin(sqlite::kCompanionSuffixes),
+                 std::end(sqlite::kCompanionSuffixes));
+  for (const std::string_view suffix : members) {
     const std::string from = path + std::string(suffix);
     const std::string to = aside + std::string(suffix);
     if (!present(from)) continue;

@@ -57,8 +57,8 @@ struct FinishedRepair {
 };
 FinishedRepair finishRepair(const std::string& path);
 
-// For tests: called at each step of a repair ("salvaged", "written", "moved", "placed"), so a
-// test can kill the process there.
-extern void (*repairStepWatch)(const char* step);
+// For tests: called at each step of a repair ("salvaged", "written", "moved", "placed") and
+// after each value a save writes ("value"), so a test can kill the process there.
+extern void (*storeStepWatch)(const char* step);
 
 }  // namespace hw

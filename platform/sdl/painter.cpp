@@ -189,14 +189,9 @@ SetText Painter::setInBox(const std::string& s, float fontSize, Vec2 size, const
 std::string Painter::missingGlyphs(const std::string& s) {
   TTF_Font* font = fontFor(s);
   std::string missing;
-  for (size_t at = 0; at < s.size();) {
-    const auto b = static_cast<unsigned char>(s[at]);
-    const size_t length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
-    Uint32 c = length == 1 ? b : b & (0x7f >> length);
-    for (size_t i = 1; i < length && at + i < s.size(); ++i)
-      c = (c << 6) | (static_cast<unsigned char>(s[at + i]) & 0x3f);
+  for (size_t at = 0, length = 1; at < s.size(); at += length) {
+    const char32_t c = decodeUtf8(s, at, length);
     if (c > 0x20 && (!font || !TTF_GlyphIsProvided32(font, c))) missing += s.substr(at, length);
-    at += length;
   }
   return missing;
 }

@@ -4,10 +4,7 @@
 
 namespace hw::sdl {
 
-namespace {
-
-// The code point at `at` and the length of its UTF-8 form (a broken byte counts as itself).
-char32_t decode(std::string_view s, size_t at, size_t& length) {
+char32_t decodeUtf8(std::string_view s, size_t at, size_t& length) {
   const auto b = static_cast<unsigned char>(s[at]);
   int more = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
   if (more < 0 || at + static_cast<size_t>(more) >= s.size()) {
@@ -15,10 +12,19 @@ char32_t decode(std::string_view s, size_t at, size_t& length) {
     return b;
   }
   char32_t c = more == 0 ? b : b & (0x3f >> more);
-  for (int i = 1; i <= more; ++i) c = (c << 6) | (static_cast<unsigned char>(s[at + i]) & 0x3f);
+  for (int i = 1; i <= more; ++i) {
+    const auto next = static_cast<unsigned char>(s[at + i]);
+    if ((next & 0xc0) != 0x80) {
+      length = 1;
+      return b;
+    }
+    c = (c << 6) | (next & 0x3f);
+  }
   length = static_cast<size_t>(more) + 1;
   return c;
 }
+
+namespace {
 
 bool closing(char32_t c) {
   static constexpr std::u32string_view kClosing =
@@ -51,7 +57,7 @@ std::vector<Piece> pieces(std::string_view para) {
   char32_t before = 0;
   while (at < para.size()) {
     size_t length = 0;
-    const char32_t c = decode(para, at, length);
+    const char32_t c = decodeUtf8(para, at, length);
     if (c == ' ') {
       if (at > start)
         out.push_back({para.substr(start, at - start), true});
@@ -90,7 +96,7 @@ bool isCjk(char32_t c) {
 bool hasCjk(std::string_view s) {
   for (size_t at = 0; at < s.size();) {
     size_t length = 0;
-    if (isCjk(decode(s, at, length))) return true;
+    if (isCjk(decodeUtf8(s, at, length))) return true;
     at += length;
   }
   return false;

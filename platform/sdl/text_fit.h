@@ -36,6 +36,11 @@ std::vector<std::string> wrapLines(std::string_view text, float width, int size,
 SetText fitText(std::string_view text, int size, int smallest, float width, float height,
                 const MeasureFn& measure, const std::function<float(int)>& lineHeight);
 
+// The code point at byte `at` of `s` and the length of its UTF-8 form in `length`; a byte that
+// does not begin a whole character (a stray continuation byte, a cut-off sequence) counts as
+// itself, one byte long.
+char32_t decodeUtf8(std::string_view s, size_t at, size_t& length);
+
 // Whether a code point is written in Chinese, Japanese or Korean characters (or their marks).
 bool isCjk(char32_t c);
 // Whether the text holds any.

@@ -227,16 +227,10 @@ std::string described(const game::SavedGame& saved) {
        words::trCount("%d page", "%d pages", saved.pages)});
 }
 
-// What is wrong with a code, in the language spoken. One sentence names the sign it found.
-std::string spokenProblem(const std::string& problem) {
-  constexpr std::string_view kSign = "The code has \"",
-                             kSignEnd = "\" in it, which no code has: check it letter by letter.";
-  if (problem.rfind(kSign, 0) == 0 && problem.size() > kSign.size() + kSignEnd.size() &&
-      problem.compare(problem.size() - kSignEnd.size(), kSignEnd.size(), kSignEnd) == 0)
-    return game::words::trFill(
-        "The code has \"%s\" in it, which no code has: check it letter by letter.",
-        {problem.substr(kSign.size(), problem.size() - kSign.size() - kSignEnd.size())});
-  return std::string(game::words::tr(problem));
+// What is wrong with a code, in the language spoken.
+std::string spokenProblem(const game::CodeReading& code) {
+  return code.sign.empty() ? std::string(game::words::tr(code.pattern))
+                           : game::words::trFill(code.pattern, {code.sign});
 }
 
 std::unique_ptr<Saved> theSaved;
@@ -413,7 +407,7 @@ EMSCRIPTEN_KEEPALIVE const char* hw_export() {
 
 EMSCRIPTEN_KEEPALIVE const char* hw_read_code(const char* text) {
   const game::CodeReading code = game::readSaveCode(text);
-  reply = code.game ? "1\x1f" + described(*code.game) : "0\x1f" + spokenProblem(code.problem);
+  reply = code.game ? "1\x1f" + described(*code.game) : "0\x1f" + spokenProblem(code);
   return reply.c_str();
 }
 

@@ -157,6 +157,31 @@ TEST(TextFit, LinesBreakAtSpacesAndBetweenCjkCharacters) {
     EXPECT_EQ(hw::sdl::wrapLines(c.text, c.width, 10, characters), c.lines) << c.text;
 }
 
+TEST(TextFit, Utf8ReadsWholeCharactersAndBrokenBytesAsThemselves) {
+  struct Case {
+    std::string_view text;
+    char32_t code;
+    size_t length;
+  } cases[] = {
+      {"A", U'A', 1},
+      {"\xc3\xa9", U'\u00e9', 2},              // é
+      {"\xe3\x81\xad", U'\u306d', 3},          // ね
+      {"\xf0\x9f\x8c\xb3", U'\U0001f333', 4},  // a tree
+      {"\x80"
+       "A",
+       0x80, 1},  // a stray continuation byte
+      {"\xc3"
+       "A",
+       0xc3, 1},              // a lead byte followed by no continuation
+      {"\xe3\x81", 0xe3, 1},  // cut off at the end
+  };
+  for (const Case& c : cases) {
+    size_t length = 0;
+    EXPECT_EQ(hw::sdl::decodeUtf8(c.text, 0, length), c.code) << testing::PrintToString(c.text);
+    EXPECT_EQ(length, c.length) << testing::PrintToString(c.text);
+  }
+}
+
 TEST(TextFit, ShrinksUntilTheLinesFitTheHeight) {
   const auto lineHeight = [](int size) { return static_cast<float>(size); };
   // "abcd efgh ij" is 12 characters, a tenth of the size each: in a box 8 wide, at 10 it takes

@@ -107,13 +107,24 @@ test('a tap on the canvas reaches the game once, with the layer over it', async 
   }
   await tap(page, 'StoryBtnClose');
   // A heart, tapped where the layer offers it: the layer lies over the heart, the tap goes under.
-  await waitUntil('a heart', () => offered(page, 'Catch the heart'));
-  const box = await control(page, 'Catch the heart').first().boundingBox();
-  const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
-  assert.equal(await page.evaluate(([x, y]) => document.elementFromPoint(x, y).textContent, [x, y]),
-      'Catch the heart', 'the finger lands on the layer\'s button');
-  await page.touchscreen.tap(x, y);
-  await waitUntil('the catch', async () => await text(page, 'heartNumTxt') !== '0');
+  // The first heart may have come while the story was open and fade before the finger lands
+  // on a slow machine: then the next one.
+  for (let tries = 1; ; tries++) {
+    await waitUntil('a heart', () => offered(page, 'Catch the heart'));
+    const box = await control(page, 'Catch the heart').first().boundingBox({timeout: 1000}).catch(() => null);
+    const [x, y] = box ? [box.x + box.width / 2, box.y + box.height / 2] : [0, 0];
+    const under = box && await page.evaluate(([x, y]) => document.elementFromPoint(x, y)?.textContent, [x, y]);
+    if (under === 'Catch the heart') {
+      await page.touchscreen.tap(x, y);
+      const caught = await waitUntil('the catch', async () => await text(page, 'heartNumTxt') !== '0', 3000)
+          .catch(() => false);
+      if (caught) break;
+    }
+    // Missed only because that heart is gone: none offered there now.
+    const now = await control(page, 'Catch the heart').first().boundingBox({timeout: 1000}).catch(() => null);
+    assert.ok(!box || !now || now.x !== box.x || now.y !== box.y, 'the finger lands on the layer\'s button');
+    assert.ok(tries < 4, 'one of three hearts is caught');
+  }
   await sleep(300);
   assert.equal(await text(page, 'heartNumTxt'), '10', 'one tap catches once');
 });
@@ -143,8 +154,11 @@ test('the keyboard alone plays a fresh game to level 2, catching hearts', {timeo
     for (const name of ['Catch the heart', 'Pet the dog, 1 heart']) {
       if (!await offered(page, name) || !await tabTo(page, name)) continue;
       const before = Number(await text(page, 'heartNumTxt'));
-      await page.keyboard.press('Space');
-      await sleep(100);
+      // The dog stays where the focus is: a few pets a visit, so a slow machine gets there too.
+      for (let presses = name === 'Catch the heart' ? 1 : 5; presses > 0; presses--) {
+        await page.keyboard.press('Space');
+        await sleep(100);
+      }
       if (name === 'Catch the heart' && Number(await text(page, 'heartNumTxt')) === before + 10) caught++;
     }
     await sleep(100);

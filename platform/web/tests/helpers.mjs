@@ -27,7 +27,7 @@ after(async () => {
 // A browser with a profile of its own, as on a first visit: the PHONE, unless `options` say
 // otherwise (playwright's own; `args` are added to the usual command line).
 export async function browser({args = [], ...options} = {}) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'heartwood-chromium-'));
+  const profile = fs.mkdtempSync(path.join(process.env.HEARTWOOD_PROFILES ?? os.tmpdir(), 'heartwood-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath,
     headless: true,
