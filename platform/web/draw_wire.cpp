@@ -19,8 +19,8 @@ float lookCode(DrawItem::Look look) {
 }
 
 // Places and sizes go on a grid of 1/1024 canvas unit (a few thousandths of a screen pixel),
-// colours on one of 2^-20: a drift smaller than that is no change to the page, so it draws
-// nothing again for it.
+// colours on one of 2^-20: numbers that close come out the same, so a drift no screen could
+// show mostly asks the page for no repaint.
 float onGrid(float v) {
   return std::nearbyint(v * 1024.f) / 1024.f;
 }

@@ -1,6 +1,7 @@
-// What crosses from the game to the page's script each frame, as one compact string that the
-// script splits: records end with RS (0x1e), fields within a record end with US (0x1f). Both
-// are control characters the game's words never use.
+// What crosses from the game to the page's script as text (the draw list goes as numbers:
+// draw_wire.h), each reply one compact string that the script splits: records end with RS
+// (0x1e), fields within a record end with US (0x1f). Both are control characters the game's
+// words never use.
 
 #pragma once
 
