@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/engine.h"
+#include "game/effects/EfRotate.h"
 
 namespace {
 
@@ -98,6 +99,65 @@ void LeavingInOneFrame(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(LeavingInOneFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LeavingInOneFrame)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+// The game's own level-up light burst (a picture turning and growing each frame while its
+// routine fades it out, then destroys its own object), cloned N times from one template in one
+// frame, so that all N fade out together and leave in the frame that is timed. Unlike the
+// hearts above, they go from inside their routines, in the routine step. Their picture starts
+// nearly faded, so that they go within a few frames.
+struct LightField {
+  static constexpr double kFrame = 1.0 / 60;
+  hw::MemoryPreferenceStore store;
+  hw::Engine engine{store};
+  int framesToGo = 0;  // frames run after the cloning, the last one seeing them go
+  explicit LightField(int n) {
+    engine.registerScene(0, [n](hw::Scene& s) {
+      hw::SceneObject& light = s.addTemplate("efRotateLight");
+      light.size = {420, 420};
+      light.addImage().sprite = "light_burst";
+      light.image()->setColor({1, 1, 1, 0.05f});
+      light.addBehaviour<game::EfRotate>();
+      hw::SceneObject& layer = s.add("lights", {640, 380, 0});
+      for (int i = 0; i < n; ++i) {
+        hw::SceneObject& clone = s.engine().instantiate(light, {}, hw::Quat::identity());
+        clone.setParent(&layer);
+      }
+    });
+    engine.loadScene(0);
+  }
+  size_t lights() const { return engine.scene()->root().children().front()->children().size(); }
+};
+
+void LightsLeavingInOneFrame(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  int frames = 0;  // how many frames the bursts take, counted once
+  for (LightField field(n); field.lights() > 0; ++frames) field.engine.runFrame(LightField::kFrame);
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      LightField field(n);
+      for (int f = 1; f < frames; ++f) field.engine.runFrame(LightField::kFrame);
+      if (field.lights() != static_cast<size_t>(n)) state.SkipWithError("lights went early");
+      state.ResumeTiming();
+      field.engine.runFrame(LightField::kFrame);
+      state.PauseTiming();
+      if (field.lights() != 0 || field.engine.liveRoutines() != 0)
+        state.SkipWithError("lights outlived their frame");
+    }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(LightsLeavingInOneFrame)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

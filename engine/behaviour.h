@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/pool.h"
 #include "engine/routine.h"
 
 namespace hw {
@@ -21,7 +22,8 @@ namespace hw {
 class Engine;
 class SceneObject;
 
-class Behaviour {
+// Behaviours are made on the engine's pool (engine/pool.h), whatever makes them.
+class Behaviour : public pool::Pooled {
  public:
   virtual ~Behaviour() = default;
 
@@ -59,8 +61,9 @@ class Behaviour {
   friend class Scheduler;
   SceneObject* object_ = nullptr;
   bool started_ = false;
+  bool repeats_ = false;  // has set up a repeated call
   // The scheduler's numbers for the routines this behaviour started; some may have ended.
-  mutable std::vector<uint64_t> routines_;
+  mutable std::vector<uint64_t, pool::Allocator<uint64_t>> routines_;
   mutable size_t routinesKept_ = 0;  // how many were left after the last tidy
 };
 

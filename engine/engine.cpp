@@ -10,9 +10,15 @@ namespace {
 // The main camera sits in front of the canvas looking down +z; the ray cast starts there.
 constexpr float kCameraZ = -1000;
 
+// `top` and everything under it, in hierarchy order, after what `out` holds.
+void gather(SceneObject& top, std::vector<SceneObject*>& out) {
+  out.push_back(&top);
+  for (auto& c : top.children()) gather(*c, out);
+}
+
 std::vector<SceneObject*> subtree(SceneObject& top) {
   std::vector<SceneObject*> out;
-  top.visit([&](SceneObject& o) { out.push_back(&o); });
+  gather(top, out);
   return out;
 }
 }  // namespace
@@ -20,7 +26,7 @@ std::vector<SceneObject*> subtree(SceneObject& top) {
 // --- scenes
 
 Scene::Scene(Engine& engine, int index)
-    : engine_(engine), index_(index), root_(std::make_shared<SceneObject>("")) {
+    : engine_(engine), index_(index), root_(SceneObject::make("")) {
   root_->scene_ = this;
 }
 
@@ -34,7 +40,7 @@ SceneObject& Scene::add(std::string name, Vec3 pos) {
 }
 
 SceneObject& Scene::addTemplate(std::string name) {
-  templates_.push_back(std::make_shared<SceneObject>(std::move(name)));
+  templates_.push_back(SceneObject::make(std::move(name)));
   return *templates_.back();
 }
 
@@ -225,9 +231,12 @@ void Engine::runStartSteps() {
   if (!startsPending_) return;
   startsPending_ = false;
   // A start step may activate or clone objects whose start steps then run in this same pass.
+  std::vector<SceneObject*> walk = std::move(walk_);
   for (bool again = true; again && scene_;) {
     again = false;
-    for (SceneObject* o : subtree(scene_->root())) {
+    walk.clear();
+    gather(scene_->root(), walk);
+    for (SceneObject* o : walk) {
       if (!o->activeInHierarchy() || o->destroyed()) continue;
       for (size_t i = 0; i < o->behaviours().size(); ++i) {
         Behaviour* b = o->behaviours()[i].get();
@@ -238,12 +247,17 @@ void Engine::runStartSteps() {
       }
     }
   }
+  walk_ = std::move(walk);
 }
 
 void Engine::addRepeat(Behaviour& owner, std::string name, double firstDelay, double period) {
   if (!owner.hasOperation(name))
     throw std::logic_error(std::string(owner.typeName()) + " has no operation " + name);
+  // A destroyed object's calls were taken out when it was destroyed; it is gone before the
+  // next frame, so it has none.
+  if (owner.object().destroyed()) return;
   repeats_.push_back({&owner, std::move(name), time_ + firstDelay, period, frame_});
+  owner.repeats_ = true;
 }
 
 void Engine::runRepeats() {
@@ -260,12 +274,16 @@ void Engine::runRepeats() {
 
 void Engine::runFrameSteps() {
   if (!scene_) return;
-  for (SceneObject* o : subtree(scene_->root())) {
+  std::vector<SceneObject*> walk = std::move(walk_);
+  walk.clear();
+  gather(scene_->root(), walk);
+  for (SceneObject* o : walk) {
     for (size_t i = 0; i < o->behaviours().size(); ++i) {
       Behaviour* b = o->behaviours()[i].get();
       if (b->started_ && o->activeInHierarchy() && !o->destroyed()) b->update();
     }
   }
+  walk_ = std::move(walk);
 }
 
 // --- clones and destruction
@@ -289,34 +307,41 @@ void Engine::destroy(SceneObject& object) {
   Event e{EventKind::Destroy};
   e.name = object.name();
   emit(std::move(e));
-  markDestroyed(object);
-  auto self = object.shared_from_this();
-  doomed_.push_back(self);
+  // Repeated calls of the objects destroyed before this one are gone already, so one pass
+  // over the list takes out exactly this subtree's, and only when it has any.
+  if (markDestroyed(object))
+    std::erase_if(repeats_, [](const Repeat& r) { return r.owner->object().destroyed(); });
+  doomed_.push_back(object.shared_from_this());
   if (!inFrame_) flushDestroyed();
 }
 
 // The object and everything under it, parents first; nothing here changes the hierarchy.
-void Engine::markDestroyed(SceneObject& object) {
+// True when a behaviour there has repeated calls.
+bool Engine::markDestroyed(SceneObject& object) {
   object.destroyed_ = true;
-  forget(object);
-  for (auto& c : object.children_) markDestroyed(*c);
-}
-
-void Engine::forget(SceneObject& object) {
+  bool repeats = false;
   for (auto& b : object.behaviours()) {
     scheduler_.cancel(*b);
-    repeats_.erase(std::remove_if(repeats_.begin(), repeats_.end(),
-                                  [&](const Repeat& r) { return r.owner == b.get(); }),
-                   repeats_.end());
+    repeats = repeats || b->repeats_;
   }
+  for (auto& c : object.children_) repeats = markDestroyed(*c) || repeats;
+  return repeats;
 }
 
 void Engine::flushDestroyed() {
-  auto doomed = std::move(doomed_);
-  doomed_.clear();
+  if (doomed_.empty()) return;
+  // The list keeps its room from one frame to the next: freeing a large block right after
+  // thousands of small ones makes the C library gather all of those up again.
+  std::vector<std::shared_ptr<SceneObject>> doomed = std::exchange(doomed_, std::move(spare_));
   SceneObject::detachAll(doomed);
-  for (auto& o : doomed) o->setScene(nullptr);
-  // The last strong references go here; weak references to these objects now expire.
+  // One object at a time, while it is at hand: out of the scene, then its last strong
+  // reference goes and weak references to it expire.
+  for (auto& o : doomed) {
+    o->setScene(nullptr);
+    o.reset();
+  }
+  doomed.clear();
+  spare_ = std::move(doomed);
 }
 
 // --- input queries

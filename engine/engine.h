@@ -230,8 +230,7 @@ class Engine {
   void flushDestroyed();
   void reportLateSaves();
   void replaceScene(int index);
-  void forget(SceneObject& object);
-  void markDestroyed(SceneObject& object);
+  bool markDestroyed(SceneObject& object);
 
   PreferenceStore& prefs_;
   AdvertService* advert_ = nullptr;
@@ -243,6 +242,8 @@ class Engine {
   Scheduler scheduler_;
   std::vector<Repeat> repeats_;
   std::vector<std::shared_ptr<SceneObject>> doomed_;
+  std::vector<std::shared_ptr<SceneObject>> spare_;  // doomed_'s room, kept while it is flushed
+  std::vector<SceneObject*> walk_;  // the hierarchy in order, for the start and frame passes
   std::vector<std::pair<PointerAction, Vec2>> pointerEvents_;
   std::vector<std::weak_ptr<SceneObject>> queuedClicks_;
   std::weak_ptr<SceneObject> pressed_;

@@ -54,7 +54,7 @@ void Scheduler::start(Behaviour& owner, Routine routine) {
   slots_.push_back({h, &owner, serial});
   // Each behaviour keeps its routines' numbers, so ending one object's routines does not look
   // through everyone's; the ended ones are let go of now and then.
-  std::vector<uint64_t>& mine = owner.routines_;
+  auto& mine = owner.routines_;
   if (mine.size() >= owner.routinesKept_ * 2 + 8) {
     std::erase_if(mine, [&](uint64_t n) {
       const Slot* s = find(n);
@@ -68,7 +68,9 @@ void Scheduler::start(Behaviour& owner, Routine routine) {
   h.resume();
   --running_;
   // The first step may have started further routines, so the slot is found again by index.
-  if (slots_[index].handle.done()) end(slots_[index]);
+  // A routine started for an object already destroyed gets its first step and no more: the
+  // object's routines were ended when it was destroyed, and it is gone by the next frame.
+  if (slots_[index].handle.done() || owner.object_->destroyed()) end(slots_[index]);
   if (running_ == 0) sweep();
 }
 

@@ -60,6 +60,10 @@ void BoxCollider::setEnabled(bool on) {
 // --- scene objects
 
 SceneObject::SceneObject(std::string name) : name_(std::move(name)) {}
+
+std::shared_ptr<SceneObject> SceneObject::make(std::string name) {
+  return std::allocate_shared<SceneObject>(pool::Allocator<SceneObject>(), std::move(name));
+}
 SceneObject::~SceneObject() = default;
 
 void SceneObject::report(EventKind kind, bool flag, std::string text) const {
@@ -105,7 +109,7 @@ SceneObject* SceneObject::child(std::string_view name) const {
 }
 
 SceneObject& SceneObject::addChild(std::string name, Vec3 pos) {
-  auto c = std::make_shared<SceneObject>(std::move(name));
+  auto c = make(std::move(name));
   c->localPos_ = pos;
   adopt(c, children_.size());
   return *c;
@@ -143,13 +147,15 @@ void SceneObject::detachAll(const std::vector<std::shared_ptr<SceneObject>>& obj
       parents.push_back(p);
     }
   }
+  // Each child is looked at exactly once, so a leaving one is let go of right there.
   for (SceneObject* p : parents) {
-    std::erase_if(p->children_, [](const auto& c) { return c->leaving_; });
+    std::erase_if(p->children_, [](const auto& c) {
+      if (!c->leaving_) return false;
+      c->leaving_ = false;
+      c->parent_ = nullptr;
+      return true;
+    });
     p->pruning_ = false;
-  }
-  for (const auto& o : objects) {
-    o->leaving_ = false;
-    o->parent_ = nullptr;
   }
 }
 
@@ -273,7 +279,7 @@ void SceneObject::attach(std::unique_ptr<Behaviour> b) {
 }
 
 std::shared_ptr<SceneObject> SceneObject::cloneTree() const {
-  auto c = std::make_shared<SceneObject>(name_);
+  auto c = make(name_);
   c->active_ = active_;
   c->body_ = body_;
   c->localPos_ = localPos_;

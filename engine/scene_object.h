@@ -10,6 +10,7 @@
 
 #include "engine/events.h"
 #include "engine/math.h"
+#include "engine/pool.h"
 #include "engine/view.h"
 
 namespace hw {
@@ -19,7 +20,7 @@ class Scene;
 class SceneObject;
 
 // Widgets live on a scene object; every write goes through a setter so the engine can report it.
-class Image {
+class Image : public pool::Pooled {
  public:
   const Color& color() const { return color_; }
   void setColor(Color c);
@@ -35,7 +36,7 @@ class Image {
   bool enabled_ = true;
 };
 
-class TextLabel {
+class TextLabel : public pool::Pooled {
  public:
   const std::string& text() const { return text_; }
   void setText(std::string text);
@@ -63,7 +64,7 @@ struct ButtonAction {
   std::string operation;
 };
 
-class Button {
+class Button : public pool::Pooled {
  public:
   bool enabled() const { return enabled_; }
   void setEnabled(bool on);
@@ -79,7 +80,7 @@ class Button {
   bool enabled_ = true;
 };
 
-class SoundSource {
+class SoundSource : public pool::Pooled {
  public:
   void play() const;
   std::string clip;  // which prepared sound the front end plays
@@ -90,7 +91,7 @@ class SoundSource {
 };
 
 // An axis-aligned box centred on the object, `size` scaled by the object's world scale.
-class BoxCollider {
+class BoxCollider : public pool::Pooled {
  public:
   bool enabled() const { return enabled_; }
   void setEnabled(bool on);
@@ -119,8 +120,15 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   // that become inactive lose their behaviours' routines.
   void setActive(bool on);
 
+  using Children =
+      std::vector<std::shared_ptr<SceneObject>, pool::Allocator<std::shared_ptr<SceneObject>>>;
+  using Behaviours =
+      std::vector<std::unique_ptr<Behaviour>, pool::Allocator<std::unique_ptr<Behaviour>>>;
+  // A new object outside any scene, made on the engine's pool (engine/pool.h).
+  static std::shared_ptr<SceneObject> make(std::string name);
+
   SceneObject* parent() const { return parent_; }
-  const std::vector<std::shared_ptr<SceneObject>>& children() const { return children_; }
+  const Children& children() const { return children_; }
   SceneObject* child(std::string_view name) const;  // direct child by name
   // Creates a child at the end of the sibling list, at local position `pos`.
   SceneObject& addChild(std::string name, Vec3 pos = {});
@@ -169,7 +177,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     attach(std::move(b));
     return ref;
   }
-  const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
+  const Behaviours& behaviours() const { return behaviours_; }
   template <class T>
   T* find() const {
     for (auto& b : behaviours_)
@@ -212,7 +220,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   bool pruning_ = false;  // ...and this one has children leaving
   SceneObject* parent_ = nullptr;
   Scene* scene_ = nullptr;
-  std::vector<std::shared_ptr<SceneObject>> children_;
+  Children children_;
   Vec3 localPos_;
   Quat localRot_;
   Vec3 localScale_{1, 1, 1};
@@ -221,7 +229,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   std::unique_ptr<Button> button_;
   std::unique_ptr<SoundSource> sound_;
   std::unique_ptr<BoxCollider> collider_;
-  std::vector<std::unique_ptr<Behaviour>> behaviours_;
+  Behaviours behaviours_;
 
   friend class Image;
   friend class TextLabel;

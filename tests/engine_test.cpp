@@ -612,3 +612,118 @@ TEST_F(EngineTest, ManyLeavingInOneFrameKeepTheOrderOfWhatStays) {
   EXPECT_EQ(engine.scene()->count("twin"),
             static_cast<int>(std::count(stays.begin(), stays.end(), "twin")));
 }
+
+// After `frames` frames, notes that it leaves, destroys `victim` if it has one, then its own
+// object.
+struct Leaver : hw::BehaviourOf<Leaver> {
+  static constexpr std::string_view kTypeName = "Leaver";
+  SceneObject* victim = nullptr;
+  Routine leave(int frames) {
+    for (int i = 0; i < frames; ++i) co_await hw::nextFrame();
+    journal.push_back(object().name() + ".leaves@" + std::to_string(engine().frameCount()));
+    if (victim) engine().destroy(*victim);
+    engine().destroy(object());
+    co_await hw::nextFrame();
+    journal.push_back(object().name() + ".after");  // never reached: the object is gone
+  }
+};
+
+TEST_F(EngineTest, RoutinesThatDestroyObjectsInTheRoutineStepEndTheirsAndKeepTheOthersInOrder) {
+  load([](Scene& s) {
+    SceneObject& layer = s.add("layer");
+    for (int i = 0; i < 8; ++i) {
+      SceneObject& o = layer.addChild("o" + std::to_string(i));
+      o.addBehaviour<Leaver>();
+      o.addChild("under" + std::to_string(i)).addBehaviour<Probe>();
+    }
+  });
+  frames(1);
+  SceneObject& layer = *engine.scene()->find("layer");
+  std::vector<SceneObject*> all;
+  for (auto& c : layer.children()) all.push_back(c.get());
+  // o1 also destroys o6, before o6's routines are due in the same step; o4 waits a frame more.
+  all[1]->find<Leaver>()->victim = all[6];
+  for (size_t i = 0; i < all.size(); ++i) {
+    auto* l = all[i]->find<Leaver>();
+    l->startRoutine(l->leave(i == 4 ? 2 : 1));
+    Probe& under = *all[i]->children()[0]->find<Probe>();
+    under.startRoutine(under.everyFrame(10));
+  }
+  std::weak_ptr<SceneObject> six = all[6]->weak();
+  auto routineLines = [] {
+    std::vector<std::string> out;
+    for (auto& l : journal)
+      if (l.find(".frame") == std::string::npos) out.push_back(l);
+    journal.clear();
+    return out;
+  };
+  journal.clear();
+  frames(1);
+  std::vector<std::string> left;
+  for (auto& c : layer.children()) left.push_back(c->name());
+  EXPECT_EQ(left, (std::vector<std::string>{"o4"}));
+  EXPECT_TRUE(six.expired());
+  // Each object's child ticks right after its leaver's turn, in the order they started; a
+  // destroyed object's routines stop at once, those due later in the same step included.
+  EXPECT_EQ(routineLines(),
+            (std::vector<std::string>{"o0.leaves@2", "o1.leaves@2", "o2.leaves@2", "o3.leaves@2",
+                                      "under4.tick@2", "o5.leaves@2", "o7.leaves@2"}));
+  EXPECT_EQ(engine.liveRoutines(), 2u);  // o4's leaver and its child's ticks
+  frames(2);
+  EXPECT_EQ(routineLines(), (std::vector<std::string>{"o4.leaves@3"}));
+  EXPECT_TRUE(layer.children().empty());
+  EXPECT_EQ(engine.liveRoutines(), 0u);
+}
+
+TEST_F(EngineTest, DestroyingObjectsTakesOutTheirRepeatedCallsOnlyAndTheRestKeepTheirOrder) {
+  load([](Scene& s) {
+    for (const char* name : {"a", "b", "d"}) s.add(name).addBehaviour<Probe>();
+    s.find("b")->addChild("c").addBehaviour<Probe>();
+    s.find("d")->addChild("e");  // no behaviour, no repeats
+  });
+  frames(1);  // t = 0
+  for (const char* name : {"d", "c", "a", "b", "d"}) probeOn(name).repeat("Ping", 0.5, 1.0);
+  auto pings = [&] {
+    std::vector<std::string> out;
+    for (auto& l : journal)
+      if (l.find("ping") != std::string::npos) out.push_back(l);
+    journal.clear();
+    return out;
+  };
+  frames(60);  // t = 1
+  EXPECT_EQ(pings(), (std::vector<std::string>{"d.ping@31", "c.ping@31", "a.ping@31", "b.ping@31",
+                                               "d.ping@31"}));
+  engine.destroy(*engine.scene()->find("e"));
+  engine.destroy(*engine.scene()->find("b"));  // and c under it
+  frames(60);
+  EXPECT_EQ(pings(), (std::vector<std::string>{"d.ping@91", "a.ping@91", "d.ping@91"}));
+}
+
+// Destroys its own object in its first frame step, then asks for a routine and a repeated call.
+struct LastWords : hw::BehaviourOf<LastWords> {
+  static constexpr std::string_view kTypeName = "LastWords";
+  static std::span<const hw::Operation<LastWords>> operations() {
+    static const hw::Operation<LastWords> ops[] = {{"Ping", &LastWords::Ping}};
+    return ops;
+  }
+  void update() override {
+    engine().destroy(object());
+    startRoutine(talk());
+    repeat("Ping", 0, 0);
+  }
+  void Ping() { journal.push_back("ping"); }
+  Routine talk() {
+    for (;;) {
+      journal.push_back("talk@" + std::to_string(engine().frameCount()));
+      co_await hw::nextFrame();
+    }
+  }
+};
+
+TEST_F(EngineTest, ADestroyedObjectStartsNothingThatOutlivesIt) {
+  load([](Scene& s) { s.add("going").addBehaviour<LastWords>(); });
+  frames(3);
+  EXPECT_EQ(journal, (std::vector<std::string>{"talk@1"}));  // the first step only
+  EXPECT_EQ(engine.liveRoutines(), 0u);
+  EXPECT_EQ(engine.scene()->count("going"), 0);
+}
