@@ -171,6 +171,7 @@ Catalogue Catalogue::parse(std::string_view po, std::vector<std::string>* errors
     }
   }
   finish();
+  c.pluralForms_ = c.header("Plural-Forms");
   return c;
 }
 
@@ -187,7 +188,7 @@ std::string_view Catalogue::findPlural(std::string_view context, std::string_vie
   const std::string_view english = n == 1 ? one : many;
   if (it == index_.end()) return english;
   const Entry& e = entries_[it->second];
-  const int form = pluralForm(header("Plural-Forms"), n);
+  const int form = pluralForm(pluralForms_, n);
   if (form < 0 || static_cast<size_t>(form) >= e.forms.size() || e.forms[form].empty())
     return english;
   return e.forms[static_cast<size_t>(form)];

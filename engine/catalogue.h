@@ -48,6 +48,7 @@ class Catalogue {
  private:
   std::vector<Entry> entries_;
   std::string header_;
+  std::string pluralForms_;                           // the header's Plural-Forms, found once
   std::map<std::string, size_t, std::less<>> index_;  // context \x04 id -> entry
 };
 

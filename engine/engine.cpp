@@ -353,12 +353,6 @@ bool buttonUnder(const Engine& e, SceneObject& o, Vec2 p) {
   return e.drawnBox(o).contains(p);
 }
 
-bool colliderUnder(const Engine& e, SceneObject& o, Vec2 p) {
-  BoxCollider* c = o.collider();
-  if (!c || !c->enabled()) return false;
-  return e.drawnBox(o, {c->size.x, c->size.y}).contains(p);
-}
-
 }  // namespace
 
 Box Engine::drawnBox(const SceneObject& o) const {
@@ -373,21 +367,11 @@ Box Engine::drawnBox(const SceneObject& o, Vec2 size) const {
 }
 
 SceneObject* Engine::tapTargetAt(Vec2 p) const {
-  if (!scene_) return nullptr;
-  SceneObject* top = nullptr;
-  // Later in hierarchy order draws on top, so the last hit wins.
-  scene_->root().visit([&](SceneObject& o) {
-    if (o.destroyed() || !o.activeInHierarchy()) return;
-    if (buttonUnder(*this, o, p) || colliderUnder(*this, o, p)) top = &o;
-  });
-  return top;
+  return TapTargets(*this).at(p);
 }
 
 bool Engine::isLiveControl(const SceneObject& o) const {
-  if (o.destroyed() || !o.activeInHierarchy() || !o.button() || !o.button()->enabled() ||
-      o.button()->actions().empty())
-    return false;
-  return tapTargetAt(drawnBox(o).centre()) == &o;
+  return TapTargets(*this).isLiveControl(o);
 }
 
 bool Engine::buttonIn(Box box) const {
@@ -409,25 +393,56 @@ SceneObject* Engine::buttonAt(Vec2 p) const {
 }
 
 std::optional<RayHit> Engine::raycast(Vec2 p) const {
-  if (!scene_) return std::nullopt;
-  std::optional<RayHit> best;
-  scene_->root().visit([&](SceneObject& o) {
+  return TapTargets(*this).raycast(p);
+}
+
+TapTargets::TapTargets(const Engine& engine) : engine_(engine) {
+  const Scene* scene = engine.scene();
+  if (!scene) return;
+  scene->root().visit([&](SceneObject& o) {
     if (o.destroyed() || !o.activeInHierarchy()) return;
-    // A button drawn over the colliders found so far covers them from the ray.
-    if (buttonUnder(*this, o, p) && !colliderUnder(*this, o, p)) {
-      best.reset();
-      return;
-    }
+    const bool button = o.button() && o.button()->enabled();
     BoxCollider* c = o.collider();
-    if (!c || !c->enabled()) return;
-    if (!colliderUnder(*this, o, p)) return;
+    const bool collider = c && c->enabled();
+    if (!button && !collider) return;
+    targets_.push_back({&o, button, collider, button ? engine.drawnBox(o) : Box{},
+                        collider ? engine.drawnBox(o, {c->size.x, c->size.y}) : Box{}});
+  });
+}
+
+SceneObject* TapTargets::at(Vec2 p) const {
+  // Later in hierarchy order draws on top, so the last hit wins.
+  for (auto t = targets_.rbegin(); t != targets_.rend(); ++t)
+    if ((t->button && t->buttonBox.contains(p)) || (t->collider && t->colliderBox.contains(p)))
+      return t->object;
+  return nullptr;
+}
+
+bool TapTargets::isLiveControl(const SceneObject& o) const {
+  if (o.destroyed() || !o.activeInHierarchy() || !o.button() || !o.button()->enabled() ||
+      o.button()->actions().empty())
+    return false;
+  return at(engine_.drawnBox(o).centre()) == &o;
+}
+
+std::optional<RayHit> TapTargets::raycast(Vec2 p) const {
+  std::optional<RayHit> best;
+  for (const Target& t : targets_) {
+    const bool underCollider = t.collider && t.colliderBox.contains(p);
+    // A button drawn over the colliders found so far covers them from the ray.
+    if (t.button && t.buttonBox.contains(p) && !underCollider) {
+      best.reset();
+      continue;
+    }
+    if (!underCollider) continue;
+    SceneObject& o = *t.object;
     Vec3 centre = o.worldPosition();
-    Vec3 half = mul(c->size, o.worldScale());
+    Vec3 half = mul(o.collider()->size, o.worldScale());
     half = {std::abs(half.x) / 2, std::abs(half.y) / 2, std::abs(half.z) / 2};
     float nearFace = centre.z - half.z;
-    if (centre.z + half.z < kCameraZ) return;  // behind the camera
+    if (centre.z + half.z < kCameraZ) continue;  // behind the camera
     float distance = std::max(nearFace, kCameraZ) - kCameraZ;
-    if (best && best->distance <= distance) return;
+    if (best && best->distance <= distance) continue;
     SceneObject* reported = &o;
     for (SceneObject* b = &o; b; b = b->parent())
       if (b->isBody()) {
@@ -435,7 +450,7 @@ std::optional<RayHit> Engine::raycast(Vec2 p) const {
         break;
       }
     best = RayHit{&o, reported, distance};
-  });
+  }
   return best;
 }
 

@@ -259,4 +259,25 @@ class Engine {
   Vec2 pointerPos_;
 };
 
+// What takes taps and rays at one moment, found in one walk of the scene: the engine's hit
+// tests above, for asking many of them about the same frame (the accessible view asks one for
+// each control and each heart). It holds pointers into the scene: use it before anything
+// changes there.
+class TapTargets {
+ public:
+  explicit TapTargets(const Engine& engine);
+  SceneObject* at(Vec2 point) const;                    // Engine::tapTargetAt
+  bool isLiveControl(const SceneObject& object) const;  // Engine::isLiveControl
+  std::optional<RayHit> raycast(Vec2 point) const;      // Engine::raycast
+
+ private:
+  struct Target {
+    SceneObject* object;
+    bool button, collider;  // enabled ones
+    Box buttonBox, colliderBox;
+  };
+  const Engine& engine_;
+  std::vector<Target> targets_;  // every live object with either, in hierarchy order
+};
+
 }  // namespace hw

@@ -114,9 +114,9 @@ bool isUnder(const hw::SceneObject& o, const hw::SceneObject* top) {
 }
 
 // A heart a press at its middle would catch now.
-bool catchableHeart(const hw::Engine& engine, hw::SceneObject& o) {
+bool catchableHeart(const hw::Engine& engine, const hw::TapTargets& targets, hw::SceneObject& o) {
   if (!live(o) || !o.collider() || !o.collider()->enabled()) return false;
-  const auto hit = engine.raycast(middle(engine, o));
+  const auto hit = targets.raycast(middle(engine, o));
   return hit && hit->collider == &o && hit->reported->name() == "heart";
 }
 
@@ -187,7 +187,7 @@ bool View::operator==(const View& other) const {
   for (size_t i = 0; i < controls.size(); ++i) {
     const Control &a = controls[i], &b = other.controls[i];
     if (a.id != b.id || a.name != b.name || a.centre.x != b.centre.x || a.centre.y != b.centre.y ||
-        a.size.x != b.size.x || a.size.y != b.size.y)
+        a.size.x != b.size.x || a.size.y != b.size.y || a.inDialog != b.inDialog)
       return false;
   }
   return true;
@@ -215,23 +215,34 @@ View describe(const hw::Engine& engine) {
   const hw::Scene* scene = engine.scene();
   if (!scene) return view;
 
-  const hw::SceneObject* open = nullptr;
+  // The dialogs and notices, each as Scene::findActive finds it, in one walk of the scene.
+  std::vector<std::string_view> wanted;
   for (const Name& d : kNames)  // in the table's order, which is the dialogs' own
-    if (d.kind == Name::Kind::Dialog)
-      if (const hw::SceneObject* o = scene->findActive(d.object)) {
-        open = o;
-        view.dialog = words::tr(d.name);
-        view.dialogText = wordsOf(*o);
-        break;
-      }
+    if (d.kind == Name::Kind::Dialog) wanted.push_back(d.object);
+  const size_t dialogs = wanted.size();
+  wanted.insert(wanted.end(), std::begin(kNotices), std::end(kNotices));
+  std::vector<const hw::SceneObject*> found(wanted.size(), nullptr);
+  for (const auto& top : scene->root().children())
+    top->visit([&](hw::SceneObject& o) {
+      for (size_t i = 0; i < wanted.size(); ++i)
+        if (!found[i] && o.name() == wanted[i] && live(o)) found[i] = &o;
+    });
 
+  const hw::SceneObject* open = nullptr;
+  for (size_t i = 0, row = 0; i < dialogs && !open; ++row)
+    if (kNames[row].kind == Name::Kind::Dialog && (open = found[i++])) {
+      view.dialog = words::tr(kNames[row].name);
+      view.dialogText = wordsOf(*open);
+    }
+
+  const hw::TapTargets targets(engine);  // one walk for every control's hit test
   scene->root().visit([&](hw::SceneObject& o) {
     const Name* row = nullptr;
     Control c;
-    if (o.button() && engine.isLiveControl(o)) {
+    if (o.button() && targets.isLiveControl(o)) {
       row = nameOf(o.name());
       c.size = extent(o, o.size);
-    } else if (o.name() == "heart" && catchableHeart(engine, o)) {
+    } else if (o.name() == "heart" && catchableHeart(engine, targets, o)) {
       row = nameOf(o.name());
       c.kind = Control::Kind::Heart;
       c.size = extent(o, {o.collider()->size.x, o.collider()->size.y});
@@ -272,8 +283,8 @@ View describe(const hw::Engine& engine) {
     view.status = fill(words("#status"), {words::trCount("%d heart", "%d hearts", view.hearts),
                                           std::to_string(view.level)});
   }
-  for (std::string_view name : kNotices)
-    if (const hw::SceneObject* o = scene->findActive(name)) {
+  for (size_t i = dialogs; i < found.size(); ++i)
+    if (const hw::SceneObject* o = found[i]) {
       const std::string w = wordsOf(*o);
       if (w.empty()) continue;
       if (!view.notices.empty()) view.notices += '\n';
@@ -417,7 +428,7 @@ bool press(hw::Engine& engine, const Control& control, const PressSink* told) {
   auto o = control.object.lock();
   if (!o) return false;
   if (control.kind == Control::Kind::Heart) {
-    if (!catchableHeart(engine, *o)) return false;
+    if (!catchableHeart(engine, hw::TapTargets(engine), *o)) return false;
     const hw::Vec2 at = middle(engine, *o);
     for (hw::PointerAction action : {hw::PointerAction::Down, hw::PointerAction::Up}) {
       engine.pointer(action, at);

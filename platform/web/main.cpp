@@ -6,8 +6,8 @@
 //   screen   the page fills the window: hw_view tells the game the window's size and safe-area
 //            insets and hands back the view (engine/view.h): where the canvas goes, turned a
 //            quarter turn on an upright screen, and how far the heads-up moves to the edges
-//   drawing  hw_frame hands the draw list to the page (wire.h), which draws it on a 2D canvas
-//            through the view's matrix
+//   drawing  hw_frame hands the draw list to the page as numbers in memory (draw_wire.h), which
+//            it draws on a 2D canvas through the view's matrix
 //   sound    the game names each clip (Module.onSound); the page plays hw_clip's samples,
 //            made by our own code, through Web Audio once a tap allows it, and keeps its
 //            sound toggle's setting apart
@@ -25,7 +25,9 @@
 //
 //   hw_start(seed, dev)     builds the game, scene 0 first, in developer mode when dev is 1;
 //                           1 if progress is being kept
-//   hw_frame(seconds)       runs one frame and returns what to draw (see wire.h)
+//   hw_frame(seconds)       runs one frame and returns the address of what to draw (numbers
+//                           as in draw_wire.h)
+//   hw_names(from)          the draw list's names from that index on, each ended by RS
 //   hw_pointer(action,x,y)  0 down, 1 up, 2 move, at a canvas point; applied in the next frame
 //   hw_pointer_at(a, x, y)  the same at a screen point, mapped through the view
 //   hw_view(w, h, l, t, r, b, turn)  the window in CSS pixels and its insets (left, top, right,
@@ -56,7 +58,7 @@
 //                           starts the game again from the title; 1 if done, 0 for a bad code
 //                           (nothing changed)
 //   hw_access()             the accessible view after the last frame (wire.h), or "" when it is
-//                           as the last call gave it
+//                           as the last call gave it (compared before it is written out)
 //   hw_announce()           what to say since the last call, lines ended by RS, or ""
 //   hw_press(id)            presses an offered control, as a tap on it would; 1 if it was
 //   hw_focus(id)            the page's focus is on that control now
@@ -88,6 +90,7 @@
 #include "game/services/save_code.h"
 #include "game/session.h"
 #include "platform/common/synth.h"
+#include "platform/web/draw_wire.h"
 #include "platform/web/local_store.h"
 #include "platform/web/page_record.h"
 #include "platform/web/wire.h"
@@ -191,7 +194,9 @@ struct Game {
   game::access::Focus focus;
   game::access::Announcer announcer;
   std::vector<std::string> toSay;
-  std::string shownView;  // as the page last got it
+  game::access::View shownView;  // as the page last got it, with its focus
+  uint64_t shownFocus = 0;
+  bool shown = false;
 
   Game(hw::PreferenceStore& store, hw::PreferenceStore& settings, uint32_t seed, bool developer,
        const hw::View& screen)
@@ -235,7 +240,8 @@ bool theDeveloper = false;
 // The page's window as last told, so a game started anew (an import) sees the same screen.
 hw::View theView;
 bool theSystemReducedMotion = false;  // the browser's, which outlasts an import
-std::string reply;  // the last string handed to the page; valid until the next call
+std::string reply;           // the last string handed to the page; valid until the next call
+hw::web::DrawWire drawWire;  // the last draw list handed to the page
 std::vector<float> clipSamples;
 
 }  // namespace
@@ -253,9 +259,11 @@ EMSCRIPTEN_KEEPALIVE int hw_start(uint32_t seed, int developer) {
   return theSaved->store.saving() ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE const char* hw_frame(double seconds) {
-  reply.clear();
-  if (!theGame) return reply.c_str();
+EMSCRIPTEN_KEEPALIVE const float* hw_frame(double seconds) {
+  if (!theGame) {
+    drawWire.pack({});
+    return drawWire.numbers().data();
+  }
   if (!(seconds >= 0)) seconds = 0;  // also a NaN
   Game& g = *theGame;
   if (g.record) g.record->frame(seconds);
@@ -268,7 +276,12 @@ EMSCRIPTEN_KEEPALIVE const char* hw_frame(double seconds) {
   game::Looks looks = game::Looks::from(theSaved->settings);
   looks.reducedMotion = looks.reducedMotion || theSystemReducedMotion;
   game::applyLooks(items, looks);
-  hw::web::encodeDrawList(items, reply);
+  drawWire.pack(items);
+  return drawWire.numbers().data();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* hw_names(int from) {
+  reply = drawWire.namesFrom(from < 0 ? 0 : static_cast<size_t>(from));
   return reply.c_str();
 }
 
@@ -415,9 +428,12 @@ EMSCRIPTEN_KEEPALIVE const char* hw_access() {
   if (!theGame) return reply.c_str();
   Game& g = *theGame;
   const game::access::Control* focused = g.focus.current(g.view);
-  std::string now;
-  hw::web::encodeView(g.view, focused ? focused->id : 0, now);
-  if (now != g.shownView) reply = g.shownView = std::move(now);
+  const uint64_t focus = focused ? focused->id : 0;
+  if (g.shown && focus == g.shownFocus && g.view == g.shownView) return reply.c_str();
+  g.shown = true;
+  g.shownFocus = focus;
+  g.shownView = g.view;
+  hw::web::encodeView(g.view, focus, reply);
   return reply.c_str();
 }
 

@@ -24,39 +24,7 @@ void field(std::string& out, std::string_view text) {
   out += kFieldEnd;
 }
 
-int lookCode(DrawItem::Look look) {
-  switch (look) {
-    case DrawItem::Look::Pressed:
-      return 1;
-    case DrawItem::Look::Disabled:
-      return 2;
-    case DrawItem::Look::Normal:
-      break;
-  }
-  return 0;
-}
-
 }  // namespace
-
-void encodeDrawList(const std::vector<DrawItem>& items, std::string& out) {
-  out.clear();
-  for (const DrawItem& d : items) {
-    const bool image = d.kind == DrawItem::Kind::Image;
-    field(out, image ? "i" : "t");
-    field(out, image ? d.sprite : d.text);
-    number(out, image ? static_cast<float>(lookCode(d.look)) : d.fontSize);
-    number(out, d.position.x);
-    number(out, d.position.y);
-    number(out, d.size.x);
-    number(out, d.size.y);
-    number(out, d.rotationDegrees);
-    number(out, d.color.r);
-    number(out, d.color.g);
-    number(out, d.color.b);
-    number(out, d.color.a);
-    out += kRecordEnd;
-  }
-}
 
 void encodeObjects(SceneObject& root, std::string_view name, std::string& out) {
   out.clear();

@@ -1,15 +1,8 @@
-// What crosses from the game to the page's script each frame, as one compact string that the
-// script splits: records end with RS (0x1e), fields within a record end with US (0x1f). Both
-// are control characters the game's words never use.
-//
-// A draw item is 12 fields:
-//   kind   "i" picture or "t" text
-//   name   the sprite, or the text itself
-//   extra  a picture's look (0 normal, 1 pressed, 2 disabled); a text's font size
-//   x y    centre, canvas units, origin bottom-left, y up
-//   w h    size, canvas units (negative: mirrored); a text wraps at w when w > 0
-//   rot    degrees, counter-clockwise
-//   r g b a  colour, 0..1
+// What crosses from the game to the page's script as text (the draw list goes as numbers:
+// draw_wire.h), each reply one compact string that the script splits: records end with RS
+// (0x1e), fields within a record end with US (0x1f). Both are control characters the game's
+// words never use.
+
 #pragma once
 
 #include <string>
@@ -30,9 +23,6 @@ namespace hw::web {
 
 inline constexpr char kRecordEnd = '\x1e';
 inline constexpr char kFieldEnd = '\x1f';
-
-// Writes `items` into `out`, replacing what it held.
-void encodeDrawList(const std::vector<DrawItem>& items, std::string& out);
 
 // Every object named `name` under `root`, in hierarchy order, as records of three fields:
 // world x, world y (canvas units) and 1 or 0 for whether it is active and still in the scene.

@@ -319,7 +319,42 @@
     return set;
   }
 
-  let unfit = [];  // texts of the last frame drawn that did not fit their boxes, for the tests
+  // The game's reply to a frame: numbers in its memory (platform/web/draw_wire.h), copied out,
+  // with names as indices into a table kept here and grown from hw_names.
+  const HEAD = 3, FIELDS = 12;
+  let names = [], namesTable = -1;
+  function readReply(address) {
+    const numbers = heap.HEAPF32, at = address >> 2;
+    const count = numbers[at], total = numbers[at + 1], table = numbers[at + 2];
+    if (table !== namesTable) {
+      names = [];
+      namesTable = table;
+    }
+    if (names.length < total) names.push(...api.names(names.length).split(RS).slice(0, -1));
+    return {numbers: numbers.slice(at, at + HEAD + count * FIELDS), table, names};
+  }
+  const sameReply = (a, b) => {
+    if (!a || !b || a.table !== b.table || a.numbers.length !== b.numbers.length) return false;
+    for (let i = 0; i < a.numbers.length; ++i) if (a.numbers[i] !== b.numbers[i]) return false;
+    return true;
+  };
+  // The reply's items: `key` tells apart what is drawn (kind and name), `same` compares all.
+  function itemsOf(reply) {
+    const n = reply.numbers, items = [];
+    for (let o = HEAD; o < n.length; o += FIELDS) {
+      const picture = n[o] === 0;
+      items.push({n, o, key: n[o] * 1e7 + n[o + 1], picture, name: reply.names[n[o + 1]], extra: n[o + 2],
+        x: n[o + 3], y: n[o + 4], w: n[o + 5], h: n[o + 6], rot: n[o + 7],
+        r: n[o + 8], g: n[o + 9], b: n[o + 10], a: n[o + 11], visible: n[o + 11] > 0, box: undefined});
+    }
+    return items;
+  }
+  function same(p, q) {
+    if (p.key !== q.key) return false;
+    for (let k = 2; k < FIELDS; ++k) if (p.n[p.o + k] !== q.n[q.o + k]) return false;
+    return true;
+  }
+
   const lum = v => (v <= 0.04045 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4));
   const luminance = (r, g, b) => 0.2126 * lum(r) + 0.7152 * lum(g) + 0.0722 * lum(b);
 
@@ -334,11 +369,11 @@
     });
   }
 
-  // Draws one item of the game's reply, its fields split: canvas units through the view.
+  // Draws one item of the game's reply (see itemsOf): canvas units through the view.
   // `words`, when given, gathers what the test query measures of each text drawn.
-  function drawItem(f, words) {
+  function drawItem(item, words) {
     const m = view.m;
-    const [x, y, w, h, rot, r, g, b, a] = f.slice(3, 12).map(Number);
+    const {x, y, w, h, rot, r, g, b, a} = item;
     if (!(a > 0)) return;
     // Canvas units through the view, origin at the item's centre, y down.
     ctx.setTransform(m[0] * dpr, m[1] * dpr, m[2] * dpr, m[3] * dpr, m[4] * dpr - shift[0], m[5] * dpr - shift[1]);
@@ -346,17 +381,17 @@
     ctx.scale(1, -1);
     if (rot) ctx.rotate(-rot * Math.PI / 180);
     ctx.globalAlpha = Math.min(1, a);
-    if (f[0] === 'i') {
-      let image = picture(f[1], Number(f[2]));
+    if (item.picture) {
+      let image = picture(item.name, item.extra);
       if (!image || !w || !h) return;
-      if (r !== 1 || g !== 1 || b !== 1) image = tint(f[1], image, r, g, b);
-      else image = raster(f[1] + US + f[2], image, Math.abs(w) * view.scale * dpr, Math.abs(h) * view.scale * dpr);
+      if (r !== 1 || g !== 1 || b !== 1) image = tint(item.name, image, r, g, b);
+      else image = raster(item.name + US + item.extra, image, Math.abs(w) * view.scale * dpr, Math.abs(h) * view.scale * dpr);
       ctx.scale(Math.sign(w), Math.sign(h));  // a negative size mirrors
       ctx.drawImage(image, -Math.abs(w) / 2, -Math.abs(h) / 2, Math.abs(w), Math.abs(h));
     } else {
-      const size = Number(f[2]);
-      if (!f[1] || !(size > 0)) return;
-      const set = setText(f[1], size, Math.abs(w), Math.abs(h));
+      const size = item.extra;
+      if (!item.name || !(size > 0)) return;
+      const set = setText(item.name, size, Math.abs(w), Math.abs(h));
       ctx.font = font(set.size);
       ctx.fillStyle = rgb(r, g, b);
       const all = set.lines;
@@ -368,7 +403,7 @@
         // What lies behind the words: a few points round their box, read before they are drawn.
         const around = [];
         for (const u of [-0.5, 0, 0.5]) for (const v of [-0.5, 0.5]) around.push([x + u * width, y + v * height]);
-        words.push({text: f[1], x, y, width, height, px: set.size * view.scale, fill: rgb(r, g, b), alpha: a,
+        words.push({text: item.name, x, y, width, height, px: set.size * view.scale, fill: rgb(r, g, b), alpha: a,
                     outline: outlined ? OUTLINE : null, behind: outlined ? [] : pixelsAt(around)});
       }
       if (outlined) {
@@ -396,23 +431,21 @@
     let lastReply = null;
     let whole = true;        // the next frame draws everything
     let still = null;        // the composed layer, and what it holds
-    let stillRecords = [];
+    let stillItems = [];
     const figures = {drawn: 0, skipped: 0, pixels: 0, layers: 0};
-    const boxes = new Map();  // record -> its box on the canvas, for the view `boxView`
-    let boxView = '';
 
     // The item's box in canvas pixels (through the view, a quarter turn included), with
     // `unfit` set on a text that does not fit its own box.
-    function boxOf(f) {
-      const [x, y, w, h, rot] = f.slice(3, 8).map(Number);
+    function boxOf(item) {
+      const {x, y, w, h, rot} = item;
       let bw, bh, unfitting = false;
-      if (f[0] === 'i') {
+      if (item.picture) {
         bw = Math.abs(w) / 2;
         bh = Math.abs(h) / 2;
       } else {
-        const size = Number(f[2]);
-        if (!f[1] || !(size > 0)) return null;
-        const set = setText(f[1], size, Math.abs(w), Math.abs(h));
+        const size = item.extra;
+        if (!item.name || !(size > 0)) return null;
+        const set = setText(item.name, size, Math.abs(w), Math.abs(h));
         unfitting = !set.fits;
         // Glyphs reach past their advance a little, and an outline past them.
         const reach = set.size * (0.3 + OUTLINE_SHARE) + 1 / view.scale;
@@ -440,10 +473,12 @@
       return r[0] < r[2] && r[1] < r[3] ? r : null;
     };
     const area = r => r ? (r[2] - r[0]) * (r[3] - r[1]) : 0;
+    const boxFor = item => item.box === undefined ? (item.box = boxOf(item)) : item.box;
+    // Where `after` differs from `before`; an item the same in both keeps its box.
     function changedPlaces(before, after, screen) {
       const places = [];
       const mark = item => {
-        if (!item.visible || !item.box) return;
+        if (!item.visible || !boxFor(item)) return;
         let r = meet(item.box, screen);
         if (!r) return;
         for (let joined = true; joined;) {
@@ -461,7 +496,9 @@
       let i = 0, j = 0;
       while (i < before.length && j < after.length) {
         if (before[i].key === after[j].key) {
-          if (before[i].record !== after[j].record) {
+          if (same(before[i], after[j])) {
+            if (after[j].box === undefined) after[j].box = before[i].box;
+          } else {
             mark(before[i]);
             mark(after[j]);
           }
@@ -513,9 +550,9 @@
       clearTo(layer, [0, 0, still.width, still.height]);
       layer.textAlign = 'center';
       layer.textBaseline = 'middle';
-      for (let i = 0; i < count; ++i) drawItem(items[i].fields, null);
+      for (let i = 0; i < count; ++i) drawItem(items[i], null);
       ctx = own;
-      stillRecords = items.slice(0, count).map(item => item.record);
+      stillItems = items.slice(0, count);
       figures.layers++;
       figures.pixels += still.width * still.height;
     }
@@ -547,12 +584,31 @@
         if (!item.visible || !item.box) continue;
         const touched = area(meet(item.box, r));
         if (!touched) continue;
-        drawItem(item.fields, words);
+        drawItem(item, words);
         if (counted) figures.pixels += touched;
       }
       ctx.restore();
       ctx = own;
       shift = [0, 0];
+    }
+
+    // Places the tiles show afresh that the kept canvas has not been painted with yet. Nothing
+    // shows the kept canvas: it is painted when something reads it (a tile turning to a
+    // bitmap, a copy, the tests), and every few frames, with the items of the last frame,
+    // which is what all of those places hold now.
+    let owed = [];
+    const inside = (a, b) => b[0] <= a[0] && b[1] <= a[1] && a[2] <= b[2] && a[3] <= b[3];
+    function owe(r) {
+      if (owed.some(p => inside(r, p))) return;
+      owed = owed.filter(p => !inside(p, r));
+      owed.push(r);
+    }
+    function flush(words = null) {
+      if (!owed.length || !last) return;
+      const lead = still && stillItems.length <= last.length && stillItems.every((item, i) => same(last[i], item))
+        ? stillItems.length : 0;
+      for (const r of owed) paint(ctx, r, 0, 0, lead, last, words);
+      owed = [];
     }
 
     function draw(reply) {
@@ -563,29 +619,16 @@
       // A measurement for the test query reads every text as it is drawn: draw all of it.
       const words = measuring ? [] : null;
       if (words) whole = true;
-      if (!whole && reply === lastReply) {
+      if (!whole && sameReply(reply, lastReply)) {
         figures.skipped++;
         return null;
       }
+      // A new table of names gives the same names other indices: draw all of it.
+      if (lastReply && reply.table !== lastReply.table) whole = true;
       const screen = [0, 0, canvas.width, canvas.height];
-      const viewKey = dpr + ' ' + view.m.join(' ');
-      if (viewKey !== boxView || boxes.size > 2000) {
-        boxes.clear();
-        boxView = viewKey;
-      }
-      const items = [];
-      for (const record of reply.split(RS)) {
-        if (!record) continue;
-        const fields = record.split(US);
-        let box = boxes.get(record);
-        if (box === undefined) {
-          box = boxOf(fields);
-          boxes.set(record, box);
-        }
-        items.push({record, fields, key: fields[0] + US + fields[1], visible: Number(fields[11]) > 0, box});
-      }
-      unfit = items.filter(item => item.visible && item.box && item.box.unfit).map(item => item.fields[1]);
+      const items = itemsOf(reply);
       const places = whole || !last ? [screen] : changedPlaces(last, items, screen);
+      for (const item of items) boxFor(item);
       lastReply = reply;
       if (!places.length) {
         last = items;
@@ -595,33 +638,34 @@
       // The layer serves while it is still the bottom of the list; a longer still run is
       // composed afresh.
       let lead = 0;
-      if (!whole && still && stillRecords.length <= items.length &&
-          stillRecords.every((record, i) => items[i].record === record))
-        lead = stillRecords.length;
+      if (!whole && still && stillItems.length <= items.length &&
+          stillItems.every((item, i) => same(items[i], item)))
+        lead = stillItems.length;
       if (!whole) {
         const least = canvas.width * canvas.height / STILL_SHARE;
         let run = 0;
-        while (run < items.length && run < last.length && items[run].fields[0] === 'i' &&
-               items[run].record === last[run].record && area(items[run].box && meet(items[run].box, screen)) >= least)
+        while (run < items.length && run < last.length && items[run].picture &&
+               same(items[run], last[run]) && area(items[run].box && meet(items[run].box, screen)) >= least)
           ++run;
         if (run > lead) {
           composeLayer(items, run);
           lead = run;
         }
       } else {
-        stillRecords = [];
+        stillItems = [];
       }
       // Places never overlap (overlapping ones were joined), so each is repainted whole on its
-      // own, under a plain rectangle clip: on the kept canvas, and on the screen's tiles.
-      for (const r of places) {
-        paint(ctx, r, 0, 0, lead, items, words);
-        tiles.show(r, (t, part) => paint(t.ctx, part, t.x0, t.y0, lead, items, null));
-      }
+      // own, under a plain rectangle clip: on the screen's tiles now, and on the kept canvas
+      // when it is next read (flush).
+      last = items;
+      if (whole) owed = [];
+      for (const r of places) owe(r);
+      if (words || places.some(tiles.copies)) flush(words);
+      for (const r of places) tiles.show(r, (t, part) => paint(t.ctx, part, t.x0, t.y0, lead, items, null));
       if (words) {
         measuring(words);
         measuring = null;
       }
-      last = items;
       whole = false;
       figures.drawn++;
       return places;
@@ -630,11 +674,15 @@
     return {
       draw,
       figures: () => ({...figures}),
-      composed: () => stillRecords.length,
+      flush: () => flush(),
+      composed: () => stillItems.length,
+      // Texts of the last frame drawn that did not fit their boxes.
+      unfit: () => (last || []).filter(item => item.visible && item.box && item.box.unfit).map(item => item.name),
       // For the tests: the largest difference of any channel between the kept canvas and the
       // last reply drawn whole on a canvas of its own.
       differenceFromWhole() {
         if (lastReply === null) return -1;
+        flush();
         const copy = document.createElement('canvas');
         copy.width = canvas.width;
         copy.height = canvas.height;
@@ -644,7 +692,7 @@
         ctx.textAlign = 'center';
         ctx.textBaseline = 'middle';
         ctx.lineJoin = 'round';
-        for (const record of lastReply.split(RS)) if (record) drawItem(record.split(US), null);
+        for (const item of itemsOf(lastReply)) drawItem(item, null);
         const a = ctx.getImageData(0, 0, copy.width, copy.height).data;
         ctx = own;
         const b = ctx.getImageData(0, 0, copy.width, copy.height).data;
@@ -667,7 +715,9 @@
   const tiles = (() => {
     const SIDE = 96;      // CSS pixels a side
     const COOL = 30;      // frames without a change before a tile is shown as a bitmap
-    const MOST_COOLED = 3;  // tiles turned to bitmaps in one frame, at most
+    // Tiles are turned to bitmaps together, every COOL_EVERY frames, at most MOST_COOLED at a
+    // time: each frame that reads the kept canvas costs the browser a copy of all of it.
+    const COOL_EVERY = 10, MOST_COOLED = 12;
     const MOST_PAINTED = 8;  // tiles a changed place is painted on, at most; more copy it
     const holder = document.getElementById('tiles');
     let grid = [];        // {x0, y0, x1, y1} in canvas pixels, its two canvases, `hot`, `changed`
@@ -708,11 +758,14 @@
           grid.push(t);
         }
     }
-    // The tile's picture from the kept canvas, whole, as a bitmap.
+    // The tile's picture from the kept canvas, whole, on its own canvas and as a bitmap; the
+    // canvas keeps it, hidden, for when the tile changes again. (A place painted on a tile may
+    // differ from the kept canvas by a shade where an edge is smoothed: the copy clears that.)
     function cool(t) {
       const w = t.x1 - t.x0, h = t.y1 - t.y0;
+      t.ctx.drawImage(canvas, t.x0, t.y0, w, h, 0, 0, w, h);
       const c = new OffscreenCanvas(w, h);
-      c.getContext('2d', {alpha: false}).drawImage(canvas, t.x0, t.y0, w, h, 0, 0, w, h);
+      c.getContext('2d', {alpha: false}).drawImage(t.warm, 0, 0);
       t.bitmap.transferFromImageBitmap(c.transferToImageBitmap());
       t.warm.style.display = 'none';
       t.hot = false;
@@ -720,17 +773,23 @@
     // The place `r` (canvas pixels) of the kept canvas has changed: `paint(tile, part)` paints
     // the part of it in a tile on the tile's canvas. A place over many tiles is copied from the
     // kept canvas instead (reading the kept canvas costs the browser a copy of all of it).
+    const touching = r => grid.filter(t => r[0] < t.x1 && t.x0 < r[2] && r[1] < t.y1 && t.y0 < r[3]);
+    // Whether showing the place `r` copies it from the kept canvas.
+    const copies = r => {
+      lay();
+      return touching(r).length > MOST_PAINTED;
+    };
     function show(r, paint) {
       lay();
-      const touched = grid.filter(t => r[0] < t.x1 && t.x0 < r[2] && r[1] < t.y1 && t.y0 < r[3]);
+      const touched = touching(r);
       const copy = touched.length > MOST_PAINTED;
       for (const t of touched) {
         const part = [Math.max(r[0], t.x0), Math.max(r[1], t.y0), Math.min(r[2], t.x1), Math.min(r[3], t.y1)];
-        if (!t.hot) {  // its canvas is as old as it went cold: all of it comes from the kept one
-          t.ctx.drawImage(canvas, t.x0, t.y0, t.x1 - t.x0, t.y1 - t.y0, 0, 0, t.x1 - t.x0, t.y1 - t.y0);
+        if (!t.hot) {  // its canvas still holds the picture it went cold with
           t.warm.style.display = '';
           t.hot = true;
-        } else if (copy) {
+        }
+        if (copy) {
           const [x0, y0, x1, y1] = part;
           t.ctx.drawImage(canvas, x0, y0, x1 - x0, y1 - y0, x0 - t.x0, y0 - t.y0, x1 - x0, y1 - y0);
         } else {
@@ -742,6 +801,8 @@
     // Every frame: tiles still for a while go cold, a few at a time.
     function tick() {
       ++frame;
+      if (frame % COOL_EVERY) return;
+      kept.flush();
       let cooled = 0;
       for (const t of grid)
         if (t.hot && t.bitmap && frame - t.changed >= COOL && cooled < MOST_COOLED) {
@@ -753,6 +814,7 @@
     // the kept canvas (a place painted on a tile may differ from the kept canvas by a shade
     // where an edge is smoothed).
     function differenceFromKept() {
+      kept.flush();
       let most = 0;
       for (const t of grid) {
         const w = t.x1 - t.x0, h = t.y1 - t.y0;
@@ -767,7 +829,7 @@
       }
       return most;
     }
-    return {show, tick, differenceFromKept, hot: () => grid.filter(t => t.hot).length};
+    return {show, copies, tick, differenceFromKept, hot: () => grid.filter(t => t.hot).length};
   })();
 
   function draw(reply) {
@@ -955,13 +1017,13 @@
 
   let frameRequest = 0;
   let last = null;
-  let lastDrawn = '';  // the last frame's draw list, for the test query
+  let lastDrawn = null;  // the last frame's draw list, for the test query
   let held = false;  // the page's menu is open: the game stands still
   function tick(now) {
     frameRequest = requestAnimationFrame(tick);
     const seconds = last === null ? 0 : Math.min(Math.max((now - last) / 1000, 0), LONGEST_FRAME);
     last = now;
-    const reply = api.frame(seconds);
+    const reply = readReply(api.frame(seconds));
     access.frame();
     coverPageButtons();
     keepBackEntry();
@@ -971,6 +1033,7 @@
   }
   function run() {
     if (document.hidden || held) {
+      kept.flush();
       cancelAnimationFrame(frameRequest);
       frameRequest = 0;
       last = null;
@@ -1073,10 +1136,10 @@
       },
       sounds: () => heard.slice(),
       // The pictures of that sprite in the last frame drawn, as drawn.
-      drawn: sprite => fields(lastDrawn).filter(f => f[0] === 'i' && f[1] === sprite).map(f =>
-        ({x: Number(f[3]), y: Number(f[4]), w: Number(f[5]), h: Number(f[6]), rot: Number(f[7]), a: Number(f[11])})),
+      drawn: sprite => (lastDrawn ? itemsOf(lastDrawn) : []).filter(f => f.picture && f.name === sprite).map(f =>
+        ({x: f.x, y: f.y, w: f.w, h: f.h, rot: f.rot, a: f.a})),
       language: () => language,
-      unfit: () => unfit.slice(),
+      unfit: () => kept.unfit(),
       // The game's view of the window (hw_view).
       view: () => JSON.parse(JSON.stringify(view)),
       // Where an object is drawn, in CSS pixels: {left, top, width, height}, or null.
@@ -1152,7 +1215,8 @@
     const call = (name, result, args) => heap.cwrap(name, result, args);
     api = {
       start: call('hw_start', 'number', ['number', 'number']),
-      frame: call('hw_frame', 'string', ['number']),
+      frame: call('hw_frame', 'number', ['number']),
+      names: call('hw_names', 'string', ['number']),
       pointer: call('hw_pointer', null, ['number', 'number', 'number']),
       pointerAt: call('hw_pointer_at', null, ['number', 'number', 'number']),
       view: call('hw_view', 'string', ['number', 'number', 'number', 'number', 'number', 'number', 'number']),
