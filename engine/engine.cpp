@@ -371,7 +371,7 @@ SceneObject* Engine::tapTargetAt(Vec2 p) const {
 }
 
 bool Engine::isLiveControl(const SceneObject& o) const {
-  return TapTargets(*this).isLiveControl(o);
+  return TapTargets::mayBeLive(o) && TapTargets(*this).isLiveControl(o);
 }
 
 bool Engine::buttonIn(Box box) const {
@@ -418,11 +418,13 @@ SceneObject* TapTargets::at(Vec2 p) const {
   return nullptr;
 }
 
+bool TapTargets::mayBeLive(const SceneObject& o) {
+  return !o.destroyed() && o.activeInHierarchy() && o.button() && o.button()->enabled() &&
+         !o.button()->actions().empty();
+}
+
 bool TapTargets::isLiveControl(const SceneObject& o) const {
-  if (o.destroyed() || !o.activeInHierarchy() || !o.button() || !o.button()->enabled() ||
-      o.button()->actions().empty())
-    return false;
-  return at(engine_.drawnBox(o).centre()) == &o;
+  return mayBeLive(o) && at(engine_.drawnBox(o).centre()) == &o;
 }
 
 std::optional<RayHit> TapTargets::raycast(Vec2 p) const {

@@ -269,6 +269,8 @@ class TapTargets {
   SceneObject* at(Vec2 point) const;                    // Engine::tapTargetAt
   bool isLiveControl(const SceneObject& object) const;  // Engine::isLiveControl
   std::optional<RayHit> raycast(Vec2 point) const;      // Engine::raycast
+  // The checks of a live control that need no walk: shown, enabled and bound.
+  static bool mayBeLive(const SceneObject& object);
 
  private:
   struct Target {

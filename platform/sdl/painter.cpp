@@ -56,6 +56,13 @@ SDL_Texture* uploadInto(SDL_Renderer* renderer, SDL_Texture* ahead, SDL_Surface*
       if (ahead) SDL_DestroyTexture(ahead);
       return nullptr;
     }
+    // A texture made ahead takes the pixels only in the order it was made for.
+    Uint32 format = 0;
+    if (ahead && (SDL_QueryTexture(ahead, &format, nullptr, nullptr, nullptr) != 0 ||
+                  format != surface->format->format)) {
+      SDL_DestroyTexture(ahead);
+      ahead = nullptr;
+    }
     SDL_Texture* t = ahead ? ahead
                            : SDL_CreateTexture(renderer, surface->format->format,
                                                SDL_TEXTUREACCESS_STATIC, width, height);
@@ -612,9 +619,12 @@ std::vector<Painter::Job> Painter::jobsFor(const std::vector<DrawItem>& items,
     if (!r.svg) continue;
     int needW = 0, needH = 0;
     shown(item, box, r.w, r.h, needW, needH);
-    if (auto it = pictures_.find(r.key);
-        it != pictures_.end() && it->second.readyW >= needW && it->second.readyH >= needH)
-      continue;
+    if (auto it = pictures_.find(r.key); it != pictures_.end()) {
+      if (it->second.readyW >= needW && it->second.readyH >= needH) continue;
+      // The new part replaces the kept one: it covers what that covered too.
+      needW = std::max(needW, it->second.readyW);
+      needH = std::max(needH, it->second.readyH);
+    }
     if (queued.count(r.key)) continue;
     auto [need, first] = needs.try_emplace(r.key, needW, needH);
     need->second = {std::max(need->second.first, needW), std::max(need->second.second, needH)};

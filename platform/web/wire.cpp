@@ -59,8 +59,9 @@ void encodeScreenBox(const Engine& engine, const SceneObject& o, std::string& ou
 void encodeControls(const Engine& engine, std::string& out) {
   out.clear();
   if (!engine.scene()) return;
+  const TapTargets targets(engine);
   engine.scene()->root().visit([&](SceneObject& o) {
-    if (!engine.isLiveControl(o)) return;
+    if (!targets.isLiveControl(o)) return;
     field(out, o.name());
     screenBox(engine, o, out);
     out += kRecordEnd;

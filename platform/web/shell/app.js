@@ -330,8 +330,11 @@
       names = [];
       namesTable = table;
     }
+    // Copied out before the names are asked for: making their text may grow the module's
+    // memory, which leaves `numbers` viewing nothing.
+    const reply = {numbers: numbers.slice(at, at + HEAD + count * FIELDS), table, names};
     if (names.length < total) names.push(...api.names(names.length).split(RS).slice(0, -1));
-    return {numbers: numbers.slice(at, at + HEAD + count * FIELDS), table, names};
+    return reply;
   }
   const sameReply = (a, b) => {
     if (!a || !b || a.table !== b.table || a.numbers.length !== b.numbers.length) return false;

@@ -54,14 +54,18 @@ export async function server(dir) {
       s.close(() => resolve(port));
     });
   });
-  const log = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'heartwood-serve-')), 'requests.log');
+  const log = path.join(fs.mkdtempSync(path.join(process.env.HEARTWOOD_PROFILES ?? os.tmpdir(), 'heartwood-serve-')), 'requests.log');
   fs.writeFileSync(log, '');
   const child = spawn(process.execPath, [new URL('../serve.mjs', import.meta.url).pathname,
     '--dir', dir, '--port', String(port), '--log', log], {stdio: 'ignore'});
   closers.push(async () => child.kill());
   const url = `http://127.0.0.1:${port}/`;
   await waitUntil('the server', () => fetch(url, {method: 'HEAD'}).then(r => r.ok, () => false), 5000);
-  fs.writeFileSync(log, '');  // the tests count what the browser asks for
+  // The server logs a response once it has gone, which may be after the answer came here: the
+  // log is emptied only once it holds that first answer, so the tests count what the browser
+  // asks for and nothing else.
+  await waitUntil('the server\'s log', () => fs.readFileSync(log, 'utf8').length > 0, 5000);
+  fs.writeFileSync(log, '');
   const requests = () => fs.readFileSync(log, 'utf8').split('\n').filter(Boolean).map(l => JSON.parse(l));
   return {url, requests, dir};
 }
