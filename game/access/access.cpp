@@ -193,21 +193,48 @@ bool View::operator==(const View& other) const {
   return true;
 }
 
+namespace {
+
+// What is open on the screen: the dialog top-most as the table orders the dialogs, with its
+// row, and, when `notices` is asked for, each of kNotices; each object as Scene::findActive
+// finds it, all in one walk of the scene.
+struct Shown {
+  const Name* dialogRow = nullptr;
+  const hw::SceneObject* dialog = nullptr;
+  std::vector<const hw::SceneObject*> notices;
+};
+Shown shownIn(const hw::Scene& scene, bool notices) {
+  std::vector<std::string_view> wanted;
+  std::vector<const Name*> rows;
+  for (const Name& d : kNames)  // in the table's order, which is the dialogs' own
+    if (d.kind == Name::Kind::Dialog) {
+      wanted.push_back(d.object);
+      rows.push_back(&d);
+    }
+  const size_t dialogs = wanted.size();
+  if (notices) wanted.insert(wanted.end(), std::begin(kNotices), std::end(kNotices));
+  std::vector<const hw::SceneObject*> found(wanted.size(), nullptr);
+  for (const auto& top : scene.root().children())
+    top->visit([&](hw::SceneObject& o) {
+      for (size_t i = 0; i < wanted.size(); ++i)
+        if (!found[i] && o.name() == wanted[i] && live(o)) found[i] = &o;
+    });
+  Shown shown;
+  for (size_t i = 0; i < dialogs && !shown.dialog; ++i)
+    if (found[i]) {
+      shown.dialogRow = rows[i];
+      shown.dialog = found[i];
+    }
+  shown.notices.assign(found.begin() + static_cast<long>(dialogs), found.end());
+  return shown;
+}
+
+}  // namespace
+
 std::string openDialog(const hw::Engine& engine) {
   const hw::Scene* scene = engine.scene();
-  if (!scene) return {};
-  // One walk: the dialogs open, the top-most of them as the table orders them.
-  const Name* top = nullptr;
-  scene->root().visit([&](hw::SceneObject& o) {
-    for (const Name& d : kNames) {
-      if (&d == top) break;  // none after it is above it
-      if (d.kind == Name::Kind::Dialog && d.object == o.name() && live(o)) {
-        top = &d;
-        break;
-      }
-    }
-  });
-  return top ? std::string(words::tr(top->name)) : std::string();
+  const Shown shown = scene ? shownIn(*scene, false) : Shown{};
+  return shown.dialogRow ? std::string(words::tr(shown.dialogRow->name)) : std::string();
 }
 
 View describe(const hw::Engine& engine) {
@@ -215,25 +242,12 @@ View describe(const hw::Engine& engine) {
   const hw::Scene* scene = engine.scene();
   if (!scene) return view;
 
-  // The dialogs and notices, each as Scene::findActive finds it, in one walk of the scene.
-  std::vector<std::string_view> wanted;
-  for (const Name& d : kNames)  // in the table's order, which is the dialogs' own
-    if (d.kind == Name::Kind::Dialog) wanted.push_back(d.object);
-  const size_t dialogs = wanted.size();
-  wanted.insert(wanted.end(), std::begin(kNotices), std::end(kNotices));
-  std::vector<const hw::SceneObject*> found(wanted.size(), nullptr);
-  for (const auto& top : scene->root().children())
-    top->visit([&](hw::SceneObject& o) {
-      for (size_t i = 0; i < wanted.size(); ++i)
-        if (!found[i] && o.name() == wanted[i] && live(o)) found[i] = &o;
-    });
-
-  const hw::SceneObject* open = nullptr;
-  for (size_t i = 0, row = 0; i < dialogs && !open; ++row)
-    if (kNames[row].kind == Name::Kind::Dialog && (open = found[i++])) {
-      view.dialog = words::tr(kNames[row].name);
-      view.dialogText = wordsOf(*open);
-    }
+  const Shown shown = shownIn(*scene, true);
+  const hw::SceneObject* open = shown.dialog;
+  if (open) {
+    view.dialog = words::tr(shown.dialogRow->name);
+    view.dialogText = wordsOf(*open);
+  }
 
   const hw::TapTargets targets(engine);  // one walk for every control's hit test
   scene->root().visit([&](hw::SceneObject& o) {
@@ -283,8 +297,8 @@ View describe(const hw::Engine& engine) {
     view.status = fill(words("#status"), {words::trCount("%d heart", "%d hearts", view.hearts),
                                           std::to_string(view.level)});
   }
-  for (size_t i = dialogs; i < found.size(); ++i)
-    if (const hw::SceneObject* o = found[i]) {
+  for (const hw::SceneObject* o : shown.notices)
+    if (o) {
       const std::string w = wordsOf(*o);
       if (w.empty()) continue;
       if (!view.notices.empty()) view.notices += '\n';
@@ -403,6 +417,7 @@ const Control* Focus::current(const View& view) const {
 void KeyboardAccess::afterFrame() {
   if (focus_.used()) {
     view_ = describe(engine_);
+    described_ = true;
     focus_.follow(view_);
     return;
   }
