@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/pool.h"
@@ -38,6 +39,9 @@ class Behaviour : public pool::Pooled {
   virtual void start() {}
   virtual void onEnable() {}
   virtual void update() {}
+  // Whether update() is the behaviour's own: the frame steps' walk passes by the parts of the
+  // scene where no behaviour has one.
+  virtual bool hasFrameStep() const { return true; }
 
   SceneObject& object() const { return *object_; }
   Engine& engine() const;
@@ -61,7 +65,6 @@ class Behaviour : public pool::Pooled {
   friend class Scheduler;
   SceneObject* object_ = nullptr;
   bool started_ = false;
-  bool repeats_ = false;  // has set up a repeated call
   // The scheduler's numbers for the routines this behaviour started; some may have ended.
   mutable std::vector<uint64_t, pool::Allocator<uint64_t>> routines_;
   mutable size_t routinesKept_ = 0;  // how many were left after the last tidy
@@ -102,6 +105,9 @@ class BehaviourOf : public Behaviour {
   }
   std::unique_ptr<Behaviour> clone() const override {
     return std::make_unique<T>(static_cast<const T&>(*this));
+  }
+  bool hasFrameStep() const override {
+    return !std::is_same_v<decltype(&T::update), void (Behaviour::*)()>;
   }
   static std::span<const Operation<T>> operations() { return {}; }
 };

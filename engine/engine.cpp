@@ -257,7 +257,7 @@ void Engine::addRepeat(Behaviour& owner, std::string name, double firstDelay, do
   // next frame, so it has none.
   if (owner.object().destroyed()) return;
   repeats_.push_back({&owner, std::move(name), time_ + firstDelay, period, frame_});
-  owner.repeats_ = true;
+  owner.object().repeats_ = true;
 }
 
 void Engine::runRepeats() {
@@ -276,7 +276,7 @@ void Engine::runFrameSteps() {
   if (!scene_) return;
   std::vector<SceneObject*> walk = std::move(walk_);
   walk.clear();
-  gather(scene_->root(), walk);
+  SceneObject::gatherSteppers(scene_->root(), walk);
   for (SceneObject* o : walk) {
     for (size_t i = 0; i < o->behaviours().size(); ++i) {
       Behaviour* b = o->behaviours()[i].get();
@@ -304,9 +304,12 @@ SceneObject& Engine::instantiate(const SceneObject& tmpl, Vec3 position, Quat ro
 
 void Engine::destroy(SceneObject& object) {
   if (object.destroyed() || !object.scene_) return;
-  Event e{EventKind::Destroy};
-  e.name = object.name();
-  emit(std::move(e));
+  if (!sinks_.empty()) {
+    Event e{EventKind::Destroy};
+    e.name = object.name();
+    emit(std::move(e));
+  }
+  SceneObject::countSteppers(object.parent_, object.steppers_, false);
   // Repeated calls of the objects destroyed before this one are gone already, so one pass
   // over the list takes out exactly this subtree's, and only when it has any.
   if (markDestroyed(object))
@@ -316,16 +319,20 @@ void Engine::destroy(SceneObject& object) {
 }
 
 // The object and everything under it, parents first; nothing here changes the hierarchy.
-// True when a behaviour there has repeated calls.
+// True when a behaviour there has repeated calls. Only the objects are read: their routines
+// stop here because the scheduler resumes none of a destroyed object's, and are ended when the
+// object leaves (cancelRoutines), its behaviours read then, once.
 bool Engine::markDestroyed(SceneObject& object) {
   object.destroyed_ = true;
-  bool repeats = false;
-  for (auto& b : object.behaviours()) {
-    scheduler_.cancel(*b);
-    repeats = repeats || b->repeats_;
-  }
+  object.ownSteppers_ = object.steppers_ = 0;
+  bool repeats = object.repeats_;
   for (auto& c : object.children_) repeats = markDestroyed(*c) || repeats;
   return repeats;
+}
+
+void Engine::cancelRoutines(SceneObject& object) {
+  for (auto& b : object.behaviours_) scheduler_.cancel(*b);
+  for (auto& c : object.children_) cancelRoutines(*c);
 }
 
 void Engine::flushDestroyed() {
@@ -334,9 +341,10 @@ void Engine::flushDestroyed() {
   // thousands of small ones makes the C library gather all of those up again.
   std::vector<std::shared_ptr<SceneObject>> doomed = std::exchange(doomed_, std::move(spare_));
   SceneObject::detachAll(doomed);
-  // One object at a time, while it is at hand: out of the scene, then its last strong
-  // reference goes and weak references to it expire.
+  // One object at a time, while it is at hand: its routines end, it is out of the scene, then
+  // its last strong reference goes and weak references to it expire.
   for (auto& o : doomed) {
+    cancelRoutines(*o);
     o->setScene(nullptr);
     o.reset();
   }

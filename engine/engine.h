@@ -100,7 +100,8 @@ class Scheduler {
   struct Slot {
     Routine::Handle handle;
     const Behaviour* owner;
-    uint64_t serial;  // slots stay in the order of these: the order routines started in
+    const SceneObject* object;  // the owner's: none of a destroyed object's routines resumes
+    uint64_t serial;            // slots stay in the order of these: the order routines started in
     bool cancelled = false;
   };
   void end(Slot& slot);
@@ -231,6 +232,7 @@ class Engine {
   void reportLateSaves();
   void replaceScene(int index);
   bool markDestroyed(SceneObject& object);
+  void cancelRoutines(SceneObject& object);
 
   PreferenceStore& prefs_;
   AdvertService* advert_ = nullptr;

@@ -51,7 +51,7 @@ void Scheduler::start(Behaviour& owner, Routine routine) {
   if (!h) return;
   h.promise().scheduler = this;
   const uint64_t serial = nextSerial_++;
-  slots_.push_back({h, &owner, serial});
+  slots_.push_back({h, &owner, owner.object_, serial});
   // Each behaviour keeps its routines' numbers, so ending one object's routines does not look
   // through everyone's; the ended ones are let go of now and then.
   auto& mine = owner.routines_;
@@ -80,12 +80,18 @@ void Scheduler::resumeDue() {
   // here covers every routine that can be due.
   size_t n = slots_.size();
   for (size_t i = 0; i < n; ++i) {
-    if (slots_[i].cancelled) continue;
+    if (slots_[i].cancelled || slots_[i].object->destroyed()) continue;
     const Wake& w = slots_[i].handle.promise().wake;
     if (engine_.frameCount() < w.frame || engine_.time() + kTimeTolerance < w.time) continue;
     Routine::Handle h = slots_[i].handle;
     h.resume();
-    if (h.done()) end(slots_[i]);
+    if (!h.done()) continue;
+    end(slots_[i]);
+    // Nothing else is on the stack here, so the finished frame goes while it is at hand.
+    if (running_ == 1) {
+      slots_[i].handle = {};
+      h.destroy();
+    }
   }
   --running_;
   if (running_ == 0) sweep();

@@ -115,7 +115,14 @@ SceneObject& SceneObject::addChild(std::string name, Vec3 pos) {
   return *c;
 }
 
+void SceneObject::countSteppers(SceneObject* from, uint32_t n, bool add) {
+  if (n == 0) return;
+  for (SceneObject* o = from; o; o = o->parent_)
+    o->steppers_ = add ? o->steppers_ + n : o->steppers_ - n;
+}
+
 void SceneObject::adopt(std::shared_ptr<SceneObject> child, size_t index) {
+  countSteppers(this, child->steppers_, true);
   child->parent_ = this;
   child->setScene(scene_);
   children_.insert(children_.begin() + static_cast<long>(std::min(index, children_.size())),
@@ -130,6 +137,7 @@ std::shared_ptr<SceneObject> SceneObject::detach() {
     if (it != sib.end()) {
       self = *it;
       sib.erase(it);
+      countSteppers(parent_, steppers_, false);
     }
   }
   parent_ = nullptr;
@@ -149,14 +157,23 @@ void SceneObject::detachAll(const std::vector<std::shared_ptr<SceneObject>>& obj
   }
   // Each child is looked at exactly once, so a leaving one is let go of right there.
   for (SceneObject* p : parents) {
-    std::erase_if(p->children_, [](const auto& c) {
+    // Only a child added under a destroyed object after it went can still count frame steps.
+    const bool counted = p->steppers_ > p->ownSteppers_;
+    std::erase_if(p->children_, [&](const auto& c) {
       if (!c->leaving_) return false;
       c->leaving_ = false;
+      if (counted) countSteppers(p, c->steppers_, false);
       c->parent_ = nullptr;
       return true;
     });
     p->pruning_ = false;
   }
+}
+
+void SceneObject::gatherSteppers(SceneObject& top, std::vector<SceneObject*>& out) {
+  if (top.ownSteppers_ > 0) out.push_back(&top);
+  if (top.steppers_ == top.ownSteppers_) return;
+  for (auto& c : top.children_) gatherSteppers(*c, out);
 }
 
 void SceneObject::setScene(Scene* scene) {
@@ -274,6 +291,10 @@ BoxCollider& SceneObject::addCollider(Vec3 size) {
 
 void SceneObject::attach(std::unique_ptr<Behaviour> b) {
   b->object_ = this;
+  if (!destroyed_ && b->hasFrameStep()) {
+    ++ownSteppers_;
+    countSteppers(this, 1, true);
+  }
   behaviours_.push_back(std::move(b));
   if (scene_) scene_->engine().startsMayBePending();
 }

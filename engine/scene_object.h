@@ -1,6 +1,7 @@
 // Scene objects and the widgets they carry.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -207,6 +208,11 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   // pass over each parent's children.
   static void detachAll(const std::vector<std::shared_ptr<SceneObject>>& objects);
   void setScene(Scene* scene);
+  // Adds `n` to (or takes it from) the frame-step counts of `from` and everything above it.
+  static void countSteppers(SceneObject* from, uint32_t n, bool add);
+  // `top` and everything under it that has a behaviour with a frame step, in hierarchy order,
+  // after what `out` holds; parts of the tree without any are passed by unread.
+  static void gatherSteppers(SceneObject& top, std::vector<SceneObject*>& out);
   void report(EventKind kind, bool flag = false, std::string text = {}) const;
   void reportDetail(EventKind kind, const float* v, int n, const char* text = "") const;
   void becameActive();
@@ -218,6 +224,11 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   bool destroyed_ = false;
   bool leaving_ = false;  // during detachAll: this object leaves its parent...
   bool pruning_ = false;  // ...and this one has children leaving
+  bool repeats_ = false;  // a behaviour here has set up a repeated call
+  // Behaviours with a frame step (Behaviour::hasFrameStep) on this object, and on it and
+  // everything under it; a destroyed object counts none.
+  uint32_t ownSteppers_ = 0;
+  uint32_t steppers_ = 0;
   SceneObject* parent_ = nullptr;
   Scene* scene_ = nullptr;
   Children children_;
