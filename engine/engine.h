@@ -95,13 +95,17 @@ class Scheduler {
   size_t live() const;
   Wake waitSeconds(double seconds) const;
   Wake waitFrame() const;
+  // The routine that is running waits until `wake`.
+  void suspend(Wake wake);
 
  private:
+  // What resuming needs to know is here, so that the routines still waiting are passed by
+  // without reading their frames or objects.
   struct Slot {
     Routine::Handle handle;
-    const Behaviour* owner;
-    const SceneObject* object;  // the owner's: none of a destroyed object's routines resumes
+    const SceneObject* object;  // its owner's: none of a destroyed object's routines resumes
     uint64_t serial;            // slots stay in the order of these: the order routines started in
+    Wake wake;
     bool cancelled = false;
   };
   void end(Slot& slot);
@@ -114,6 +118,7 @@ class Scheduler {
   size_t endedSlots_ = 0;  // cancelled slots still in `slots_`
   uint64_t nextSerial_ = 0;
   int running_ = 0;
+  size_t current_ = 0;  // the slot of the routine running; slots stay put while any runs
 };
 
 class Engine {

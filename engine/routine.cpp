@@ -24,11 +24,11 @@ Routine::~Routine() {
 }
 
 void WaitSeconds::await_suspend(Routine::Handle h) const {
-  h.promise().wake = h.promise().scheduler->waitSeconds(seconds);
+  h.promise().scheduler->suspend(h.promise().scheduler->waitSeconds(seconds));
 }
 
 void WaitFrame::await_suspend(Routine::Handle h) const {
-  h.promise().wake = h.promise().scheduler->waitFrame();
+  h.promise().scheduler->suspend(h.promise().scheduler->waitFrame());
 }
 
 // --- the scheduler
@@ -51,7 +51,7 @@ void Scheduler::start(Behaviour& owner, Routine routine) {
   if (!h) return;
   h.promise().scheduler = this;
   const uint64_t serial = nextSerial_++;
-  slots_.push_back({h, &owner, owner.object_, serial});
+  slots_.push_back({h, owner.object_, serial, Wake{}});
   // Each behaviour keeps its routines' numbers, so ending one object's routines does not look
   // through everyone's; the ended ones are let go of now and then.
   auto& mine = owner.routines_;
@@ -64,9 +64,11 @@ void Scheduler::start(Behaviour& owner, Routine routine) {
   }
   mine.push_back(serial);
   size_t index = slots_.size() - 1;
+  const size_t outer = std::exchange(current_, index);
   ++running_;
   h.resume();
   --running_;
+  current_ = outer;
   // The first step may have started further routines, so the slot is found again by index.
   // A routine started for an object already destroyed gets its first step and no more: the
   // object's routines were ended when it was destroyed, and it is gone by the next frame.
@@ -80,10 +82,12 @@ void Scheduler::resumeDue() {
   // here covers every routine that can be due.
   size_t n = slots_.size();
   for (size_t i = 0; i < n; ++i) {
-    if (slots_[i].cancelled || slots_[i].object->destroyed()) continue;
-    const Wake& w = slots_[i].handle.promise().wake;
+    if (slots_[i].cancelled) continue;
+    const Wake& w = slots_[i].wake;
     if (engine_.frameCount() < w.frame || engine_.time() + kTimeTolerance < w.time) continue;
+    if (slots_[i].object->destroyed()) continue;
     Routine::Handle h = slots_[i].handle;
+    current_ = i;
     h.resume();
     if (!h.done()) continue;
     end(slots_[i]);
@@ -95,6 +99,10 @@ void Scheduler::resumeDue() {
   }
   --running_;
   if (running_ == 0) sweep();
+}
+
+void Scheduler::suspend(Wake wake) {
+  slots_[current_].wake = wake;
 }
 
 void Scheduler::end(Slot& slot) {

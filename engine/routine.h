@@ -31,7 +31,6 @@ class Routine {
  public:
   struct promise_type {
     Scheduler* scheduler = nullptr;
-    Wake wake;
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     coro::suspend_always initial_suspend() noexcept { return {}; }
     coro::suspend_always final_suspend() noexcept { return {}; }
