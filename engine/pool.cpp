@@ -29,7 +29,10 @@ struct Page {
   bool listed = false;        // in its size's list of pages with room
 };
 
-constexpr size_t kHeader = (sizeof(Page) + kGrain - 1) / kGrain * kGrain;
+// Blocks start a cache line into the page, so that a block of a multiple of 64 bytes takes
+// whole lines and never shares one with its neighbours.
+constexpr size_t kLine = 64;
+constexpr size_t kHeader = (sizeof(Page) + kLine - 1) / kLine * kLine;
 
 struct Pages {
   std::array<Page*, kClasses> current{};  // where each size takes from

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "engine/behaviour.h"
 #include "engine/engine.h"
@@ -59,17 +60,40 @@ void BoxCollider::setEnabled(bool on) {
 
 // --- scene objects
 
-SceneObject::SceneObject(std::string name) : name_(std::move(name)) {}
+namespace {
+using NameTable = std::unordered_map<std::string, size_t>;
+thread_local NameTable names;
+}  // namespace
+
+SceneObject::Name* SceneObject::intern(std::string name) {
+  auto [it, added] = names.try_emplace(std::move(name), 0);
+  ++it->second;
+  return &*it;
+}
+
+void SceneObject::release(Name* name) {
+  if (--name->second == 0) names.erase(name->first);
+}
+
+SceneObject::SceneObject(std::string name) : name_(intern(std::move(name))) {}
+
+void SceneObject::setName(std::string name) {
+  Name* before = name_;
+  name_ = intern(std::move(name));
+  release(before);
+}
 
 std::shared_ptr<SceneObject> SceneObject::make(std::string name) {
   return std::allocate_shared<SceneObject>(pool::Allocator<SceneObject>(), std::move(name));
 }
-SceneObject::~SceneObject() = default;
+SceneObject::~SceneObject() {
+  release(name_);
+}
 
 void SceneObject::report(EventKind kind, bool flag, std::string text) const {
   if (!scene_) return;
   Event e{kind};
-  e.name = name_;
+  e.name = name();
   e.flag = flag;
   e.text = std::move(text);
   scene_->engine().emit(std::move(e));
@@ -78,7 +102,7 @@ void SceneObject::report(EventKind kind, bool flag, std::string text) const {
 void SceneObject::reportDetail(EventKind kind, const float* v, int n, const char* text) const {
   if (!scene_ || !scene_->engine().wantsDetail()) return;
   Event e{kind};
-  e.name = name_;
+  e.name = name();
   e.text = text;
   std::copy(v, v + n, e.values);
   scene_->engine().emit(std::move(e));
@@ -104,7 +128,7 @@ void SceneObject::setActive(bool on) {
 
 SceneObject* SceneObject::child(std::string_view name) const {
   for (auto& c : children_)
-    if (c->name_ == name) return c.get();
+    if (c->name() == name) return c.get();
   return nullptr;
 }
 
@@ -271,22 +295,29 @@ TextLabel& SceneObject::addLabel(std::string text) {
   label_->text_ = std::move(text);
   return *label_;
 }
+SceneObject::Controls& SceneObject::controls() {
+  if (!controls_) controls_ = std::make_unique<Controls>();
+  return *controls_;
+}
 Button& SceneObject::addButton() {
-  if (!button_) button_ = std::make_unique<Button>();
-  button_->owner_ = this;
-  return *button_;
+  auto& button = controls().button;
+  if (!button) button = std::make_unique<Button>();
+  button->owner_ = this;
+  return *button;
 }
 SoundSource& SceneObject::addSound(std::string clip) {
-  if (!sound_) sound_ = std::make_unique<SoundSource>();
-  sound_->owner_ = this;
-  sound_->clip = std::move(clip);
-  return *sound_;
+  auto& sound = controls().sound;
+  if (!sound) sound = std::make_unique<SoundSource>();
+  sound->owner_ = this;
+  sound->clip = std::move(clip);
+  return *sound;
 }
 BoxCollider& SceneObject::addCollider(Vec3 size) {
-  if (!collider_) collider_ = std::make_unique<BoxCollider>();
-  collider_->owner_ = this;
-  collider_->size = size;
-  return *collider_;
+  auto& collider = controls().collider;
+  if (!collider) collider = std::make_unique<BoxCollider>();
+  collider->owner_ = this;
+  collider->size = size;
+  return *collider;
 }
 
 void SceneObject::attach(std::unique_ptr<Behaviour> b) {
@@ -300,7 +331,7 @@ void SceneObject::attach(std::unique_ptr<Behaviour> b) {
 }
 
 std::shared_ptr<SceneObject> SceneObject::cloneTree() const {
-  auto c = make(name_);
+  auto c = make(name());
   c->active_ = active_;
   c->body_ = body_;
   c->localPos_ = localPos_;
@@ -314,9 +345,11 @@ std::shared_ptr<SceneObject> SceneObject::cloneTree() const {
   };
   copyWidget(image_, c->image_);
   copyWidget(label_, c->label_);
-  copyWidget(button_, c->button_);
-  copyWidget(sound_, c->sound_);
-  copyWidget(collider_, c->collider_);
+  if (controls_) {
+    copyWidget(controls_->button, c->controls().button);
+    copyWidget(controls_->sound, c->controls().sound);
+    copyWidget(controls_->collider, c->controls().collider);
+  }
   for (auto& b : behaviours_) c->attach(b->clone());
   for (auto& child : children_) c->adopt(child->cloneTree(), c->children_.size());
   return c;

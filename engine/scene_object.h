@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/events.h"
@@ -111,8 +112,8 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   SceneObject(const SceneObject&) = delete;
   SceneObject& operator=(const SceneObject&) = delete;
 
-  const std::string& name() const { return name_; }
-  void setName(std::string name) { name_ = std::move(name); }
+  const std::string& name() const { return name_->first; }
+  void setName(std::string name);
 
   // Own flag, and whether this object and all its ancestors are active.
   bool activeSelf() const { return active_; }
@@ -164,9 +165,9 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   BoxCollider& addCollider(Vec3 size);
   Image* image() const { return image_.get(); }
   TextLabel* label() const { return label_.get(); }
-  Button* button() const { return button_.get(); }
-  SoundSource* sound() const { return sound_.get(); }
-  BoxCollider* collider() const { return collider_.get(); }
+  Button* button() const { return controls_ ? controls_->button.get() : nullptr; }
+  SoundSource* sound() const { return controls_ ? controls_->sound.get() : nullptr; }
+  BoxCollider* collider() const { return controls_ ? controls_->collider.get() : nullptr; }
   // A body gathers the colliders below it: the ray cast reports the body's object.
   bool isBody() const { return body_; }
   void setBody(bool on) { body_ = on; }
@@ -218,7 +219,22 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   void becameActive();
   void becameInactive();
 
-  std::string name_;
+  // A name is kept once for all the objects of a thread that carry it, with their count.
+  using Name = std::pair<const std::string, size_t>;
+  static Name* intern(std::string name);
+  static void release(Name* name);
+  // The widgets few objects carry, in a block of their own made with the first of them.
+  struct Controls : pool::Pooled {
+    std::unique_ptr<Button> button;
+    std::unique_ptr<SoundSource> sound;
+    std::unique_ptr<BoxCollider> collider;
+  };
+  Controls& controls();
+
+  // Laid out for the passes that read thousands of objects at once (engine/pool.h): with the
+  // shared count before it an object is three cache lines, the first holding what destroying
+  // one and its leaving read, the second the lists, the last what only its widgets, its
+  // placement and its end read.
   bool active_ = true;
   bool body_ = false;
   bool destroyed_ = false;
@@ -232,15 +248,14 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   SceneObject* parent_ = nullptr;
   Scene* scene_ = nullptr;
   Children children_;
+  Name* name_;
+  Behaviours behaviours_;
+  std::unique_ptr<Image> image_;
+  std::unique_ptr<TextLabel> label_;
+  std::unique_ptr<Controls> controls_;
   Vec3 localPos_;
   Quat localRot_;
   Vec3 localScale_{1, 1, 1};
-  std::unique_ptr<Image> image_;
-  std::unique_ptr<TextLabel> label_;
-  std::unique_ptr<Button> button_;
-  std::unique_ptr<SoundSource> sound_;
-  std::unique_ptr<BoxCollider> collider_;
-  Behaviours behaviours_;
 
   friend class Image;
   friend class TextLabel;
