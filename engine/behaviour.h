@@ -64,10 +64,12 @@ class Behaviour : public pool::Pooled {
   friend class Engine;
   friend class Scheduler;
   SceneObject* object_ = nullptr;
-  bool started_ = false;
   // The scheduler's numbers for the routines this behaviour started; some may have ended.
   mutable std::vector<uint64_t, pool::Allocator<uint64_t>> routines_;
-  mutable size_t routinesKept_ = 0;  // how many were left after the last tidy
+  mutable uint32_t routinesKept_ = 0;  // how many were left after the last tidy
+  bool started_ = false;
+  // With these four a behaviour takes 48 bytes, so one with a few fields of its own (a light
+  // burst's) fits one cache line.
 };
 
 // A public operation of behaviour type T, callable by name from buttons, repeated calls and

@@ -55,12 +55,12 @@ void Scheduler::start(Behaviour& owner, Routine routine) {
   // Each behaviour keeps its routines' numbers, so ending one object's routines does not look
   // through everyone's; the ended ones are let go of now and then.
   auto& mine = owner.routines_;
-  if (mine.size() >= owner.routinesKept_ * 2 + 8) {
+  if (mine.size() >= size_t{owner.routinesKept_} * 2 + 8) {
     std::erase_if(mine, [&](uint64_t n) {
       const Slot* s = find(n);
       return !s || s->cancelled;
     });
-    owner.routinesKept_ = mine.size();
+    owner.routinesKept_ = static_cast<uint32_t>(mine.size());
   }
   mine.push_back(serial);
   size_t index = slots_.size() - 1;

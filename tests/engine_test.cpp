@@ -727,3 +727,118 @@ TEST_F(EngineTest, ADestroyedObjectStartsNothingThatOutlivesIt) {
   EXPECT_EQ(engine.liveRoutines(), 0u);
   EXPECT_EQ(engine.scene()->count("going"), 0);
 }
+
+// Has no frame step of its own, so the frame steps' walk may pass its object by.
+struct Quiet : hw::BehaviourOf<Quiet> {
+  static constexpr std::string_view kTypeName = "Quiet";
+};
+
+TEST_F(EngineTest, FrameStepsFollowTheHierarchyAsItChanges) {
+  SceneObject* tmpl = nullptr;
+  load([&](Scene& s) {
+    tmpl = &s.addTemplate("clone");
+    tmpl->addBehaviour<Quiet>();
+    tmpl->addChild("cloneChild").addBehaviour<Probe>();
+    SceneObject& quiet = s.add("quiet");  // nothing under it has a frame step, yet
+    quiet.addBehaviour<Quiet>();
+    quiet.addChild("q1").addChild("q2").addBehaviour<Quiet>();
+    SceneObject& a = s.add("a");
+    a.addBehaviour<Probe>();
+    a.addChild("a1").addBehaviour<Probe>();
+    s.add("b").addChild("b1").addBehaviour<Probe>();
+  });
+  Scene& s = *engine.scene();
+  const std::function<void()> changes[] = {
+      [] {},
+      [&] { s.find("a1")->setParent(s.find("q2")); },
+      [&] { s.find("q1")->addBehaviour<Probe>(); },
+      [&] { engine.instantiate(*tmpl, {}, hw::Quat::identity()).setParent(s.find("q2")); },
+      [&] {
+        s.find("b")->setParent(s.find("quiet"));
+        s.find("b")->setAsFirstSibling();
+      },
+      [&] { engine.destroy(*s.find("q1")); },  // three with frame steps go, two without
+      [&] { s.find("quiet")->addChild("late").addBehaviour<Probe>(); },
+      [&] { s.find("a")->setActive(false); },
+      [&] { s.find("a")->setActive(true); },
+  };
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    SCOPED_TRACE(i);
+    changes[i]();
+    journal.clear();
+    frames(1);
+    std::vector<std::string> stepped, expected;
+    for (auto& line : journal)
+      if (line.ends_with(".frame")) stepped.push_back(line);
+    s.root().visit([&](SceneObject& o) {
+      if (o.find<Probe>() && o.activeInHierarchy()) expected.push_back(o.name() + ".frame");
+    });
+    EXPECT_EQ(stepped, expected);
+  }
+  EXPECT_EQ(s.count("cloneChild"), 0);
+  EXPECT_EQ(s.find("late")->parent(), s.find("quiet"));
+}
+
+TEST_F(EngineTest, ObjectsOfOneNameKeepTheirOwnNames) {
+  load([](Scene& s) {
+    for (int i = 0; i < 3; ++i) s.add("twin");
+  });
+  Scene& s = *engine.scene();
+  std::vector<SceneObject*> twins;
+  for (auto& c : s.root().children()) twins.push_back(c.get());
+  twins[1]->setName("other");
+  EXPECT_EQ(twins[0]->name(), "twin");
+  EXPECT_EQ(twins[1]->name(), "other");
+  EXPECT_EQ(twins[2]->name(), "twin");
+  // The name outlives none of its objects and comes back whole with the next one.
+  engine.destroy(*twins[0]);
+  engine.destroy(*twins[2]);
+  EXPECT_EQ(s.count("twin"), 0);
+  twins[1]->setName("twin");
+  s.add("twin");
+  EXPECT_EQ(s.count("twin"), 2);
+  EXPECT_EQ(s.root().children().back()->name(), "twin");
+}
+
+TEST_F(EngineTest, TheRarerWidgetsAreMadeOnDemandAndClonedWithTheRest) {
+  SceneObject* box = nullptr;
+  load([&](Scene& s) {
+    box = &s.addTemplate("box");
+    box->addCollider({4, 5, 6});
+  });
+  EXPECT_EQ(box->button(), nullptr);
+  EXPECT_EQ(box->sound(), nullptr);
+  box->addSound("pop");
+  ASSERT_NE(box->collider(), nullptr);
+  EXPECT_EQ(box->collider()->size.y, 5);
+  SceneObject& copy = engine.instantiate(*box, {}, hw::Quat::identity());
+  ASSERT_NE(copy.collider(), nullptr);
+  EXPECT_NE(copy.collider(), box->collider());
+  EXPECT_EQ(copy.collider()->size.z, 6);
+  ASSERT_NE(copy.sound(), nullptr);
+  EXPECT_EQ(copy.sound()->clip, "pop");
+  EXPECT_EQ(copy.button(), nullptr);
+}
+
+// Starts a routine of `other` in its first step, then waits a frame itself.
+Routine startsAnother(Probe* other) {
+  other->startRoutine(other->waitThenNote(0.5, "inner"));
+  co_await hw::nextFrame();
+  journal.push_back("outer@" + std::to_string(other->engine().frameCount()));
+}
+
+TEST_F(EngineTest, ARoutineStartedInsideAnotherKeepsItsOwnWait) {
+  load([](Scene& s) {
+    s.add("a").addBehaviour<Probe>();
+    s.add("b").addBehaviour<Probe>();
+  });
+  frames(1);  // frame 1 at t = 0
+  probeOn("a").startRoutine(startsAnother(&probeOn("b")));
+  frames(40);
+  std::vector<std::string> routineLines;
+  for (auto& line : journal)
+    if (line.find(".frame") == std::string::npos && line.find(".start") == std::string::npos &&
+        line.find(".enable") == std::string::npos)
+      routineLines.push_back(line);
+  EXPECT_EQ(routineLines, (std::vector<std::string>{"b.inner.begin", "outer@2", "b.inner.end@31"}));
+}

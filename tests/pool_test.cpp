@@ -89,4 +89,18 @@ TEST(PoolTest, ACrowdMadeAfterOneHasGoneTakesTheSamePlacesInTheSameOrder) {
   EXPECT_GT(inOrder, third.size() * 95 / 100);
 }
 
+// A scene object with its shared count is three cache lines: it must not straddle a fourth.
+TEST(PoolTest, ABlockOfWholeCacheLinesStartsOnOne) {
+  if (!pool::kReuses) GTEST_SKIP() << "the sanitizer build uses plain new and delete";
+  for (size_t size : {64, 128, 192, 256}) {
+    std::vector<void*> blocks;
+    // Enough to fill more than one page.
+    for (size_t i = 0; i < 2 * 64 * 1024 / size; ++i) {
+      blocks.push_back(pool::take(size));
+      ASSERT_EQ(reinterpret_cast<uintptr_t>(blocks.back()) % 64, 0u) << size << " #" << i;
+    }
+    for (void* b : blocks) pool::give(b, size);
+  }
+}
+
 }  // namespace
