@@ -15,6 +15,7 @@
 #include "engine/prefs.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/desktop.h"
+#include "platform/sdl/driver_load.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/notice.h"
 #include "platform/sdl/painter.h"
@@ -109,6 +110,8 @@ class DesktopBackend : public SoundPlayer {
 
   DesktopOptions options_;
   Warn warn_;
+  DriverLoad driver_;
+  bool eventsStarted_ = false;
   bool videoStarted_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
