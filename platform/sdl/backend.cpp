@@ -212,6 +212,12 @@ void DesktopBackend::measure() {
 
 bool DesktopBackend::nextFrame(double& frameSeconds, std::vector<PointerEvent>& events) {
   events.clear();
+  // Neither the icon nor the sound is in the window's picture: they wait until the first frame
+  // has been shown (a sound asked for sooner opens the sound then).
+  if (presented_ && !afterFirstFrame_) {
+    setIcon();
+    audio_.open();
+  }
   for (;;) {
     if (!pump(events)) return false;
     if (!paused()) break;
@@ -270,16 +276,10 @@ void DesktopBackend::present(const std::vector<DrawItem>& items) {
   SDL_RenderPresent(renderer_);
   backBufferDrawn_ = false;
   presented_ = true;
-  // Neither the icon nor the sound is in the window's picture: they wait for the first frame
-  // to be shown (a sound asked for sooner opens the sound then).
-  if (!iconSet_) {
-    setIcon();
-    audio_.open();
-  }
 }
 
 void DesktopBackend::setIcon() {
-  iconSet_ = true;
+  afterFirstFrame_ = true;
   const std::string icon = options_.assetsDir + "/app_icon.svg";
   if (SDL_RWops* src = SDL_RWFromFile(icon.c_str(), "rb")) {
     if (SDL_Surface* s = IMG_LoadSizedSVG_RW(src, kIconSize, kIconSize)) {

@@ -125,9 +125,9 @@ class DesktopBackend : public SoundPlayer {
   bool noticeDrawn_ = false;      // the picture shows the notice
   std::optional<FocusBox> ring_;  // the focus ring the picture shows, if any
   bool presented_ = false;
-  bool iconSet_ = false;
-  double displayFrame_ = 0;  // seconds between the display's refreshes
-  Uint64 deadline_ = 0;      // when a frame not presented may go on
+  bool afterFirstFrame_ = false;  // the icon set and the sound opened, after the first frame
+  double displayFrame_ = 0;       // seconds between the display's refreshes
+  Uint64 deadline_ = 0;           // when a frame not presented may go on
   Audio audio_;
   std::unique_ptr<PreferenceStore> ownSettings_;
   PreferenceStore* settings_ = nullptr;  // the caller's, or our own
