@@ -214,7 +214,7 @@ bool DesktopBackend::nextFrame(double& frameSeconds, std::vector<PointerEvent>& 
   events.clear();
   // Neither the icon nor the sound is in the window's picture: they wait until the first frame
   // has been shown (a sound asked for sooner opens the sound then).
-  if (presented_ && !afterFirstFrame_) {
+  if (shownOnce_ && !afterFirstFrame_) {
     setIcon();
     audio_.open();
   }
@@ -275,7 +275,7 @@ void DesktopBackend::present(const std::vector<DrawItem>& items) {
   if (!backBufferDrawn_) showPicture();
   SDL_RenderPresent(renderer_);
   backBufferDrawn_ = false;
-  presented_ = true;
+  presented_ = shownOnce_ = true;
 }
 
 void DesktopBackend::setIcon() {

@@ -124,7 +124,8 @@ class DesktopBackend : public SoundPlayer {
   bool backBufferDrawn_ = false;  // the back buffer holds the picture, not yet presented
   bool noticeDrawn_ = false;      // the picture shows the notice
   std::optional<FocusBox> ring_;  // the focus ring the picture shows, if any
-  bool presented_ = false;
+  bool presented_ = false;        // the last frame was shown
+  bool shownOnce_ = false;        // a frame was
   bool afterFirstFrame_ = false;  // the icon set and the sound opened, after the first frame
   double displayFrame_ = 0;       // seconds between the display's refreshes
   Uint64 deadline_ = 0;           // when a frame not presented may go on
