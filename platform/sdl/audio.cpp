@@ -12,7 +12,8 @@ Audio::~Audio() {
 }
 
 bool Audio::open() {
-  if (device_) return true;
+  if (tried_) return device_ != 0;
+  tried_ = true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     warn_(std::string("no sound: ") + SDL_GetError());
     return false;
@@ -49,7 +50,9 @@ bool Audio::open() {
 }
 
 void Audio::play(std::string_view clip) {
-  if (!device_ || muted_) return;
+  if (muted_) return;
+  open();
+  if (!device_) return;
   if (making_.valid()) clips_.merge(making_.get());
   auto it = clips_.find(clip);
   if (it == clips_.end()) {

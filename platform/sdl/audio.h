@@ -23,7 +23,8 @@ class Audio : public SoundPlayer {
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;
 
-  // Opens the default output. Without one the game stays silent, having said so once.
+  // Opens the default output, once: without one the game stays silent, having said so once.
+  // A sound asked for before it opens it first.
   bool open();
   bool isOpen() const { return device_ != 0; }
   int sampleRate() const { return rate_; }
@@ -39,6 +40,7 @@ class Audio : public SoundPlayer {
 
   Warn warn_;
   SDL_AudioDeviceID device_ = 0;
+  bool tried_ = false;
   bool ownsSubsystem_ = false;
   int rate_ = 0;
   int channels_ = 0;

@@ -74,11 +74,13 @@ DesktopBackend::DesktopBackend(DesktopOptions options)
     : options_(std::move(options)), warn_(warnOrStderr(options_.warn)), audio_(warn_) {}
 
 DesktopBackend::~DesktopBackend() {
+  driver_.wait();
   retained_.reset();
   painter_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (eventsStarted_) SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 DesktopBackend::Opened startVideo(std::string& error) {
@@ -113,6 +115,15 @@ DesktopBackend::Opened DesktopBackend::open(std::string& error) {
   // The click that brings the window to the front is the player's first tap, not a gesture
   // to the window manager: without this SDL drops it.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The graphics driver loads while the video system starts. SDL's events, which load what
+  // they need at once, start first: the video's start then loads nothing more.
+  const std::string_view asked =
+      std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
+  if ((std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) && asked != "offscreen" &&
+      asked != "dummy" && !eventsStarted_ && SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) {
+    eventsStarted_ = true;
+    driver_.start();
+  }
   if (const Opened started = startVideo(error); started != Opened::Ok) return started;
   videoStarted_ = true;
 
@@ -152,6 +163,7 @@ DesktopBackend::Opened DesktopBackend::open(std::string& error) {
     painter_->preload(withOwnControls(options_.firstItems(seen), seen, false), fitCanvas(pw, ph));
   }
 
+  driver_.wait();
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
@@ -172,8 +184,6 @@ DesktopBackend::Opened DesktopBackend::open(std::string& error) {
   const int display = SDL_GetWindowDisplayIndex(window_);
   if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
     displayFrame_ = 1.0 / mode.refresh_rate;
-
-  audio_.open();
   return Opened::Ok;
 }
 
@@ -202,6 +212,12 @@ void DesktopBackend::measure() {
 
 bool DesktopBackend::nextFrame(double& frameSeconds, std::vector<PointerEvent>& events) {
   events.clear();
+  // Neither the icon nor the sound is in the window's picture: they wait until the first frame
+  // has been shown (a sound asked for sooner opens the sound then).
+  if (shownOnce_ && !afterFirstFrame_) {
+    setIcon();
+    audio_.open();
+  }
   for (;;) {
     if (!pump(events)) return false;
     if (!paused()) break;
@@ -259,13 +275,11 @@ void DesktopBackend::present(const std::vector<DrawItem>& items) {
   if (!backBufferDrawn_) showPicture();
   SDL_RenderPresent(renderer_);
   backBufferDrawn_ = false;
-  presented_ = true;
-  // The icon is not in the window's picture: it waits for the first frame to be shown.
-  if (!iconSet_) setIcon();
+  presented_ = shownOnce_ = true;
 }
 
 void DesktopBackend::setIcon() {
-  iconSet_ = true;
+  afterFirstFrame_ = true;
   const std::string icon = options_.assetsDir + "/app_icon.svg";
   if (SDL_RWops* src = SDL_RWFromFile(icon.c_str(), "rb")) {
     if (SDL_Surface* s = IMG_LoadSizedSVG_RW(src, kIconSize, kIconSize)) {

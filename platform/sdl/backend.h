@@ -15,6 +15,7 @@
 #include "engine/prefs.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/desktop.h"
+#include "platform/sdl/driver_load.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/notice.h"
 #include "platform/sdl/painter.h"
@@ -109,6 +110,8 @@ class DesktopBackend : public SoundPlayer {
 
   DesktopOptions options_;
   Warn warn_;
+  DriverLoad driver_;
+  bool eventsStarted_ = false;
   bool videoStarted_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -121,10 +124,11 @@ class DesktopBackend : public SoundPlayer {
   bool backBufferDrawn_ = false;  // the back buffer holds the picture, not yet presented
   bool noticeDrawn_ = false;      // the picture shows the notice
   std::optional<FocusBox> ring_;  // the focus ring the picture shows, if any
-  bool presented_ = false;
-  bool iconSet_ = false;
-  double displayFrame_ = 0;  // seconds between the display's refreshes
-  Uint64 deadline_ = 0;      // when a frame not presented may go on
+  bool presented_ = false;        // the last frame was shown
+  bool shownOnce_ = false;        // a frame was
+  bool afterFirstFrame_ = false;  // the icon set and the sound opened, after the first frame
+  double displayFrame_ = 0;       // seconds between the display's refreshes
+  Uint64 deadline_ = 0;           // when a frame not presented may go on
   Audio audio_;
   std::unique_ptr<PreferenceStore> ownSettings_;
   PreferenceStore* settings_ = nullptr;  // the caller's, or our own

@@ -1054,6 +1054,20 @@ TEST_F(Window, TheSoundToggleTakesItsOwnClicksAndIsRemembered) {
   EXPECT_FALSE(backend_->muted());
 }
 
+TEST_F(Window, TheSoundOpensOnceTheFirstFrameIsShownOrAtASoundAskedForSooner) {
+  EXPECT_FALSE(backend_->audio().isOpen()) << "the first frame does not wait for the sound";
+  backend_->present({});
+  double seconds = 0;
+  std::vector<PointerEvent> events;
+  ASSERT_TRUE(backend_->nextFrame(seconds, events));
+  EXPECT_TRUE(backend_->audio().isOpen()) << "open as the next frame begins";
+
+  open();
+  ASSERT_FALSE(backend_->audio().isOpen());
+  backend_->play("levelup");
+  EXPECT_EQ(backend_->audio().playing(), 1u) << "a sound before the first frame is not lost";
+}
+
 // A still ground and stage under a block that moves each frame: the kept picture composes
 // the still part once and repaints where the block was and is.
 std::vector<DrawItem> movingOverStill(int frame) {
