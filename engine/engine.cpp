@@ -326,6 +326,7 @@ bool Engine::markDestroyed(SceneObject& object) {
   object.destroyed_ = true;
   object.ownSteppers_ = object.steppers_ = 0;
   bool repeats = object.repeats_;
+  if (!object.hasChildren_) return repeats;  // its list is on another cache line
   for (auto& c : object.children_) repeats = markDestroyed(*c) || repeats;
   return repeats;
 }

@@ -151,6 +151,7 @@ void SceneObject::adopt(std::shared_ptr<SceneObject> child, size_t index) {
   child->setScene(scene_);
   children_.insert(children_.begin() + static_cast<long>(std::min(index, children_.size())),
                    std::move(child));
+  hasChildren_ = true;
 }
 
 std::shared_ptr<SceneObject> SceneObject::detach() {
@@ -161,6 +162,7 @@ std::shared_ptr<SceneObject> SceneObject::detach() {
     if (it != sib.end()) {
       self = *it;
       sib.erase(it);
+      parent_->hasChildren_ = !sib.empty();
       countSteppers(parent_, steppers_, false);
     }
   }
@@ -190,6 +192,7 @@ void SceneObject::detachAll(const std::vector<std::shared_ptr<SceneObject>>& obj
       c->parent_ = nullptr;
       return true;
     });
+    p->hasChildren_ = !p->children_.empty();
     p->pruning_ = false;
   }
 }

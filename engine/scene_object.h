@@ -150,8 +150,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   Quat worldRotation() const;
   Vec3 worldScale() const;
 
-  // The rectangle a widget takes on the canvas, centred on the object, before scaling.
-  Vec2 size;
+  // (`size`, the rectangle its widgets take, is declared at the end, for the layout there.)
   // Where the object is held on a screen that is not the canvas's shape (engine/view.h).
   Anchor anchor = Anchor::None;
   // The anchor it is drawn by: its own, else its parent's (children ride along with an edge),
@@ -232,15 +231,16 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   Controls& controls();
 
   // Laid out for the passes that read thousands of objects at once (engine/pool.h): with the
-  // shared count before it an object is three cache lines, the first holding what destroying
-  // one and its leaving read, the second the lists, the last what only its widgets, its
-  // placement and its end read.
+  // shared count before it an object is three cache lines, the first holding all that
+  // destroying one without children and its leaving read, the second the lists, the last what
+  // only its widgets, its placement and its end read.
   bool active_ = true;
   bool body_ = false;
   bool destroyed_ = false;
   bool leaving_ = false;  // during detachAll: this object leaves its parent...
   bool pruning_ = false;  // ...and this one has children leaving
   bool repeats_ = false;  // a behaviour here has set up a repeated call
+  bool hasChildren_ = false;
   // Behaviours with a frame step (Behaviour::hasFrameStep) on this object, and on it and
   // everything under it; a destroyed object counts none.
   uint32_t ownSteppers_ = 0;
@@ -257,6 +257,11 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   Quat localRot_;
   Vec3 localScale_{1, 1, 1};
 
+ public:
+  // The rectangle a widget takes on the canvas, centred on the object, before scaling.
+  Vec2 size;
+
+ private:
   friend class Image;
   friend class TextLabel;
   friend class Button;

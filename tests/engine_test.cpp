@@ -842,3 +842,22 @@ TEST_F(EngineTest, ARoutineStartedInsideAnotherKeepsItsOwnWait) {
       routineLines.push_back(line);
   EXPECT_EQ(routineLines, (std::vector<std::string>{"b.inner.begin", "outer@2", "b.inner.end@31"}));
 }
+
+TEST_F(EngineTest, DestroyingAnObjectStopsTheChildLeftUnderItWhenAnotherMovedAway) {
+  load([](Scene& s) {
+    s.add("killer").addBehaviour<Killer>();
+    SceneObject& p = s.add("p");
+    p.addChild("c1").addBehaviour<Probe>();
+    p.addChild("c2");
+  });
+  Scene& s = *engine.scene();
+  frames(1);
+  s.find("c2")->setParent(nullptr);
+  probeOn("c1").startRoutine(probeOn("c1").everyFrame(10));
+  s.find("killer")->find<Killer>()->victim = s.find("p");
+  journal.clear();
+  frames(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"killer"}));  // no frame step, no tick for c1
+  EXPECT_EQ(s.find("c1"), nullptr);
+  EXPECT_EQ(engine.liveRoutines(), 0u);
+}
