@@ -190,8 +190,8 @@ class Engine {
 
   // --- clones
   SceneObject& instantiate(const SceneObject& tmpl, Vec3 position, Quat rotation);
-  // The object and its children stop at once (routines end, no more hooks) and leave the
-  // scene at the end of the frame.
+  // The object and its children stop at once (no routine of theirs resumes, no more hooks)
+  // and leave the scene at the end of the frame, where their routines end.
   void destroy(SceneObject& object);
 
   // --- services
@@ -219,6 +219,7 @@ class Engine {
   void startsMayBePending() { startsPending_ = true; }
   void objectBecameInactive(SceneObject& object);
   void addRepeat(Behaviour& owner, std::string name, double firstDelay, double period);
+  // Between frames: the routines that may still resume.
   size_t liveRoutines() const { return scheduler_.live(); }
 
  private:
