@@ -310,12 +310,20 @@ void Engine::destroy(SceneObject& object) {
     emit(std::move(e));
   }
   SceneObject::countSteppers(object.parent_, object.steppers_, false);
+  stop(object);
+  doomed_.push_back(object.shared_from_this());
+  if (!inFrame_) flushDestroyed();
+}
+
+void Engine::objectJoinedDestroyed(SceneObject& object) {
+  if (!object.destroyed()) stop(object);
+}
+
+void Engine::stop(SceneObject& object) {
   // Repeated calls of the objects destroyed before this one are gone already, so one pass
   // over the list takes out exactly this subtree's, and only when it has any.
   if (markDestroyed(object))
     std::erase_if(repeats_, [](const Repeat& r) { return r.owner->object().destroyed(); });
-  doomed_.push_back(object.shared_from_this());
-  if (!inFrame_) flushDestroyed();
 }
 
 // The object and everything under it, parents first; nothing here changes the hierarchy.

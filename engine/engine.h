@@ -218,6 +218,8 @@ class Engine {
   // Something may now wait for its start step: the next start pass looks for it.
   void startsMayBePending() { startsPending_ = true; }
   void objectBecameInactive(SceneObject& object);
+  // `object` was put under one already destroyed: it stops at once and leaves with it.
+  void objectJoinedDestroyed(SceneObject& object);
   void addRepeat(Behaviour& owner, std::string name, double firstDelay, double period);
   // Between frames: the routines that may still resume.
   size_t liveRoutines() const { return scheduler_.live(); }
@@ -237,6 +239,8 @@ class Engine {
   void flushDestroyed();
   void reportLateSaves();
   void replaceScene(int index);
+  // Marks the object and everything under it destroyed and takes out their repeated calls.
+  void stop(SceneObject& object);
   bool markDestroyed(SceneObject& object);
   void cancelRoutines(SceneObject& object);
 

@@ -146,6 +146,7 @@ void SceneObject::countSteppers(SceneObject* from, uint32_t n, bool add) {
 }
 
 void SceneObject::adopt(std::shared_ptr<SceneObject> child, size_t index) {
+  if (destroyed_ && scene_) scene_->engine().objectJoinedDestroyed(*child);
   countSteppers(this, child->steppers_, true);
   child->parent_ = this;
   child->setScene(scene_);
@@ -183,12 +184,11 @@ void SceneObject::detachAll(const std::vector<std::shared_ptr<SceneObject>>& obj
   }
   // Each child is looked at exactly once, so a leaving one is let go of right there.
   for (SceneObject* p : parents) {
-    // Only a child added under a destroyed object after it went can still count frame steps.
-    const bool counted = p->steppers_ > p->ownSteppers_;
-    std::erase_if(p->children_, [&](const auto& c) {
+    // A leaving object counts no frame steps: they were taken from its parents when it was
+    // destroyed, and what is put under it since stops as it arrives.
+    std::erase_if(p->children_, [](const auto& c) {
       if (!c->leaving_) return false;
       c->leaving_ = false;
-      if (counted) countSteppers(p, c->steppers_, false);
       c->parent_ = nullptr;
       return true;
     });
@@ -209,6 +209,7 @@ void SceneObject::setScene(Scene* scene) {
 }
 
 void SceneObject::setParent(SceneObject* newParent) {
+  if (destroyed_) return;  // it leaves where it is, with what it was destroyed with
   if (!newParent && scene_) newParent = &scene_->root();
   for (SceneObject* p = newParent; p; p = p->parent_)
     if (p == this) throw std::logic_error("an object cannot become its own descendant");

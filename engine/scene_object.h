@@ -135,6 +135,8 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   // Creates a child at the end of the sibling list, at local position `pos`.
   SceneObject& addChild(std::string name, Vec3 pos = {});
   // Moves this object under `newParent` (nullptr: the scene root), keeping its world placement.
+  // A destroyed object stays where it is until it leaves; one put under a destroyed object
+  // stops at once and leaves with it.
   void setParent(SceneObject* newParent);
   void setAsFirstSibling();
   int siblingIndex() const;

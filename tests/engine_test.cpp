@@ -861,3 +861,40 @@ TEST_F(EngineTest, DestroyingAnObjectStopsTheChildLeftUnderItWhenAnotherMovedAwa
   EXPECT_EQ(s.find("c1"), nullptr);
   EXPECT_EQ(engine.liveRoutines(), 0u);
 }
+
+// In its frame step destroys `victim`, then puts `in` under it and takes `out` from under it.
+struct Rearranger : hw::BehaviourOf<Rearranger> {
+  static constexpr std::string_view kTypeName = "Rearranger";
+  SceneObject *victim = nullptr, *in = nullptr, *out = nullptr;
+  void update() override {
+    if (!victim) return;
+    engine().destroy(*victim);
+    in->setParent(victim);
+    out->setParent(nullptr);
+    victim = nullptr;
+  }
+};
+
+TEST_F(EngineTest, WhatIsPutUnderADestroyedObjectGoesWithItAndWhatWasUnderItStaysThere) {
+  load([](Scene& s) {
+    s.add("mover").addBehaviour<Rearranger>();
+    s.add("a").addChild("b").addBehaviour<Probe>();
+    s.add("c").addBehaviour<Probe>();
+  });
+  Scene& s = *engine.scene();
+  frames(1);
+  for (const char* name : {"b", "c"}) {
+    probeOn(name).repeat("Ping", 0.05, 0.05);
+    probeOn(name).startRoutine(probeOn(name).everyFrame(100));
+  }
+  auto& r = *s.find("mover")->find<Rearranger>();
+  r.victim = s.find("a");
+  r.in = s.find("c");
+  r.out = s.find("b");
+  frames(1);
+  EXPECT_EQ(s.count("a") + s.count("b") + s.count("c"), 0);
+  EXPECT_EQ(engine.liveRoutines(), 0u);
+  journal.clear();
+  frames(30);  // no repeated call or routine of theirs is left to run
+  EXPECT_EQ(journal, std::vector<std::string>{});
+}

@@ -74,7 +74,6 @@ DesktopBackend::DesktopBackend(DesktopOptions options)
     : options_(std::move(options)), warn_(warnOrStderr(options_.warn)), audio_(warn_) {}
 
 DesktopBackend::~DesktopBackend() {
-  driver_.wait();
   retained_.reset();
   painter_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -215,6 +214,7 @@ bool DesktopBackend::nextFrame(double& frameSeconds, std::vector<PointerEvent>& 
   // Neither the icon nor the sound is in the window's picture: they wait until the first frame
   // has been shown (a sound asked for sooner opens the sound then).
   if (shownOnce_ && !afterFirstFrame_) {
+    afterFirstFrame_ = true;
     setIcon();
     audio_.open();
   }
@@ -279,7 +279,6 @@ void DesktopBackend::present(const std::vector<DrawItem>& items) {
 }
 
 void DesktopBackend::setIcon() {
-  afterFirstFrame_ = true;
   const std::string icon = options_.assetsDir + "/app_icon.svg";
   if (SDL_RWops* src = SDL_RWFromFile(icon.c_str(), "rb")) {
     if (SDL_Surface* s = IMG_LoadSizedSVG_RW(src, kIconSize, kIconSize)) {

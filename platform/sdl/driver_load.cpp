@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #endif
 
 namespace hw::sdl {
@@ -21,6 +22,12 @@ void load() {
   // driver that one opens: where the drivers are one file under many names, as Mesa installs
   // them, the software one is that file whatever the graphics card. Opened as they open them.
   if (!dlopen("libGL.so.1", RTLD_NOW | RTLD_LOCAL)) return;
+  // Where another vendor's library draws (asked for by name, or NVIDIA's driver running), the
+  // Mesa files would be loaded for nothing, and the renderer would wait for them.
+  if (const char* named = std::getenv("__GLX_VENDOR_LIBRARY_NAME");
+      named && std::string_view(named) != "mesa")
+    return;
+  if (access("/proc/driver/nvidia/version", F_OK) == 0) return;
   void* vendor = dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_LOCAL);
   if (!vendor) return;
   std::string dir;

@@ -9,8 +9,8 @@ namespace hw::sdl {
 // renderer costs (its code generator alone is tens of megabytes to link): this loads it on a
 // thread while the window system starts, so that the renderer finds it loaded. The program's
 // loader lets one thread load at a time, so it is started once SDL has loaded what its own
-// start needs. Nothing is loaded where there is no such driver; what is loaded stays for the
-// program's life, as the renderer's own copy does.
+// start needs. Nothing is loaded where there is no such driver or another vendor's draws; what
+// is loaded stays for the program's life, as the renderer's own copy does.
 class DriverLoad {
  public:
   DriverLoad() = default;
