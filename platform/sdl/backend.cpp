@@ -116,8 +116,8 @@ DesktopBackend::Opened DesktopBackend::open(std::string& error) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // The graphics driver loads while the video system starts. SDL's events, which load what
   // they need at once, start first: the video's start then loads nothing more.
-  const std::string_view asked =
-      std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  const std::string_view asked = driver ? driver : "";
   if ((std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) && asked != "offscreen" &&
       asked != "dummy" && !eventsStarted_ && SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) {
     eventsStarted_ = true;
