@@ -715,6 +715,10 @@
   // canvas of its own on which the changed places are painted as on the kept canvas; one still
   // for a while hands its picture to a bitmap shown in its place, which costs nothing more
   // until it changes again. A frame costs the tiles where things move.
+  // A small place that changes frame after frame (a twinkling sparkle, a fading heart) gets a
+  // canvas of just its size over the tiles, a spot, painted instead of the tiles under it: each
+  // canvas changed costs the browser a copy of all of it, and a sparkle touches up to four
+  // tiles. A spot unchanged for a while hands its picture to the tiles under it and goes.
   const tiles = (() => {
     const SIDE = 96;      // CSS pixels a side
     const COOL = 30;      // frames without a change before a tile is shown as a bitmap
@@ -722,8 +726,12 @@
     // time: each frame that reads the kept canvas costs the browser a copy of all of it.
     const COOL_EVERY = 10, MOST_COOLED = 12;
     const MOST_PAINTED = 8;  // tiles a changed place is painted on, at most; more copy it
+    const SPOT_AFTER = 3;    // frames in a row a place changes before it gets a spot
+    const MOST_SPOTS = 16;
     const holder = document.getElementById('tiles');
     let grid = [];        // {x0, y0, x1, y1} in canvas pixels, its two canvases, `hot`, `changed`
+    let spots = [];       // {x0, y0, x1, y1}, its canvas and context, `changed`
+    let recent = new Map();  // a changed place's edges -> {frame, run}: frames in a row so far
     let laid = '';
     let frame = 0;
     // Browsers without bitmaps made off the page keep every tile a canvas: as costly as one
@@ -744,7 +752,10 @@
       };
       const xs = edges(canvas.width), ys = edges(canvas.height);
       for (const t of grid) t.cold.remove(), t.warm.remove();
+      for (const spot of spots) spot.canvas.remove();
       grid = [];
+      spots = [];
+      recent = new Map();
       for (let j = 0; j + 1 < ys.length; ++j)
         for (let i = 0; i + 1 < xs.length; ++i) {
           const t = {x0: xs[i], y0: ys[j], x1: xs[i + 1], y1: ys[j + 1], hot: true, changed: 0};
@@ -782,16 +793,55 @@
       lay();
       return touching(r).length > MOST_PAINTED;
     };
+    const overlaps = (a, r) => r[0] < a.x1 && a.x0 < r[2] && r[1] < a.y1 && a.y0 < r[3];
+    const within = (r, a) => a.x0 <= r[0] && a.y0 <= r[1] && r[2] <= a.x1 && r[3] <= a.y1;
+    const partOf = (r, a) => [Math.max(r[0], a.x0), Math.max(r[1], a.y0), Math.min(r[2], a.x1), Math.min(r[3], a.y1)];
+    // A place changing frame after frame, no larger than a tile, gets a spot of its own.
+    function spotFor(r) {
+      const key = r.join(' ');
+      const seen = recent.get(key);
+      const run = seen && seen.frame === frame - 1 ? seen.run + 1 : seen && seen.frame === frame ? seen.run : 1;
+      recent.set(key, {frame, run});
+      if (run < SPOT_AFTER || spots.length >= MOST_SPOTS) return null;
+      const [x0, y0, x1, y1] = r;
+      if ((x1 - x0) * (y1 - y0) > SIDE * SIDE * dpr * dpr || spots.some(spot => overlaps(spot, r))) return null;
+      const spot = {x0, y0, x1, y1, changed: frame, canvas: document.createElement('canvas')};
+      spot.canvas.width = x1 - x0;
+      spot.canvas.height = y1 - y0;
+      place(spot.canvas, spot);
+      spot.ctx = spot.canvas.getContext('2d', {alpha: false});
+      holder.append(spot.canvas);
+      spots.push(spot);
+      return spot;
+    }
+    // The spot's picture onto the tiles under it, which it has covered since it came, and away.
+    function retire(spot) {
+      for (const t of grid) {
+        if (!overlaps(t, [spot.x0, spot.y0, spot.x1, spot.y1])) continue;
+        const [x0, y0, x1, y1] = partOf([spot.x0, spot.y0, spot.x1, spot.y1], t);
+        warm(t);
+        t.ctx.drawImage(spot.canvas, x0 - spot.x0, y0 - spot.y0, x1 - x0, y1 - y0, x0 - t.x0, y0 - t.y0, x1 - x0, y1 - y0);
+        t.changed = frame;
+      }
+      spot.canvas.remove();
+      spots = spots.filter(s => s !== spot);
+    }
+    function warm(t) {
+      if (!t.hot) {  // its canvas still holds the picture it went cold with
+        t.warm.style.display = '';
+        t.hot = true;
+      }
+    }
     function show(r, paint) {
       lay();
       const touched = touching(r);
       const copy = touched.length > MOST_PAINTED;
-      for (const t of touched) {
-        const part = [Math.max(r[0], t.x0), Math.max(r[1], t.y0), Math.min(r[2], t.x1), Math.min(r[3], t.y1)];
-        if (!t.hot) {  // its canvas still holds the picture it went cold with
-          t.warm.style.display = '';
-          t.hot = true;
-        }
+      // Painted on its spot only, the tiles under it waiting for the spot to go.
+      const own = copy ? null : spots.find(spot => within(r, spot)) || spotFor(r);
+      const targets = own ? [own] : [...touched, ...spots.filter(spot => overlaps(spot, r))];
+      for (const t of targets) {
+        const part = partOf(r, t);
+        if (t.warm) warm(t);
         if (copy) {
           const [x0, y0, x1, y1] = part;
           t.ctx.drawImage(canvas, x0, y0, x1 - x0, y1 - y0, x0 - t.x0, y0 - t.y0, x1 - x0, y1 - y0);
@@ -805,6 +855,8 @@
     function tick() {
       ++frame;
       if (frame % COOL_EVERY) return;
+      for (const spot of spots.filter(spot => frame - spot.changed >= COOL)) retire(spot);
+      for (const [key, seen] of recent) if (seen.frame < frame - 1) recent.delete(key);
       kept.flush();
       let cooled = 0;
       for (const t of grid)
@@ -826,13 +878,14 @@
         copy.height = h;
         const c = copy.getContext('2d');
         c.drawImage(t.hot ? t.warm : t.cold, 0, 0);
+        for (const spot of spots) c.drawImage(spot.canvas, spot.x0 - t.x0, spot.y0 - t.y0);
         const a = c.getImageData(0, 0, w, h).data;
         const b = ctx.getImageData(t.x0, t.y0, w, h).data;
         for (let i = 0; i < a.length; ++i) most = Math.max(most, Math.abs(a[i] - b[i]));
       }
       return most;
     }
-    return {show, copies, tick, differenceFromKept, hot: () => grid.filter(t => t.hot).length};
+    return {show, copies, tick, differenceFromKept, hot: () => grid.filter(t => t.hot).length, spots: () => spots.length};
   })();
 
   function draw(reply) {
@@ -1169,6 +1222,7 @@
       differenceFromWhole: () => kept.differenceFromWhole(),
       shownDifference: () => tiles.differenceFromKept(),
       hotTiles: () => tiles.hot(),
+      spots: () => tiles.spots(),
       canvasPixels: () => canvas.width * canvas.height,
       // In developer mode: the replay and its trace so far, taken in the same moment.
       recorded: () => ({replay: api.replay(), trace: api.trace()}),

@@ -1,6 +1,7 @@
 // The kept canvas: an unchanged frame does no canvas work, a changed one repaints where it
 // changed, and the result is what drawing the whole frame gives, also after a resize. The
-// screen's tiles show exactly the kept canvas; on a still screen all of them are bitmaps.
+// screen's tiles and spots show exactly the kept canvas; on a still screen all of them are
+// bitmaps and no spot is left.
 //   HEARTWOOD_URL   where the site is served (tools/web test serves it)
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
@@ -85,8 +86,18 @@ test('a still title draws nothing; the stage repaints what changed, as drawing i
   const perFrame = (end.pixels - start.pixels) / (end.drawn - start.drawn) / pixels;
   assert.ok(perFrame < 1.5, `at level 11 a frame paints ${perFrame.toFixed(2)} canvases`);
   assert.ok(await query(p, 'composed') >= 2, 'the background and the stage pictures are composed');
-  const hot = await query(p, 'hotTiles');
-  assert.ok(hot > 0 && hot < 30, `tiles taking changes: ${hot}`);
+  // The twinkling sparkles are painted on spots of their own, not on the tiles under them.
+  const spots = await query(p, 'spots'), hot = await query(p, 'hotTiles');
+  assert.ok(spots >= 3, `places changing every frame with spots of their own: ${spots}`);
+  assert.ok(hot < 12, `tiles taking changes: ${hot}`);
+  // Calmed, the sparkles hold still: their spots go, and the tiles under them, unpainted while
+  // the spots were there, take what the spots showed last.
+  await p.emulateMedia({reducedMotion: 'reduce'});
+  await settle(1500);
+  const calm = await query(p, 'spots');
+  assert.ok(calm < spots, `spots left once the sparkles hold still: ${calm} of ${spots}`);
+  assert.ok(await query(p, 'shownDifference') <= 3, 'the tiles show the kept canvas where spots went');
+  await p.emulateMedia({reducedMotion: 'no-preference'});
 
   // A new size: drawn afresh at the canvas's new pixels, the still layer with it.
   const layers = end.layers;
@@ -95,5 +106,13 @@ test('a still title draws nothing; the stage repaints what changed, as drawing i
   assert.ok(await query(p, 'differenceFromWhole') <= 3);
   assert.ok(await query(p, 'shownDifference') <= 3, 'the tiles show the kept canvas at the new size');
   assert.ok((await query(p, 'frames')).layers > layers, 'the layer was composed again');
+
+  // Back on the still title the spots hand their pictures to the tiles and go.
+  await tap(p, 'BtnMoveScene');
+  await p.waitForFunction(() => window.heartwoodTest.objects('BtnPlay').length);
+  await settle(2500);
+  assert.equal(await query(p, 'spots'), 0, 'no spot is left on a still screen');
+  assert.equal(await query(p, 'hotTiles'), 0, 'a still screen is shown from bitmaps only');
+  assert.ok(await query(p, 'shownDifference') <= 3, 'the tiles show the kept canvas once the spots went');
   assert.deepEqual(p.errors, []);
 });
