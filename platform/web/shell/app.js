@@ -865,13 +865,14 @@
           ++cooled;
         }
     }
-    // For the tests: the largest difference of any channel between what the tiles show and
-    // the kept canvas (a place painted on a tile may differ from the kept canvas by a shade
-    // where an edge is smoothed).
-    function differenceFromKept() {
+    // For the tests: the largest difference of any channel between what the tiles and spots
+    // show and the kept canvas (a place painted on a tile may differ from the kept canvas by a
+    // shade where an edge is smoothed), everywhere or only inside the places `only`.
+    function differenceFromKept(only = null) {
       kept.flush();
       let most = 0;
       for (const t of grid) {
+        if (only && !only.some(r => overlaps(t, r))) continue;
         const w = t.x1 - t.x0, h = t.y1 - t.y0;
         const copy = document.createElement('canvas');
         copy.width = w;
@@ -881,11 +882,15 @@
         for (const spot of spots) c.drawImage(spot.canvas, spot.x0 - t.x0, spot.y0 - t.y0);
         const a = c.getImageData(0, 0, w, h).data;
         const b = ctx.getImageData(t.x0, t.y0, w, h).data;
-        for (let i = 0; i < a.length; ++i) most = Math.max(most, Math.abs(a[i] - b[i]));
+        for (let i = 0; i < a.length; ++i) {
+          const x = t.x0 + (i >> 2) % w, y = t.y0 + Math.floor((i >> 2) / w);
+          if (only && !only.some(r => r[0] <= x && x < r[2] && r[1] <= y && y < r[3])) continue;
+          most = Math.max(most, Math.abs(a[i] - b[i]));
+        }
       }
       return most;
     }
-    return {show, copies, tick, differenceFromKept, hot: () => grid.filter(t => t.hot).length, spots: () => spots.length};
+    return {show, copies, tick, differenceFromKept, hot: () => grid.filter(t => t.hot).length, spots: () => spots.map(spot => [spot.x0, spot.y0, spot.x1, spot.y1])};
   })();
 
   function draw(reply) {
@@ -1220,7 +1225,7 @@
       frames: () => kept.figures(),
       composed: () => kept.composed(),
       differenceFromWhole: () => kept.differenceFromWhole(),
-      shownDifference: () => tiles.differenceFromKept(),
+      shownDifference: only => tiles.differenceFromKept(only),
       hotTiles: () => tiles.hot(),
       spots: () => tiles.spots(),
       canvasPixels: () => canvas.width * canvas.height,

@@ -88,15 +88,16 @@ test('a still title draws nothing; the stage repaints what changed, as drawing i
   assert.ok(await query(p, 'composed') >= 2, 'the background and the stage pictures are composed');
   // The twinkling sparkles are painted on spots of their own, not on the tiles under them.
   const spots = await query(p, 'spots'), hot = await query(p, 'hotTiles');
-  assert.ok(spots >= 3, `places changing every frame with spots of their own: ${spots}`);
+  assert.ok(spots.length >= 3, `places changing every frame with spots of their own: ${spots.length}`);
   assert.ok(hot < 12, `tiles taking changes: ${hot}`);
   // Calmed, the sparkles hold still: their spots go, and the tiles under them, unpainted while
   // the spots were there, take what the spots showed last.
   await p.emulateMedia({reducedMotion: 'reduce'});
   await settle(1500);
   const calm = await query(p, 'spots');
-  assert.ok(calm < spots, `spots left once the sparkles hold still: ${calm} of ${spots}`);
-  assert.ok(await query(p, 'shownDifference') <= 3, 'the tiles show the kept canvas where spots went');
+  assert.ok(calm.length < spots.length, `spots left once the sparkles hold still: ${calm.length} of ${spots.length}`);
+  const shown = await query(p, 'shownDifference', spots);
+  assert.ok(shown <= 3, `the tiles show the kept canvas where spots went (${shown})`);
   await p.emulateMedia({reducedMotion: 'no-preference'});
 
   // A new size: drawn afresh at the canvas's new pixels, the still layer with it.
@@ -111,7 +112,7 @@ test('a still title draws nothing; the stage repaints what changed, as drawing i
   await tap(p, 'BtnMoveScene');
   await p.waitForFunction(() => window.heartwoodTest.objects('BtnPlay').length);
   await settle(2500);
-  assert.equal(await query(p, 'spots'), 0, 'no spot is left on a still screen');
+  assert.deepEqual(await query(p, 'spots'), [], 'no spot is left on a still screen');
   assert.equal(await query(p, 'hotTiles'), 0, 'a still screen is shown from bitmaps only');
   assert.ok(await query(p, 'shownDifference') <= 3, 'the tiles show the kept canvas once the spots went');
   assert.deepEqual(p.errors, []);
