@@ -787,20 +787,20 @@
     // The place `r` (canvas pixels) of the kept canvas has changed: `paint(tile, part)` paints
     // the part of it in a tile on the tile's canvas. A place over many tiles is copied from the
     // kept canvas instead (reading the kept canvas costs the browser a copy of all of it).
-    const touching = r => grid.filter(t => r[0] < t.x1 && t.x0 < r[2] && r[1] < t.y1 && t.y0 < r[3]);
+    const overlaps = (a, r) => r[0] < a.x1 && a.x0 < r[2] && r[1] < a.y1 && a.y0 < r[3];
+    const touching = r => grid.filter(t => overlaps(t, r));
     // Whether showing the place `r` copies it from the kept canvas.
     const copies = r => {
       lay();
       return touching(r).length > MOST_PAINTED;
     };
-    const overlaps = (a, r) => r[0] < a.x1 && a.x0 < r[2] && r[1] < a.y1 && a.y0 < r[3];
     const within = (r, a) => a.x0 <= r[0] && a.y0 <= r[1] && r[2] <= a.x1 && r[3] <= a.y1;
     const partOf = (r, a) => [Math.max(r[0], a.x0), Math.max(r[1], a.y0), Math.min(r[2], a.x1), Math.min(r[3], a.y1)];
     // A place changing frame after frame, no larger than a tile, gets a spot of its own.
     function spotFor(r) {
       const key = r.join(' ');
       const seen = recent.get(key);
-      const run = seen && seen.frame === frame - 1 ? seen.run + 1 : seen && seen.frame === frame ? seen.run : 1;
+      const run = seen && seen.frame === frame - 1 ? seen.run + 1 : 1;
       recent.set(key, {frame, run});
       if (run < SPOT_AFTER || spots.length >= MOST_SPOTS) return null;
       const [x0, y0, x1, y1] = r;
