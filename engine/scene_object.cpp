@@ -87,6 +87,8 @@ std::shared_ptr<SceneObject> SceneObject::make(std::string name) {
   return std::allocate_shared<SceneObject>(pool::Allocator<SceneObject>(), std::move(name));
 }
 SceneObject::~SceneObject() {
+  // A child held elsewhere outlives this object: it must not point at it.
+  for (auto& c : children_) c->parent_ = nullptr;
   release(name_);
 }
 

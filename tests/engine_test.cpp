@@ -613,6 +613,90 @@ TEST_F(EngineTest, ManyLeavingInOneFrameKeepTheOrderOfWhatStays) {
             static_cast<int>(std::count(stays.begin(), stays.end(), "twin")));
 }
 
+// Destroys its list, in its order, in its first frame step.
+struct Culler : hw::BehaviourOf<Culler> {
+  static constexpr std::string_view kTypeName = "Culler";
+  std::vector<SceneObject*> victims;
+  void update() override {
+    for (SceneObject* v : victims) engine().destroy(*v);
+    victims.clear();
+  }
+};
+
+TEST_F(EngineTest, SiblingsDestroyedInAnyOrderAllLeaveAndAreFreedAndTheRestKeepTheirOrder) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> order;  // what the culler destroys, in turn
+  };
+  const Case cases[] = {
+      {"every one, in order", {"a0", "a1", "a2", "a3", "a4", "a5"}},
+      {"some, in order", {"a1", "a2", "a4"}},
+      {"backwards", {"a5", "a3", "a2", "a0"}},
+      {"out of order", {"a2", "a0", "a4", "a3"}},
+      {"among another parent's", {"a1", "b0", "a3", "b1", "a4"}},
+      {"after another parent's", {"b1", "a0", "a5", "b0"}},
+      {"the parent after its children", {"b0", "a1", "a", "a4"}},
+      {"a child and its parent", {"a2", "a2/mark", "b1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    load([](Scene& s) {
+      for (const char* parent : {"a", "b"}) {
+        SceneObject& p = s.add(parent);
+        for (int i = 0; i < 6; ++i) {
+          SceneObject& o = p.addChild(parent + std::to_string(i));
+          o.addChild(o.name() + "/mark");
+          o.addBehaviour<Probe>();
+        }
+      }
+      s.add("culler").addBehaviour<Culler>();
+    });
+    Scene& scene = *engine.scene();
+    std::vector<std::weak_ptr<SceneObject>> gone;
+    std::vector<std::string> staying;
+    for (const char* parent : {"a", "b"})
+      for (auto& o : scene.find(parent)->children())
+        if (std::find(c.order.begin(), c.order.end(), o->name()) == c.order.end() &&
+            std::find(c.order.begin(), c.order.end(), parent) == c.order.end())
+          staying.push_back(o->name());
+    for (const char* parent : {"a", "b"})
+      for (auto& o : scene.find(parent)->children()) {
+        Probe* p = o->find<Probe>();
+        p->startRoutine(p->everyFrame(1000));
+      }
+    auto& culler = *scene.find("culler")->find<Culler>();
+    for (const std::string& name : c.order) {
+      SceneObject& v = *scene.find(name);
+      culler.victims.push_back(&v);
+      gone.push_back(v.weak());
+    }
+    // The last is held from outside: it outlives the frame, out of the scene, parentless (also
+    // when it went as its parent's child).
+    std::shared_ptr<SceneObject> held = gone.back().lock();
+    frames(1);
+    std::vector<std::string> left;
+    for (const char* parent : {"a", "b"})
+      if (SceneObject* p = scene.find(parent))
+        for (auto& o : p->children()) left.push_back(o->name());
+    EXPECT_EQ(left, staying);
+    for (size_t i = 0; i + 1 < gone.size(); ++i)
+      EXPECT_TRUE(gone[i].expired()) << c.order[i] << " outlived its frame";
+    EXPECT_TRUE(held->destroyed());
+    EXPECT_EQ(held->parent(), nullptr);
+    EXPECT_EQ(held->scene(), nullptr);
+    EXPECT_EQ(engine.liveRoutines(), staying.size());
+    held.reset();
+    EXPECT_TRUE(gone.back().expired());
+    // The parents take children again, and lose them, as before.
+    for (const char* parent : {"a", "b"})
+      if (SceneObject* p = scene.find(parent)) {
+        SceneObject& added = p->addChild("added");
+        engine.destroy(added);
+        EXPECT_EQ(p->child("added"), nullptr);
+      }
+  }
+}
+
 // After `frames` frames, notes that it leaves, destroys `victim` if it has one, then its own
 // object.
 struct Leaver : hw::BehaviourOf<Leaver> {
