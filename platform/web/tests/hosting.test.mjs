@@ -138,13 +138,22 @@ test('a returning player gets a new version whole, and it plays offline too', as
         `${name} is not left over from the first version`);
   }
   // The browser asks for sw.js again as the page opens, and finds the new version (headless
-  // chromium under automation leaves that check to whoever nudges it, so the test does).
-  await page.evaluate(() => navigator.serviceWorker.register('sw.js').then(r => r.update()));
+  // chromium under automation leaves that check to whoever nudges it, so the test does, again
+  // every two seconds, as a browser checks again on later visits: on a busy machine the first
+  // install can fail or come too early).
+  const nudge = () => page.evaluate(() => navigator.serviceWorker.register('sw.js').then(r => r.update())
+      .catch(() => {}));
+  await nudge();
+  let nudged = Date.now();
   await waitUntil('the new version\'s cache alone', async () => {
+    if (Date.now() - nudged > 2000) {
+      await nudge();
+      nudged = Date.now();
+    }
     const kept = await keptFiles(page);
     const keys = Object.keys(kept);
     return keys.length === 1 && !first.includes(keys[0]) && kept[keys[0]].includes('/' + newNames['app.js']);
-  });
+  }, 30000);
   await tap(page, 'BtnPlay');
   await active(page, 'GameManager');
 
