@@ -212,6 +212,11 @@ TEST_F(AccessTest, AHeartIsCaughtThroughTheRayCastAndACompanionOnlyWhileItsButto
   EXPECT_EQ(named("Catch the heart"), nullptr);
   focus.follow(view);
   EXPECT_EQ(focus.current(view), nullptr) << "with no other heart, a late key presses nothing";
+  for (int i = 0; i < 3; ++i) {
+    frame();
+    focus.follow(view);
+  }
+  EXPECT_EQ(focus.current(view), nullptr) << "nor a key some frames later, until the next Tab";
   focus.step(view, +1);
   EXPECT_EQ(focus.current(view), &view.controls.front());
 
@@ -231,6 +236,43 @@ TEST_F(AccessTest, AHeartIsCaughtThroughTheRayCastAndACompanionOnlyWhileItsButto
   frame();
   EXPECT_EQ(store.getInt("Heart"), 11);
   engine.removeEventSink(&lines);
+}
+
+// The dog comes and goes; while it is away its button is off. A key held on it must not wander
+// to another control meanwhile (the first one leaves the stage for the title).
+TEST_F(AccessTest, TheFocusWaitsOnTheDogWhileItIsAwayAndIsOnItAgainWhenItComesBack) {
+  returningPlayer(1);
+  load(game::kMainScene);
+  const std::string pet = "Pet the dog, 1 heart";
+  ASSERT_TRUE(waitFor(pet, 30));
+  access::Focus focus;
+  focus.follow(view);
+  focus.set(view, named(pet)->id);
+  const uint64_t dog = named(pet)->id;
+  double t = 0;
+  for (; t < 30 && named(pet); t += kFrame) {
+    frame();
+    focus.follow(view);
+  }
+  ASSERT_EQ(named(pet), nullptr) << "the dog goes away";
+  EXPECT_EQ(focus.current(view), nullptr) << "nothing else has the focus";
+  EXPECT_FALSE(focus.press(engine, view)) << "a key presses nothing";
+  for (; t < 60 && !named(pet); t += kFrame) {
+    frame();
+    focus.follow(view);
+    if (!named(pet)) {
+      ASSERT_EQ(focus.current(view), nullptr) << "at " << t;
+    }
+  }
+  ASSERT_NE(named(pet), nullptr) << "the dog comes back";
+  ASSERT_NE(focus.current(view), nullptr);
+  EXPECT_EQ(focus.current(view)->id, dog) << "and has the focus again";
+  // A control that is hidden, not just off, hands the focus on as before.
+  engine.scene()->find("Dog")->setActive(false);
+  frame();
+  focus.follow(view);
+  ASSERT_NE(focus.current(view), nullptr);
+  EXPECT_EQ(focus.current(view)->id, view.controls.front().id);
 }
 
 TEST_F(AccessTest, AnnouncementsSayPagesAtOnceTheLevelAtOnceAndQuickHeartsOnce) {

@@ -355,6 +355,7 @@ bool Focus::follow(const View& view) {
     }
     dialog_ = view.dialog;
     id_ = view.find(back) ? back : 0;
+    resting_ = false;
   }
   // The dialog's own controls come first in reading order.
   const bool dialogOffers = !view.controls.empty() && view.controls.front().inDialog;
@@ -367,9 +368,11 @@ bool Focus::follow(const View& view) {
   // A dialog's button that shows after a wait (a story's next page) takes the focus in.
   if (dialogNowOffers) {
     id_ = view.controls.front().id;
-  } else if (!view.find(id_)) {
+    resting_ = false;
+  } else if (!view.find(id_) && !resting_ && !waitsFor(id_)) {
     // A heart that went (caught, or faded) hands the focus to another heart, or to nothing
-    // until the next Tab: a key pressed a moment too late presses nothing else.
+    // until the next Tab: a key pressed a moment too late presses nothing else. A control that
+    // is gone for good, or nothing at all, hands it to the first control.
     const bool wasHeart = heart_;
     id_ = 0;
     for (const Control& c : view.controls)
@@ -377,10 +380,23 @@ bool Focus::follow(const View& view) {
         id_ = c.id;
         break;
       }
+    resting_ = wasHeart && id_ == 0;
   }
   const Control* now = view.find(id_);
   heart_ = now && now->kind == Control::Kind::Heart;
+  if (now) object_ = now->object;
   return id_ != before;
+}
+
+// A control still shown but not offered for a while (a heart drifting over the dog, the dog
+// not quite in view) keeps the focus: nothing else takes it, so keys pressed meanwhile press
+// nothing, and it is on the control again as soon as it is offered again. Not a heart, which
+// goes for good once it is not offered, nor a control hidden (a page turned) or gone.
+bool Focus::waitsFor(uint64_t id) const {
+  if (id == 0 || heart_) return false;
+  const auto o = object_.lock();
+  return o && reinterpret_cast<uintptr_t>(o.get()) == id && !o->destroyed() && o->scene() &&
+         o->activeInHierarchy();
 }
 
 void Focus::step(const View& view, int by) {
@@ -394,15 +410,21 @@ void Focus::step(const View& view, int by) {
     at = by > 0 ? 0 : n - 1;
   else
     at = ((at + by) % n + n) % n;
-  id_ = view.controls[static_cast<size_t>(at)].id;
-  heart_ = view.controls[static_cast<size_t>(at)].kind == Control::Kind::Heart;
+  const Control& c = view.controls[static_cast<size_t>(at)];
+  id_ = c.id;
+  heart_ = c.kind == Control::Kind::Heart;
+  object_ = c.object;
+  resting_ = false;
 }
 
 void Focus::set(const View& view, uint64_t id) {
   if (!view.find(id)) return;
+  const Control& c = *view.find(id);
   used_ = true;
   id_ = id;
-  heart_ = view.find(id)->kind == Control::Kind::Heart;
+  heart_ = c.kind == Control::Kind::Heart;
+  object_ = c.object;
+  resting_ = false;
 }
 
 bool Focus::press(hw::Engine& engine, const View& view, const PressSink* told) const {

@@ -133,14 +133,17 @@ class Focus {
   bool used() const { return used_; }
 
  private:
+  bool waitsFor(uint64_t id) const;
   struct Opened {
     std::string dialog;  // what was open under it
     uint64_t returnTo;   // who had the focus as it opened
   };
   uint64_t id_ = 0;
   bool used_ = false;
-  bool dialogOffered_ = false;  // the open dialog offered a control in the last view
-  bool heart_ = false;          // the focus is on a heart
+  bool dialogOffered_ = false;             // the open dialog offered a control in the last view
+  bool heart_ = false;                     // the focus is on a heart (or was, on one now gone)
+  bool resting_ = false;                   // on nothing since a heart went, until the next Tab
+  std::weak_ptr<hw::SceneObject> object_;  // whose control has (or last had) the focus
   std::string dialog_;
   std::vector<Opened> opened_;
 };
