@@ -141,7 +141,7 @@ class Focus {
   uint64_t id_ = 0;
   bool used_ = false;
   bool dialogOffered_ = false;             // the open dialog offered a control in the last view
-  bool heart_ = false;                     // the focus is on a heart (or was, on one now gone)
+  bool heart_ = false;                     // the focus is on a heart
   bool resting_ = false;                   // on nothing since a heart went, until the next Tab
   std::weak_ptr<hw::SceneObject> object_;  // whose control has (or last had) the focus
   std::string dialog_;
