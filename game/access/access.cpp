@@ -152,6 +152,11 @@ std::string wordsOf(const hw::SceneObject& dialog) {
   return words;
 }
 
+// A control's id: the same for as long as its object lives.
+uint64_t controlId(const hw::SceneObject& o) {
+  return reinterpret_cast<uintptr_t>(&o);
+}
+
 }  // namespace
 
 std::span<const Name> names() {
@@ -263,7 +268,7 @@ View describe(const hw::Engine& engine) {
     }
     if (!row) return;
     c.object = o.weak();
-    c.id = reinterpret_cast<uintptr_t>(&o);
+    c.id = controlId(o);
     // A settings switch's caption is its name, saying how it is set.
     if ((row->object.starts_with("BtnSetting") || row->object == "BtnLanguage*") && o.label() &&
         !o.label()->text().empty())
@@ -395,8 +400,7 @@ bool Focus::follow(const View& view) {
 bool Focus::waitsFor(uint64_t id) const {
   if (id == 0 || heart_) return false;
   const auto o = object_.lock();
-  return o && reinterpret_cast<uintptr_t>(o.get()) == id && !o->destroyed() && o->scene() &&
-         o->activeInHierarchy();
+  return o && controlId(*o) == id && !o->destroyed() && o->scene() && o->activeInHierarchy();
 }
 
 void Focus::step(const View& view, int by) {
