@@ -109,3 +109,28 @@ export async function tap(page, name, timeout) {
 
 // The plain names of the site's files and the names they are served under.
 export const sizes = site => JSON.parse(fs.readFileSync(path.join(site, '..', 'site-size.json'), 'utf8'));
+
+// The service worker's cache, once it is the page's: the names of what it keeps. Read through
+// the browser's developer protocol, from outside the page: opening a cache from the page makes
+// it again if the worker has just deleted it, and a test that looked would then see an empty
+// old cache beside the new one for good.
+export async function keptFiles(page) {
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const {frameTree} = await cdp.send('Page.getFrameTree');
+    const {storageKey} = await cdp.send('Storage.getStorageKeyForFrame', {frameId: frameTree.frame.id});
+    const {caches} = await cdp.send('CacheStorage.requestCacheNames', {storageKey});
+    const files = {};
+    for (const {cacheId, cacheName} of caches.filter(c => c.cacheName.startsWith('heartwood-'))) {
+      // One deleted since the names were read is gone, as the page would find it.
+      const entries = await cdp.send('CacheStorage.requestEntries', {cacheId, skipCount: 0, pageSize: 1000})
+          .then(r => r.cacheDataEntries, () => null);
+      if (entries) files[cacheName] = entries.map(e => new URL(e.requestURL).pathname);
+    }
+    return files;
+  } finally {
+    await cdp.detach();
+  }
+}

@@ -9,22 +9,10 @@ import path from 'node:path';
 import {test} from 'node:test';
 import zlib from 'node:zlib';
 
-import {SITE, active, browser, open, server, sizes, tap, waitUntil} from './helpers.mjs';
+import {SITE, active, browser, keptFiles, open, server, sizes, tap, waitUntil} from './helpers.mjs';
 
 const {names} = sizes(SITE);
 const served = name => names[name] ?? name;
-
-// The service worker's cache, once it is the page's: the names of what it keeps.
-async function keptFiles(page) {
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-  return page.evaluate(async () => {
-    const keys = (await caches.keys()).filter(k => k.startsWith('heartwood-'));
-    const files = {};
-    for (const key of keys) files[key] = (await (await caches.open(key)).keys()).map(r => new URL(r.url).pathname);
-    return files;
-  });
-}
 
 test('the host sends the compressed copy the browser takes, with the right type and caching', async () => {
   const host = await server(SITE);
@@ -137,23 +125,17 @@ test('a returning player gets a new version whole, and it plays offline too', as
     assert.ok(!Object.values(names).includes(name) || Object.values(newNames).includes(name),
         `${name} is not left over from the first version`);
   }
-  // The browser asks for sw.js again as the page opens, and finds the new version (headless
-  // chromium under automation leaves that check to whoever nudges it, so the test does, again
-  // every two seconds, as a browser checks again on later visits: on a busy machine the first
-  // install can fail or come too early).
-  const nudge = () => page.evaluate(() => navigator.serviceWorker.register('sw.js').then(r => r.update())
-      .catch(() => {}));
-  await nudge();
-  let nudged = Date.now();
+  // The page asks for sw.js again as it starts, finds the new version and keeps it whole; the
+  // old version's cache goes. What the caches held last is in the message if it never comes.
+  let seen = {};
   await waitUntil('the new version\'s cache alone', async () => {
-    if (Date.now() - nudged > 2000) {
-      await nudge();
-      nudged = Date.now();
-    }
-    const kept = await keptFiles(page);
-    const keys = Object.keys(kept);
-    return keys.length === 1 && !first.includes(keys[0]) && kept[keys[0]].includes('/' + newNames['app.js']);
-  }, 30000);
+    seen = await keptFiles(page);
+    const keys = Object.keys(seen);
+    return keys.length === 1 && !first.includes(keys[0]) && seen[keys[0]].includes('/' + newNames['app.js']);
+  }, 30000).catch(e => {
+    const held = Object.entries(seen).map(([k, files]) => `${k} (${files.length} files)`).join(', ');
+    throw new Error(`${e.message}; the caches: ${held || 'none'}, the first version's: ${first.join(', ')}`);
+  });
   await tap(page, 'BtnPlay');
   await active(page, 'GameManager');
 

@@ -9,7 +9,7 @@ import path from 'node:path';
 import {test} from 'node:test';
 import zlib from 'node:zlib';
 
-import {BASE, SITE, W, active, browser, clientPoint, objects, open, query, sizes, tap, text, waitUntil}
+import {BASE, SITE, W, active, browser, clientPoint, keptFiles, objects, open, query, sizes, tap, text, waitUntil}
   from './helpers.mjs';
 
 const BUDGET = 500 * 1000;
@@ -196,13 +196,10 @@ test('the page is installable: manifest icons and the service worker are served'
     }, icon.src);
     assert.ok(ok && type.startsWith(icon.type), `${icon.src} is there as ${icon.type}`);
   }
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  const cached = await page.evaluate(async () => {
-    const names = await caches.keys();
-    return names.length === 1 ? (await (await caches.open(names[0])).keys()).map(r => r.url) : names;
-  });
+  const kept = Object.values(await keptFiles(page));
+  assert.equal(kept.length, 1, 'one cache');
   for (const file of ['index.html', 'app.js', 'save_menu.js', 'game.js', 'game.wasm', 'art.json', 'fonts/comfortaa.woff2'])
-    assert.ok(cached.includes(new URL(served(file), BASE).href), `${file} is kept for offline play`);
+    assert.ok(kept[0].includes('/' + served(file)), `${file} is kept for offline play`);
 });
 
 test('the whole site is at most 500 KB gzipped', () => {
