@@ -52,6 +52,15 @@ function fileFor(urlPath) {
   }
 }
 
+// The file's bytes, or null where there is no file to read.
+function readable(file) {
+  try {
+    return fs.readFileSync(file);
+  } catch {
+    return null;
+  }
+}
+
 function log(entry) {
   if (args.log) fs.appendFileSync(args.log, JSON.stringify(entry) + '\n');
 }
@@ -67,18 +76,20 @@ const server = http.createServer((request, response) => {
   if (request.method !== 'GET' && request.method !== 'HEAD')
     return send(405, {Allow: 'GET, HEAD', 'Content-Type': 'text/plain'}, Buffer.from('GET or HEAD only\n'));
   const file = fileFor(url.pathname);
-  if (!file) return send(404, {'Content-Type': 'text/plain'}, Buffer.from('not found\n'));
+  const notFound = () => send(404, {'Content-Type': 'text/plain'}, Buffer.from('not found\n'));
+  if (!file) return notFound();
 
   const accepted = String(request.headers['accept-encoding'] || '').split(',')
       .map(e => e.trim().split(';')[0]);
   let body = null, encoding = '';
   for (const [name, ending] of ENCODINGS) {
-    if (!accepted.includes(name) || !fs.existsSync(file + ending)) continue;
-    body = fs.readFileSync(file + ending);
+    if (!accepted.includes(name) || !(body = readable(file + ending))) continue;
     encoding = name;
     break;
   }
-  if (!body) body = fs.readFileSync(file);
+  // A file gone since it was looked for (a site being replaced) is not found, and the host
+  // goes on serving.
+  if (!body && !(body = readable(file))) return notFound();
   const etag = `"${createHash('sha1').update(body).digest('base64url')}${encoding ? '-' + encoding : ''}"`;
   const headers = {
     'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',

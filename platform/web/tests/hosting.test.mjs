@@ -49,6 +49,21 @@ test('the host sends the compressed copy the browser takes, with the right type 
     assert.equal((await fetchRaw(host.url.slice(0, -1) + outside, {})).status, 404, outside);
 });
 
+test('a compressed copy the host cannot read is passed over, and the host goes on serving', async () => {
+  // A folder where the copy would be stands for one gone as it was read: a site being replaced.
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'heartwood-unreadable-'));
+  fs.writeFileSync(path.join(dir, 'index.html'), '<p>here</p>\n');
+  fs.writeFileSync(path.join(dir, 'notes.txt'), 'plain\n');
+  fs.mkdirSync(path.join(dir, 'notes.txt.br'));
+  const host = await server(dir);
+  const plain = await fetchRaw(host.url + 'notes.txt', {'accept-encoding': 'br'});
+  assert.equal(plain.status, 200);
+  assert.equal(plain.headers['content-encoding'], undefined);
+  assert.equal(plain.body.toString(), 'plain\n');
+  assert.equal((await fetchRaw(host.url, {})).body.toString(), '<p>here</p>\n', 'still serving');
+  fs.rmSync(dir, {recursive: true, force: true});
+});
+
 // A GET as a plain host client makes it: nothing decoded, nothing followed.
 async function fetchRaw(url, headers) {
   const http = await import('node:http');
