@@ -882,10 +882,10 @@
         for (const spot of spots) c.drawImage(spot.canvas, spot.x0 - t.x0, spot.y0 - t.y0);
         const a = c.getImageData(0, 0, w, h).data;
         const b = ctx.getImageData(t.x0, t.y0, w, h).data;
-        for (let i = 0; i < a.length; ++i) {
-          const x = t.x0 + (i >> 2) % w, y = t.y0 + Math.floor((i >> 2) / w);
+        for (let p = 0; p < w * h; ++p) {
+          const x = t.x0 + p % w, y = t.y0 + Math.floor(p / w);
           if (only && !only.some(r => r[0] <= x && x < r[2] && r[1] <= y && y < r[3])) continue;
-          most = Math.max(most, Math.abs(a[i] - b[i]));
+          for (let i = 4 * p; i < 4 * p + 4; ++i) most = Math.max(most, Math.abs(a[i] - b[i]));
         }
       }
       return most;
