@@ -13,5 +13,5 @@ configure_and_build() {
   local dir=$1
   shift
   cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)"
+  cmake --build "$dir" -j "${HEARTWOOD_JOBS:-$(nproc)}"
 }
