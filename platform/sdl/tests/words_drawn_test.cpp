@@ -14,13 +14,13 @@
 
 #include "engine/engine.h"
 #include "engine/prefs.h"
+#include "engine/view.h"
 #include "game/content/words.h"
 #include "game/scenes.h"
 #include "game/stage/GameControl.h"
 #include "platform/common/file_prefs.h"
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/language.h"
-#include "platform/sdl/letterbox.h"
 #include "platform/sdl/painter.h"
 #include "tests/temp_dir.h"
 
@@ -68,7 +68,7 @@ class Drawn : public ::testing::TestWithParam<std::string_view> {
     const float margin = o.label()->margin;
     const hw::Vec2 room{(o.size.x - 2 * margin) * scale.x, (o.size.y - 2 * margin) * scale.y};
     const float size = o.label()->fontSize * scale.y;
-    const hw::SetText set = painter_->setInBox(text, size, room, box_);
+    const hw::SetText set = painter_->setInBox(text, size, room, view_);
     EXPECT_TRUE(set.fits) << GetParam() << " " << o.name() << " \"" << text << "\" is " << set.width
                           << " x " << set.height << " at " << set.size << " px in a box of "
                           << room.x << " x " << room.y;
@@ -82,7 +82,7 @@ class Drawn : public ::testing::TestWithParam<std::string_view> {
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<hw::sdl::Painter> painter_;
   std::string warnings_;
-  const hw::sdl::Letterbox box_ = hw::sdl::fitCanvas(1280, 720);
+  const hw::View view_ = hw::fitView(1280, 720);
   hw::MemoryPreferenceStore store_;
   hw::Engine engine_{store_};
 };
