@@ -14,6 +14,7 @@
 #include <tuple>
 #include <utility>
 
+#include "app/output_paths.h"
 #include "app/play_record.h"
 #include "app/save_lock.h"
 #include "app/save_transfer.h"
@@ -237,8 +238,15 @@ int runHeadless(const Options& o) {
       .standIn = &standIn,
       .back = [&session] { session.back(); },
       .developer = [&engine](bool on) { game::registerScenes(engine, {.developer = on}); }};
-  return headless::runScript(file, *o.script, session.engine(), advert,
-                             o.trace ? traceFile : std::cout, std::cerr, options);
+  std::ostream& trace = o.trace ? traceFile : std::cout;
+  const int status =
+      headless::runScript(file, *o.script, session.engine(), advert, trace, std::cerr, options);
+  const std::string traceName = "the trace to " + o.trace.value_or("standard output");
+  if (std::string error; !app::finishOutput(trace, traceName, error)) {
+    std::cerr << "heartwood: " << error << '\n';
+    return status ? status : 1;
+  }
+  return status;
 }
 
 int runWindow(const Options& o) {
@@ -327,7 +335,12 @@ int runWindow(const Options& o) {
     if (!c) return std::nullopt;
     return hw::sdl::FocusBox{c->centre, c->size};
   };
-  return hw::sdl::runDesktop(session.engine(), window);
+  const int status = hw::sdl::runDesktop(session.engine(), window);
+  if (std::string error; !record.finish(error)) {
+    std::cerr << "heartwood: " << error << '\n';
+    return status ? status : 1;
+  }
+  return status;
 }
 
 // Export and import, under the same lock as play.
@@ -361,6 +374,7 @@ int runExampleHeadless(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  app::guardStandardStreams();
   Options o;
   try {
     o = parseArguments(argc, argv);
@@ -375,6 +389,12 @@ int main(int argc, char** argv) {
   if (o.version) {
     std::cout << "heartwood " HEARTWOOD_VERSION "\n";
     return 0;
+  }
+  const app::Outputs outputs{o.exportTo, o.trace, o.record, o.screenshot, o.headless && !o.trace};
+  if (auto why = app::refuseOutputs(outputs, {o.dataDir.value_or(""), hw::defaultDataDir()});
+      !why.empty()) {
+    std::cerr << "heartwood: " << why << '\n';
+    return kUsageError;
   }
   if (o.exportTo || o.importFrom) return runTransfer(o);
   if (o.headless) return runHeadless(o);

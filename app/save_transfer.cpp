@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "app/output_paths.h"
 #include "game/services/save_code.h"
 #include "platform/common/data_dir.h"
 #include "platform/common/file_prefs.h"
@@ -43,17 +44,11 @@ int exportSavedGame(const Transfer& t, std::ostream& out, std::ostream& err) {
   hw::FilePreferenceStore store(path);
   const game::SavedGame saved = game::readSavedGame(store);
   const std::string text = game::saveFileText(saved);
-  if (t.file == "-") {
-    out << text << std::flush;
-    return out ? 0 : kNotDone;
-  }
-  std::ofstream file(t.file, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file) {
-    err << "heartwood: cannot write " << t.file << '\n';
+  if (std::string error; !writeWhole(t.file, text, out, error)) {
+    err << "heartwood: " << error << "; the saved game is as it was\n";
     return kNotDone;
   }
+  if (t.file == "-") return 0;
   err << "heartwood: exported " << game::describeSavedGame(saved) << " to " << t.file << '\n';
   return 0;
 }
