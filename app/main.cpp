@@ -28,6 +28,7 @@
 #include "game/session.h"
 #include "platform/common/data_dir.h"
 #include "platform/common/file_prefs.h"
+#include "platform/common/store_words.h"
 #include "platform/headless/runner.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/language.h"
@@ -199,6 +200,11 @@ std::unique_ptr<hw::PreferenceStore> openStore(const std::optional<std::string>&
                                                    std::move(warn));
 }
 
+// Said when no data directory can be found.
+constexpr const char* kHomeless =
+    "no place for the saved game is known (HOME is unset or not absolute, there is no absolute "
+    "XDG_DATA_HOME, and the account has no home directory)";
+
 // Said on stderr when another copy has the saved game in `dir`.
 void sayAlreadyOpen(const std::string& dir) {
   std::cerr << "heartwood: the game is already open with the saved game in " << dir
@@ -259,13 +265,15 @@ int runWindow(const Options& o) {
     return 1;
   }
   window.dataDir = o.dataDir ? *o.dataDir : hw::defaultDataDir();
+  // No home is known at all: the game plays, in memory, and says so.
+  const bool homeless = window.dataDir.empty();
   if (o.screenshot) {
     window.screenshotPath = *o.screenshot;
     window.screenshotSeconds = *o.after;
     if (o.size) std::tie(window.screenshotWidth, window.screenshotHeight) = *o.size;
   }
   // A screenshot starts from a fresh game so that it shows the same picture every time.
-  const bool inMemory = o.screenshot && !o.dataDir;
+  const bool inMemory = (o.screenshot && !o.dataDir) || homeless;
 
   const auto env = [](const char* name) -> const char* { return std::getenv(name); };
   game::words::use(hw::sdl::systemLanguage(env).code);
@@ -288,6 +296,11 @@ int runWindow(const Options& o) {
   // The window's settings before the game: they say which language it is built in.
   hw::sdl::NoticeQueue notices;
   window.notices = &notices;
+  if (homeless && !o.screenshot) {
+    std::cerr << "heartwood: " << kHomeless << "; the game is kept in memory for this run\n";
+    notices.push(
+        std::string(hw::playerLine(hw::StoreHolds::Progress, hw::StoreTrouble::CannotSave)));
+  }
   auto settings = hw::sdl::openSettings(inMemory ? std::string() : window.dataDir, &notices, {});
   window.settings = settings.get();
   hw::sdl::speakDesktopLanguage(*settings, env);
@@ -347,6 +360,10 @@ int runWindow(const Options& o) {
 int runTransfer(const Options& o) {
   app::Transfer t;
   t.dataDir = o.dataDir ? *o.dataDir : hw::defaultDataDir();
+  if (t.dataDir.empty()) {
+    std::cerr << "heartwood: " << kHomeless << "; name one with --data-dir DIR\n";
+    return 1;
+  }
   t.file = o.exportTo ? *o.exportTo : *o.importFrom;
   t.yes = o.yes;
   t.terminal = ::isatty(STDIN_FILENO) == 1;
