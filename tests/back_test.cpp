@@ -44,6 +44,7 @@ class BackTest : public ::testing::Test {
 };
 
 TEST_F(BackTest, ClosesThePopupsOneByOneThenGoesToTheTitle) {
+  store.setInt("Level", 2);  // the book opens level 2's page
   load(game::kMainScene);
   call("GameControl", "OpenPopupRestart");
   call("GameControl", "OpenEndingImage");

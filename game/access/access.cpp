@@ -267,6 +267,7 @@ View describe(const hw::Engine& engine) {
       c.size = extent(o, {o.collider()->size.x, o.collider()->size.y});
     }
     if (!row) return;
+    if (const auto* slot = o.find<BookSlot>(); slot && !slot->open()) return;  // sealed
     c.object = o.weak();
     c.id = controlId(o);
     // A settings switch's caption is its name, saying how it is set.

@@ -16,12 +16,13 @@
 #include "app/play_record.h"
 #include "engine/engine.h"
 #include "engine/prefs.h"
+#include "engine/view.h"
 #include "game/access/access.h"
 #include "game/scenes.h"
 #include "game/session.h"
 #include "platform/sdl/desktop.h"
-#include "platform/sdl/letterbox.h"
 #include "platform/sdl/tests/window.h"
+#include "tests/program_run.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -53,7 +54,7 @@ void clickAt(Vec2 canvas) {
   int ww = 0, wh = 0, pw = 0, ph = 0;
   SDL_GetWindowSize(window, &ww, &wh);
   SDL_GetRendererOutputSize(renderer, &pw, &ph);
-  const Vec2 pixel = hw::sdl::fitCanvas(pw, ph).toPixels(canvas);
+  const Vec2 pixel = hw::fitView(static_cast<float>(pw), static_cast<float>(ph)).toScreen(canvas);
   for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
     SDL_Event e{};
     e.type = type;
@@ -158,7 +159,7 @@ void playAndReplay(hw::PreferenceStore& store, const testsupport::TempDir& dir,
   }
   const std::string replay = std::string(HEARTWOOD_BINARY) + " --headless --script '" + record +
                              "' --trace '" + replayTrace + "'";
-  ASSERT_EQ(std::system(replay.c_str()), 0) << replay;
+  ASSERT_EQ(testsupport::runCommand(replay, dir.path()).exitCode, 0);
   out = {linesOf(record), linesOf(windowTrace), linesOf(replayTrace)};
 }
 
