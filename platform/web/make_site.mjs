@@ -15,7 +15,7 @@
 // only to install the game). site-args.json beside it keeps the arguments the site was made with.
 //
 //   node make_site.mjs --out DIR --shell DIR --assets DIR --po DIR --module game.js --font TTF
-//        --font-license FILE --woff2 PROGRAM --rsvg PROGRAM --budget BYTES
+//        --font-license FILE --woff2 PROGRAM --rsvg PROGRAM --optipng PROGRAM --budget BYTES
 import {execFileSync} from 'node:child_process';
 import {createRequire} from 'node:module';
 import {createHash} from 'node:crypto';
@@ -28,7 +28,7 @@ import {pageWords} from './page_words.mjs';
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-for (const name of ['out', 'shell', 'assets', 'po', 'module', 'font', 'font-license', 'woff2', 'rsvg', 'budget']) {
+for (const name of ['out', 'shell', 'assets', 'po', 'module', 'font', 'font-license', 'woff2', 'rsvg', 'optipng', 'budget']) {
   if (!args[name]) {
     console.error(`make_site: --${name} is missing`);
     process.exit(2);
@@ -100,6 +100,8 @@ put('art.json', JSON.stringify(pictures));
 for (const size of [192, 512]) {
   execFileSync(args.rsvg, ['-w', String(size), '-h', String(size), '-o',
     path.join(out, `icon-${size}.png`), path.join(out, 'icon.svg')]);
+  // The same pixels in fewer bytes: a tenth of the icons' weight.
+  execFileSync(args.optipng, ['-quiet', '-o2', '-strip', 'all', path.join(out, `icon-${size}.png`)]);
 }
 
 // The font, in the web's compressed form, with its licence.
