@@ -211,6 +211,20 @@ void sayAlreadyOpen(const std::string& dir) {
             << "; this copy does not start, so nothing of it is touched\n";
 }
 
+// Says on stderr what the lock had to do, and when a second copy is not kept out; that also
+// as a notice in the window.
+void tellLock(const app::SaveLock& lock, hw::sdl::NoticeQueue* notices) {
+  if (!lock.said().empty()) std::cerr << "heartwood: " << lock.said() << '\n';
+  if (!lock.unguarded()) return;
+  std::cerr << "heartwood: no lock on the saved game can be had (" << lock.whyNot()
+            << "): a second copy of the game started on it is not kept out\n";
+  if (notices) notices->push(std::string(app::kNotKeptOut));
+}
+
+void sayOnStderr(const std::string& line) {
+  std::cerr << "heartwood: " << line << '\n';
+}
+
 int runHeadless(const Options& o) {
   // Taken before anything else is opened, and held until the end.
   std::optional<app::SaveLock> lock;
@@ -220,6 +234,7 @@ int runHeadless(const Options& o) {
       sayAlreadyOpen(*o.dataDir);
       return kAlreadyOpen;
     }
+    tellLock(*lock, nullptr);
   }
   std::ifstream file(*o.script);
   if (!file) {
@@ -235,6 +250,7 @@ int runHeadless(const Options& o) {
     }
   }
   auto store = openStore(o.dataDir);
+  if (lock) app::guardSaves(*store, *lock, sayOnStderr);
   hw::LocalAdvert advert;
   game::Session session(*store, game::scriptStart(advert, o.seed));
   // What a replay of real play needs: the players' advert and the back action.
@@ -296,6 +312,7 @@ int runWindow(const Options& o) {
   // The window's settings before the game: they say which language it is built in.
   hw::sdl::NoticeQueue notices;
   window.notices = &notices;
+  if (lock) tellLock(*lock, &notices);
   if (homeless && !o.screenshot) {
     std::cerr << "heartwood: " << kHomeless << "; the game is kept in memory for this run\n";
     notices.push(
@@ -323,6 +340,7 @@ int runWindow(const Options& o) {
     return kUsageError;
   }
   auto store = inMemory ? openStore(std::nullopt) : openStore(window.dataDir, tell);
+  if (lock) app::guardSaves(*store, *lock, sayOnStderr);
   window.looks = [&settings](std::vector<hw::DrawItem>& items) {
     game::applyLooks(items, game::Looks::from(*settings));
   };
@@ -372,6 +390,7 @@ int runTransfer(const Options& o) {
     sayAlreadyOpen(t.dataDir);
     return kAlreadyOpen;
   }
+  tellLock(lock, nullptr);
   return o.exportTo ? app::exportSavedGame(t, std::cout, std::cerr)
                     : app::importSavedGame(t, std::cin, std::cout, std::cerr);
 }
