@@ -12,6 +12,8 @@
 #include "platform/sdl/backend.h"
 #include "platform/sdl/notice.h"
 #include "platform/sdl/painter.h"
+#include "platform/sdl/settings.h"
+#include "platform/sdl/sound_toggle.h"
 
 namespace hw::sdl {
 
@@ -53,8 +55,7 @@ int screenshot(Engine& engine, const DesktopOptions& o) {
     } else {
       std::vector<DrawItem> items = engine.drawList();
       if (o.looks) o.looks(items);
-      const bool covered = o.gameTakesTapAt && o.gameTakesTapAt(toggleCentre(o, view));
-      for (DrawItem& d : muteToggle(o, view, false, false, covered)) items.push_back(std::move(d));
+      for (DrawItem& d : SoundToggle(o).drawn(view, false)) items.push_back(std::move(d));
       painter->draw(items, view);
       notice.draw(*painter, view);
       SDL_RenderFlush(renderer);

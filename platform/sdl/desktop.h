@@ -124,9 +124,6 @@ struct DesktopOptions {
   NoticeQueue* notices = nullptr;
 };
 
-// Where the sound toggle is drawn, and taken, in the view.
-Vec2 toggleCentre(const DesktopOptions& options, const View& view);
-
 // How long a notice stays, in seconds of real time in the window (time while the window is
 // minimised or in the background does not count) and of played time in a screenshot.
 inline constexpr double kNoticeSeconds = 10;
