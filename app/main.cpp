@@ -17,10 +17,9 @@
 #include "app/play_record.h"
 #include "app/save_lock.h"
 #include "app/save_transfer.h"
+#include "app/window_game.h"
 #include "engine/advert.h"
 #include "engine/prefs.h"
-#include "game/access/access.h"
-#include "game/access/looks.h"
 #include "game/ads/OverlayAdvert.h"
 #include "game/content/words.h"
 #include "game/scenes.h"
@@ -302,32 +301,15 @@ int runWindow(const Options& o) {
     return kUsageError;
   }
   auto store = inMemory ? openStore(std::nullopt) : openStore(window.dataDir, tell);
-  window.looks = [&settings](std::vector<hw::DrawItem>& items) {
-    game::applyLooks(items, game::Looks::from(*settings));
-  };
   const uint32_t seed = o.seed ? *o.seed : static_cast<uint32_t>(std::random_device{}());
   // The first scene loads once the record and the trace listen.
   game::Session session(*store, {.scenes = {.developer = o.developer, .settings = settings.get()},
                                  .seed = seed,
                                  .firstScene = std::nullopt});
-  window.onBack = [&session] { session.back(); };
-  record.attach(session, seed, o.developer, o.scene, window);
+  record.attach(session, seed, o.developer, o.scene);
   session.engine().loadScene(o.scene);
-  // Tab and Shift+Tab move the ring over the game's controls; Enter or Space press.
-  game::access::KeyboardAccess keys(session.engine());
-  keys.tell(record.keys());
-  window.afterFrame = [&keys] { keys.afterFrame(); };
-  window.onFocusKey = [&keys](hw::sdl::FocusKey key) {
-    if (key == hw::sdl::FocusKey::Next) keys.next();
-    if (key == hw::sdl::FocusKey::Previous) keys.previous();
-    if (key == hw::sdl::FocusKey::Press) keys.press();
-  };
-  window.focusRing = [&keys]() -> std::optional<hw::sdl::FocusBox> {
-    const game::access::Control* c = keys.focused();
-    if (!c) return std::nullopt;
-    return hw::sdl::FocusBox{c->centre, c->size};
-  };
-  return hw::sdl::runDesktop(session.engine(), window);
+  app::WindowGame game(session, *settings, &record);
+  return hw::sdl::runDesktop(session.engine(), window, game);
 }
 
 // Export and import, under the same lock as play.

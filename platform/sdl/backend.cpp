@@ -17,8 +17,15 @@ constexpr int kIconSize = 128;
 
 }  // namespace
 
-DesktopBackend::DesktopBackend(DesktopOptions options)
-    : options_(std::move(options)), warn_(warnOrStderr(options_.warn)), audio_(warn_) {}
+namespace {
+DesktopGame nothingMore;
+}  // namespace
+
+DesktopBackend::DesktopBackend(DesktopOptions options, DesktopGame* game)
+    : options_(std::move(options)),
+      game_(game ? *game : nothingMore),
+      warn_(warnOrStderr(options_.warn)),
+      audio_(warn_) {}
 
 DesktopBackend::~DesktopBackend() {
   retained_.reset();
@@ -212,8 +219,8 @@ void DesktopBackend::setIcon() {
 }
 
 std::vector<DrawItem> DesktopBackend::withOwnControls(std::vector<DrawItem> items,
-                                                      std::vector<DrawItem> controls) const {
-  if (options_.looks) options_.looks(items);
+                                                      std::vector<DrawItem> controls) {
+  game_.looks(items);
   for (DrawItem& d : controls) items.push_back(std::move(d));
   return items;
 }
@@ -234,7 +241,7 @@ bool DesktopBackend::draw(const std::vector<DrawItem>& items) {
   const std::vector<DrawItem> all = withOwnControls(items, toggle_.drawn(seen, muted()));
   const bool changed = retained_->update(all, seen);
   // The focus ring is drawn over the kept picture, as the notice is; it moving is a change.
-  std::optional<FocusBox> ring = options_.focusRing ? options_.focusRing() : std::nullopt;
+  std::optional<FocusBox> ring = game_.focusRing();
   const bool ringMoved = ring != ring_;
   ring_ = ring;
   notice_.collect(options_.notices);

@@ -30,7 +30,8 @@ class DesktopBackend : public SoundPlayer {
  public:
   enum class Opened { Ok, NoDisplay, Failed };
 
-  explicit DesktopBackend(DesktopOptions options);
+  // `game` answers what only the game knows (its back action, focus, looks); null: nothing.
+  explicit DesktopBackend(DesktopOptions options, DesktopGame* game = nullptr);
   ~DesktopBackend() override;
   DesktopBackend(const DesktopBackend&) = delete;
   DesktopBackend& operator=(const DesktopBackend&) = delete;
@@ -88,9 +89,10 @@ class DesktopBackend : public SoundPlayer {
   // The game's items as the player's looks change them, with the window's own controls over
   // them.
   std::vector<DrawItem> withOwnControls(std::vector<DrawItem> items,
-                                        std::vector<DrawItem> controls) const;
+                                        std::vector<DrawItem> controls);
 
   DesktopOptions options_;
+  DesktopGame& game_;
   Warn warn_;
   DriverLoad driver_;
   bool eventsStarted_ = false;

@@ -118,17 +118,16 @@ void DesktopBackend::handle(const SDL_Event& e, std::vector<PointerEvent>& event
 void DesktopBackend::key(SDL_Keycode key, Uint16 mod) {
   switch (key) {
     case SDLK_TAB:
-      if (options_.onFocusKey)
-        options_.onFocusKey((mod & KMOD_SHIFT) ? FocusKey::Previous : FocusKey::Next);
+      game_.focusKey((mod & KMOD_SHIFT) ? FocusKey::Previous : FocusKey::Next);
       break;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
     case SDLK_SPACE:
-      if (options_.onFocusKey) options_.onFocusKey(FocusKey::Press);
+      game_.focusKey(FocusKey::Press);
       break;
     case SDLK_ESCAPE:
     case SDLK_AC_BACK:
-      if (options_.onBack) options_.onBack();
+      game_.back();
       break;
     case SDLK_m:
       setMuted(!muted());

@@ -854,7 +854,6 @@ class Window : public ::testing::Test {
     options_.assetsDir = assets_.path().string();
     options_.fontFile = HEARTWOOD_TEST_FONT;
     options_.dataDir = (data_.path() / "settings").string();
-    options_.onBack = [this] { ++backs_; };
     options_.warn = [](const std::string&) {};
     options_.notices = &notices_;
     open();
@@ -862,7 +861,7 @@ class Window : public ::testing::Test {
 
   void open() {
     backend_.reset();
-    backend_ = std::make_unique<DesktopBackend>(options_);
+    backend_ = std::make_unique<DesktopBackend>(options_, &game_);
     std::string error;
     const auto opened = backend_->open(error);
     if (opened == DesktopBackend::Opened::NoDisplay)
@@ -943,7 +942,11 @@ class Window : public ::testing::Test {
   hw::sdl::NoticeQueue notices_;
   hw::sdl::DesktopOptions options_;
   std::unique_ptr<DesktopBackend> backend_;
-  int backs_ = 0;
+  // The game's side: it counts its back actions.
+  struct Backs : hw::sdl::DesktopGame {
+    void back() override { ++count; }
+    int count = 0;
+  } game_;
 };
 
 TEST_F(Window, DrawsAColouredImageInTheCanvasWithBlackBars) {
@@ -1209,7 +1212,7 @@ TEST_F(Window, EscGoesBackAndF11TogglesFullscreen) {
   key(SDLK_ESCAPE);
   key(SDLK_ESCAPE, true);  // a held key's repeats do not count
   pump();
-  EXPECT_EQ(backs_, 1);
+  EXPECT_EQ(game_.count, 1);
   const bool before = backend_->fullscreen();
   key(SDLK_F11);
   pump();
