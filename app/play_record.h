@@ -40,12 +40,15 @@ class PlayRecord {
   void frame(const std::vector<hw::PointerEvent>& events, double seconds);
   // The player's back action, before the game takes it.
   void back();
+  // After the play: false with the reason when a write of the record or the trace failed.
+  bool finish(std::string& error);
   // What the keyboard presses, for the record (nothing is heard before `attach`).
   game::access::PressSink keys();
 
  private:
   hw::Engine* engine_ = nullptr;
   std::ofstream recordFile_, traceFile_;
+  std::string recordPath_, tracePath_;
   std::unique_ptr<headless::ReplayWriter> record_;
   std::unique_ptr<headless::TraceSink> trace_;
 };

@@ -26,7 +26,6 @@ namespace {
 constexpr int kMaxTexture = 4096;        // pixels on a side, for any one picture or text
 constexpr size_t kCacheSoftLimit = 96;   // textures kept before unused ones are let go
 constexpr uint64_t kUnusedFrames = 120;  // how long a texture must be unused to go
-constexpr float kStepsPerOctave = 4;
 // Texels past the last one a picture shows at the window's edge that are rasterised with it:
 // filtering reads the neighbours of what it shows.
 constexpr int kFilterMargin = 2;
@@ -98,14 +97,6 @@ SDL_Surface* rasterise(const std::string& svg, int width, int height) {
 }
 
 }  // namespace
-
-int scaleStep(float scale) {
-  return static_cast<int>(std::ceil(std::log2(scale) * kStepsPerOctave - 1e-4f));
-}
-
-float stepScale(int step) {
-  return std::exp2(static_cast<float>(step) / kStepsPerOctave);
-}
 
 DrawItem picture(std::string sprite, Vec2 centre, Vec2 size, Color color, float rotationDegrees) {
   DrawItem d;
@@ -218,16 +209,21 @@ TTF_Font* Painter::sized(TTF_Font* font, int pixels) {
 SetText Painter::setInPixels(const std::string& s, int pixels, int wrap, float height) {
   TTF_Font* font = fontFor(s);
   if (!font) return {};
-  const MeasureFn measure = [&](std::string_view line, int size) {
-    int w = 0, h = 0;
-    TTF_SizeUTF8(sized(font, size), std::string(line).c_str(), &w, &h);
-    return static_cast<float>(w);
-  };
-  const auto lineHeight = [&](int size) {
-    return static_cast<float>(TTF_FontLineSkip(sized(font, size)));
-  };
-  return fitText(s, pixels, std::max(1, pixels / 2), static_cast<float>(wrap), height, measure,
-                 lineHeight);
+  // The window's font for this text, measured in pixels.
+  struct Measure final : FontMetrics {
+    Painter& painter;
+    TTF_Font* font;
+    Measure(Painter& p, TTF_Font* f) : painter(p), font(f) {}
+    double width(std::string_view run, const TextStyle&, double size) override {
+      int w = 0, h = 0;
+      TTF_SizeUTF8(painter.sized(font, static_cast<int>(size)), std::string(run).c_str(), &w, &h);
+      return w;
+    }
+    double lineHeight(const TextStyle&, double size) override {
+      return TTF_FontLineSkip(painter.sized(font, static_cast<int>(size)));
+    }
+  } measure(*this, font);
+  return setText(s, pixels, wrap, height, measure, styleOf(s));
 }
 
 SetText Painter::setInBox(const std::string& s, float fontSize, Vec2 size, const View& view) {
@@ -519,17 +515,14 @@ Painter::Raster Painter::plan(const std::string& sprite, float width, float heig
   const Svg* s = r.svg;
   // Rasterise at the next scale step above what is shown, keeping the picture's own shape.
   if (s->width > 0 && s->height > 0) {
-    const float needed =
-        std::max(width / static_cast<float>(s->width), height / static_cast<float>(s->height));
-    int step = scaleStep(needed);
-    const float largest = static_cast<float>(std::max(s->width, s->height));
-    while (step > -40 && largest * stepScale(step) > kMaxTexture) --step;
-    r.w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(s->width) * stepScale(step))));
-    r.h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(s->height) * stepScale(step))));
+    const int step = rasterStepFor(static_cast<float>(s->width), static_cast<float>(s->height),
+                                   width, height, kMaxTexture);
+    r.w = rasterSide(static_cast<float>(s->width), step);
+    r.h = rasterSide(static_cast<float>(s->height), step);
     r.key = sprite + '\n' + std::to_string(step);
   } else {
-    r.w = std::min(kMaxTexture, static_cast<int>(std::ceil(stepScale(scaleStep(width)))));
-    r.h = std::min(kMaxTexture, static_cast<int>(std::ceil(stepScale(scaleStep(height)))));
+    r.w = std::min(kMaxTexture, static_cast<int>(std::ceil(stepScale(rasterStep(width)))));
+    r.h = std::min(kMaxTexture, static_cast<int>(std::ceil(stepScale(rasterStep(height)))));
     r.key = sprite + '\n' + std::to_string(r.w) + 'x' + std::to_string(r.h);
   }
   return r;
@@ -777,7 +770,7 @@ Painter::Cached* Painter::text(const std::string& text, int pixelSize, int wrapW
   const SetText set = setInPixels(text, pixelSize, wrapWidth, height);
   std::string lines;
   for (const std::string& l : set.lines) lines += (lines.empty() ? "" : "\n") + l;
-  TTF_Font* font = sized(fontFor(text), set.size);
+  TTF_Font* font = sized(fontFor(text), static_cast<int>(set.size));
   // Drawn white; the item's colour tints it as it does a picture.
   if (lines.empty() || !font) return nullptr;
   TTF_SetFontOutline(font, outline);
@@ -825,7 +818,7 @@ Painter::Cached* Painter::text(const std::string& s, float fontSize, Vec2 size, 
 
 int Painter::textOutline(const DrawItem& item, const View& view) const {
   if (!outlined(item.color)) return 0;
-  return std::max(1, static_cast<int>(std::lround(item.fontSize * view.scale * kOutlineShare)));
+  return static_cast<int>(std::lround(outlineReach(item.fontSize * view.scale, 1)));
 }
 
 void Painter::drawText(const DrawItem& item, const View& view) {

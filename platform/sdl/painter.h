@@ -17,18 +17,12 @@
 #include <vector>
 
 #include "engine/platform.h"
+#include "engine/text_setting.h"
 #include "engine/view.h"
 #include "platform/common/damage.h"
 #include "platform/sdl/desktop.h"
-#include "platform/sdl/text_fit.h"
 
 namespace hw::sdl {
-
-// Pictures are rasterised at scales a quarter octave apart, so a picture that grows or shrinks
-// smoothly is redrawn now and then rather than every frame, and is never shown more than
-// about 19% larger than it was rasterised.
-int scaleStep(float scale);
-float stepScale(int step);
 
 // The size an SVG gives itself, in pixels: its width and height, else its view box's. False
 // when it says neither (or in other units): then only rasterising it tells.

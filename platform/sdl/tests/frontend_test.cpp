@@ -208,14 +208,6 @@ TEST(Mixer, WhenEveryVoiceIsBusyTheOldestMakesWay) {
 // ---------------------------------------------------------------------------------------------
 // Painter, on a software renderer drawing into memory
 
-TEST(Painter, ScaleStepsNeverFallShortAndStayClose) {
-  for (float s = 0.01f; s < 20; s *= 1.013f) {
-    const float rasterised = hw::sdl::stepScale(hw::sdl::scaleStep(s));
-    EXPECT_GE(rasterised, s * 0.999f) << s;
-    EXPECT_LT(rasterised, s * 1.19f) << s;
-  }
-}
-
 class PainterTest : public ::testing::Test {
  protected:
   void SetUp() override { writeTestPictures(assets_.path()); }
