@@ -14,6 +14,7 @@
 #include <tuple>
 #include <utility>
 
+#include "app/output_paths.h"
 #include "app/play_record.h"
 #include "app/save_lock.h"
 #include "app/save_transfer.h"
@@ -27,6 +28,7 @@
 #include "game/session.h"
 #include "platform/common/data_dir.h"
 #include "platform/common/file_prefs.h"
+#include "platform/common/store_words.h"
 #include "platform/headless/runner.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/language.h"
@@ -198,6 +200,11 @@ std::unique_ptr<hw::PreferenceStore> openStore(const std::optional<std::string>&
                                                    std::move(warn));
 }
 
+// Said when no data directory can be found.
+constexpr const char* kHomeless =
+    "no place for the saved game is known (HOME is unset or not absolute, there is no absolute "
+    "XDG_DATA_HOME, and the account has no home directory)";
+
 // Said on stderr when another copy has the saved game in `dir`.
 void sayAlreadyOpen(const std::string& dir) {
   std::cerr << "heartwood: the game is already open with the saved game in " << dir
@@ -237,8 +244,15 @@ int runHeadless(const Options& o) {
       .standIn = &standIn,
       .back = [&session] { session.back(); },
       .developer = [&engine](bool on) { game::registerScenes(engine, {.developer = on}); }};
-  return headless::runScript(file, *o.script, session.engine(), advert,
-                             o.trace ? traceFile : std::cout, std::cerr, options);
+  std::ostream& trace = o.trace ? traceFile : std::cout;
+  const int status =
+      headless::runScript(file, *o.script, session.engine(), advert, trace, std::cerr, options);
+  const std::string traceName = "the trace to " + o.trace.value_or("standard output");
+  if (std::string error; !app::finishOutput(trace, traceName, error)) {
+    std::cerr << "heartwood: " << error << '\n';
+    return status ? status : 1;
+  }
+  return status;
 }
 
 int runWindow(const Options& o) {
@@ -251,13 +265,15 @@ int runWindow(const Options& o) {
     return 1;
   }
   window.dataDir = o.dataDir ? *o.dataDir : hw::defaultDataDir();
+  // No home is known at all: the game plays, in memory, and says so.
+  const bool homeless = window.dataDir.empty();
   if (o.screenshot) {
     window.screenshotPath = *o.screenshot;
     window.screenshotSeconds = *o.after;
     if (o.size) std::tie(window.screenshotWidth, window.screenshotHeight) = *o.size;
   }
   // A screenshot starts from a fresh game so that it shows the same picture every time.
-  const bool inMemory = o.screenshot && !o.dataDir;
+  const bool inMemory = (o.screenshot && !o.dataDir) || homeless;
 
   const auto env = [](const char* name) -> const char* { return std::getenv(name); };
   game::words::use(hw::sdl::systemLanguage(env).code);
@@ -280,6 +296,11 @@ int runWindow(const Options& o) {
   // The window's settings before the game: they say which language it is built in.
   hw::sdl::NoticeQueue notices;
   window.notices = &notices;
+  if (homeless && !o.screenshot) {
+    std::cerr << "heartwood: " << kHomeless << "; the game is kept in memory for this run\n";
+    notices.push(
+        std::string(hw::playerLine(hw::StoreHolds::Progress, hw::StoreTrouble::CannotSave)));
+  }
   auto settings = hw::sdl::openSettings(inMemory ? std::string() : window.dataDir, &notices, {});
   window.settings = settings.get();
   hw::sdl::speakDesktopLanguage(*settings, env);
@@ -327,13 +348,22 @@ int runWindow(const Options& o) {
     if (!c) return std::nullopt;
     return hw::sdl::FocusBox{c->centre, c->size};
   };
-  return hw::sdl::runDesktop(session.engine(), window);
+  const int status = hw::sdl::runDesktop(session.engine(), window);
+  if (std::string error; !record.finish(error)) {
+    std::cerr << "heartwood: " << error << '\n';
+    return status ? status : 1;
+  }
+  return status;
 }
 
 // Export and import, under the same lock as play.
 int runTransfer(const Options& o) {
   app::Transfer t;
   t.dataDir = o.dataDir ? *o.dataDir : hw::defaultDataDir();
+  if (t.dataDir.empty()) {
+    std::cerr << "heartwood: " << kHomeless << "; name one with --data-dir DIR\n";
+    return 1;
+  }
   t.file = o.exportTo ? *o.exportTo : *o.importFrom;
   t.yes = o.yes;
   t.terminal = ::isatty(STDIN_FILENO) == 1;
@@ -361,6 +391,7 @@ int runExampleHeadless(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  app::guardStandardStreams();
   Options o;
   try {
     o = parseArguments(argc, argv);
@@ -375,6 +406,12 @@ int main(int argc, char** argv) {
   if (o.version) {
     std::cout << "heartwood " HEARTWOOD_VERSION "\n";
     return 0;
+  }
+  const app::Outputs outputs{o.exportTo, o.trace, o.record, o.screenshot, o.headless && !o.trace};
+  if (auto why = app::refuseOutputs(outputs, {o.dataDir.value_or(""), hw::defaultDataDir()});
+      !why.empty()) {
+    std::cerr << "heartwood: " << why << '\n';
+    return kUsageError;
   }
   if (o.exportTo || o.importFrom) return runTransfer(o);
   if (o.headless) return runHeadless(o);

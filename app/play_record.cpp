@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "app/output_paths.h"
 #include "game/services/Data.h"
 
 namespace app {
@@ -22,6 +23,8 @@ bool PlayRecord::open(const std::string& recordPath, const std::string& tracePat
     return static_cast<bool>(file);
   };
   if (!openOne(recordFile_, recordPath) || !openOne(traceFile_, tracePath)) return false;
+  recordPath_ = recordPath;
+  tracePath_ = tracePath;
   if (recordFile_.is_open()) record_ = std::make_unique<headless::ReplayWriter>(recordFile_);
   if (traceFile_.is_open()) trace_ = std::make_unique<headless::TraceSink>(traceFile_);
   return true;
@@ -41,6 +44,20 @@ void PlayRecord::attach(game::Session& session, uint32_t seed, bool developer, i
     record_->back();
     if (back) back();
   };
+}
+
+bool PlayRecord::finish(std::string& error) {
+  if (engine_) {
+    if (record_) engine_->removeEventSink(record_.get());
+    if (trace_) engine_->removeEventSink(trace_.get());
+    engine_ = nullptr;
+  }
+  bool whole = true;
+  if (recordFile_.is_open())
+    whole = finishOutput(recordFile_, "the record to " + recordPath_, error);
+  if (traceFile_.is_open() && !finishOutput(traceFile_, "the trace to " + tracePath_, error))
+    whole = false;
+  return whole;
 }
 
 game::access::PressSink PlayRecord::keys() {

@@ -37,12 +37,15 @@ class PlayRecord {
   // window's run.
   void attach(game::Session& session, uint32_t seed, bool developer, int firstScene,
               hw::sdl::DesktopOptions& window);
+  // After the play: false with the reason when a write of the record or the trace failed.
+  bool finish(std::string& error);
   // What the keyboard presses, for the record (nothing is heard before `attach`).
   game::access::PressSink keys();
 
  private:
   hw::Engine* engine_ = nullptr;
   std::ofstream recordFile_, traceFile_;
+  std::string recordPath_, tracePath_;
   std::unique_ptr<headless::ReplayWriter> record_;
   std::unique_ptr<headless::TraceSink> trace_;
 };

@@ -59,6 +59,7 @@ void buildBook(hw::Scene& scene, GameControl& gc, SoundManager& sounds) {
     caption(s, "Lv " + std::to_string(level), 28, kDeepInk);
     auto& read = s.addBehaviour<BookSlot>();
     read.reader = &reader;
+    read.stage = &gc;
     read.page = page;
     read.level = level;
     s.addButton().bind(read, "Read");
@@ -67,27 +68,28 @@ void buildBook(hw::Scene& scene, GameControl& gc, SoundManager& sounds) {
       return slot ? std::string(content::storyTitle(slot->page)) : std::string();
     });
   };
-  auto cover = [](SceneObject& s, std::string name) -> SceneObject& {
-    SceneObject& c = picture(s, std::move(name), {}, kSlot, true, "page_cover");
-    blockClicks(c);
-    return c;
-  };
-  // The pages the stage counts, every page of the stories after the first, in counting order,
-  // each under a cover ("hidestory<i>") that comes off when its page is counted.
+  // A slot for every page of the stories after the first, in reading order. Each opens once
+  // the stage has reached its level, whether or not its story was read to its end.
   const auto stories = GameControl::stories();
+  int after = 0;
   for (const GameControl::Story& story : stories.subspan(1))
     for (const GameControl::StoryPage& page : story.pages) {
-      const int counted = static_cast<int>(gc.hidestory.size());
-      const std::string n = std::to_string(counted);
-      SceneObject& s = slot("BookPage" + n, slotSpot(counted + 1), page.name, story.level);
-      gc.hidestory.push_back(&cover(s, "hidestory" + n));
+      const std::string n = std::to_string(after);
+      slot("BookPage" + n, slotSpot(++after), page.name, story.level);
     }
-  // The first story's page comes first in the book; the count never covers or uncovers it.
+  // The stage's count of pages: one entry for each page it can count, hidden as it is counted.
+  // They only keep the count; the book opens its pages by the level.
+  SceneObject& count = scene.add("StoryCount");
+  for (int i = 0; i < after; ++i)
+    gc.hidestory.push_back(&count.addChild("hidestory" + std::to_string(i)));
+  // The first story's page comes first in the book, under a cover of its own that comes off
+  // from level 1 on.
   const GameControl::Story& firstStory = stories.front();
   SceneObject& first = slot("BookPageLv1", slotSpot(0), firstStory.panel().name, firstStory.level);
   auto& firstCover = first.addBehaviour<FirstPageCover>();
   firstCover.stage = &gc;
-  firstCover.cover = &cover(first, "BookCoverLv1");
+  firstCover.cover = &picture(first, "BookCoverLv1", {}, kSlot, true, "page_cover");
+  blockClicks(*firstCover.cover);
 
   access::control(iconButton(book, "BtnClosePopup", {440, 260, 0}, "icon_close", gc, "ClosePopup"),
                   "Close the book", access::kOnTop + 1);

@@ -46,6 +46,7 @@ class BackTest : public ::testing::Test {
 // Opened at once, they close the top-most first, as they are drawn: the restart question over
 // the gallery over the book, the reader over the book that opened it.
 TEST_F(BackTest, ClosesThePopupsOneByOneTopMostFirstThenGoesToTheTitle) {
+  store.setInt("Level", 2);  // the book opens level 2's page
   load(game::kMainScene);
   call("GameControl", "OpenPopupRestart");
   call("GameControl", "OpenEndingImage");

@@ -166,6 +166,7 @@ View describe(const hw::Engine& engine) {
     } else {
       return;
     }
+    if (const auto* slot = o.find<BookSlot>(); slot && !slot->open()) return;  // sealed
     c.object = o.weak();
     c.id = controlId(o);
     c.name = nameOf(o, *facts);

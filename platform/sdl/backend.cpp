@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "platform/common/file_prefs.h"
+#include "platform/sdl/input.h"
 
 namespace hw::sdl {
 
@@ -159,7 +160,7 @@ DesktopBackend::Opened DesktopBackend::open(std::string& error) {
     int pw = 0, ph = 0;
     SDL_GetWindowSizeInPixels(window_, &pw, &ph);
     const View seen = fitView(static_cast<float>(pw), static_cast<float>(ph));
-    painter_->preload(withOwnControls(options_.firstItems(seen), seen, false), fitCanvas(pw, ph));
+    painter_->preload(withOwnControls(options_.firstItems(seen), seen, false), seen);
   }
 
   driver_.wait();
@@ -197,10 +198,6 @@ bool DesktopBackend::fullscreen() const {
 
 View DesktopBackend::view() const {
   return fitView(static_cast<float>(pixelW_), static_cast<float>(pixelH_));
-}
-
-Letterbox DesktopBackend::letterbox() const {
-  return fitCanvas(pixelW_, pixelH_);
 }
 
 void DesktopBackend::measure() {
@@ -301,8 +298,8 @@ void DesktopBackend::showPicture() {
   retained_->show();
   if (ring_)
     for (const Bar& bar : focusRing(*ring_))
-      painter_->fill(bar.centre, bar.size, bar.color, letterbox(), false);
-  notice_.draw(*painter_, letterbox());
+      painter_->fill(bar.centre, bar.size, bar.color, view(), false);
+  notice_.draw(*painter_, view());
   backBufferDrawn_ = true;
 }
 
@@ -312,7 +309,7 @@ bool DesktopBackend::draw(const std::vector<DrawItem>& items) {
   const View seen = view();
   toggleLive_ = !options_.gameTakesTapAt || !options_.gameTakesTapAt(toggleCentre(options_, seen));
   const std::vector<DrawItem> all = withOwnControls(items, seen, !toggleLive_);
-  const bool changed = retained_->update(all, letterbox());
+  const bool changed = retained_->update(all, seen);
   // The focus ring is drawn over the kept picture, as the notice is; it moving is a change.
   std::optional<FocusBox> ring = options_.focusRing ? options_.focusRing() : std::nullopt;
   const bool ringMoved = ring != ring_;
@@ -458,7 +455,7 @@ bool DesktopBackend::onToggle(Vec2 p) const {
 void DesktopBackend::pointer(PointerAction action, Vec2 windowPoint,
                              std::vector<PointerEvent>& events) {
   const Vec2 canvas =
-      letterbox().toCanvas(windowToPixels(windowPoint, windowW_, windowH_, pixelW_, pixelH_));
+      view().toCanvas(windowToPixels(windowPoint, windowW_, windowH_, pixelW_, pixelH_));
 
   // A press on the notice closes it, and it and its release stay from the game, as do those
   // of a press on the sound toggle. The notice lies on top, so it is asked first.

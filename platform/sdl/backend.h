@@ -16,7 +16,6 @@
 #include "platform/sdl/audio.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/driver_load.h"
-#include "platform/sdl/letterbox.h"
 #include "platform/sdl/notice.h"
 #include "platform/sdl/painter.h"
 #include "platform/sdl/retained.h"
@@ -89,7 +88,6 @@ class DesktopBackend : public SoundPlayer {
   void setMuted(bool muted);
   bool fullscreen() const;
   SDL_Window* window() const { return window_; }
-  Letterbox letterbox() const;
   // The window's view of the canvas, which the engine is handed before each frame.
   View view() const;
   const Audio& audio() const { return audio_; }

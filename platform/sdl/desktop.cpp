@@ -55,9 +55,8 @@ int screenshot(Engine& engine, const DesktopOptions& o) {
       if (o.looks) o.looks(items);
       const bool covered = o.gameTakesTapAt && o.gameTakesTapAt(toggleCentre(o, view));
       for (DrawItem& d : muteToggle(o, view, false, false, covered)) items.push_back(std::move(d));
-      const Letterbox box = fitCanvas(kWidth, kHeight);
-      painter->draw(items, box);
-      notice.draw(*painter, box);
+      painter->draw(items, view);
+      notice.draw(*painter, view);
       SDL_RenderFlush(renderer);
       if (IMG_SavePNG(surface, o.screenshotPath.c_str()) != 0) {
         error = "cannot write " + o.screenshotPath + ": " + IMG_GetError();

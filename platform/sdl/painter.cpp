@@ -26,7 +26,6 @@ namespace {
 constexpr int kMaxTexture = 4096;        // pixels on a side, for any one picture or text
 constexpr size_t kCacheSoftLimit = 96;   // textures kept before unused ones are let go
 constexpr uint64_t kUnusedFrames = 120;  // how long a texture must be unused to go
-constexpr float kStepsPerOctave = 4;
 // Texels past the last one a picture shows at the window's edge that are rasterised with it:
 // filtering reads the neighbours of what it shows.
 constexpr int kFilterMargin = 2;
@@ -98,14 +97,6 @@ SDL_Surface* rasterise(const std::string& svg, int width, int height) {
 }
 
 }  // namespace
-
-int scaleStep(float scale) {
-  return static_cast<int>(std::ceil(std::log2(scale) * kStepsPerOctave - 1e-4f));
-}
-
-float stepScale(int step) {
-  return std::exp2(static_cast<float>(step) / kStepsPerOctave);
-}
 
 DrawItem picture(std::string sprite, Vec2 centre, Vec2 size, Color color, float rotationDegrees) {
   DrawItem d;
@@ -218,23 +209,28 @@ TTF_Font* Painter::sized(TTF_Font* font, int pixels) {
 SetText Painter::setInPixels(const std::string& s, int pixels, int wrap, float height) {
   TTF_Font* font = fontFor(s);
   if (!font) return {};
-  const MeasureFn measure = [&](std::string_view line, int size) {
-    int w = 0, h = 0;
-    TTF_SizeUTF8(sized(font, size), std::string(line).c_str(), &w, &h);
-    return static_cast<float>(w);
-  };
-  const auto lineHeight = [&](int size) {
-    return static_cast<float>(TTF_FontLineSkip(sized(font, size)));
-  };
-  return fitText(s, pixels, std::max(1, pixels / 2), static_cast<float>(wrap), height, measure,
-                 lineHeight);
+  // The window's font for this text, measured in pixels.
+  struct Measure final : FontMetrics {
+    Painter& painter;
+    TTF_Font* font;
+    Measure(Painter& p, TTF_Font* f) : painter(p), font(f) {}
+    double width(std::string_view run, const TextStyle&, double size) override {
+      int w = 0, h = 0;
+      TTF_SizeUTF8(painter.sized(font, static_cast<int>(size)), std::string(run).c_str(), &w, &h);
+      return w;
+    }
+    double lineHeight(const TextStyle&, double size) override {
+      return TTF_FontLineSkip(painter.sized(font, static_cast<int>(size)));
+    }
+  } measure(*this, font);
+  return setText(s, pixels, wrap, height, measure, styleOf(s));
 }
 
-SetText Painter::setInBox(const std::string& s, float fontSize, Vec2 size, const Letterbox& box) {
-  const int pixels = static_cast<int>(std::lround(fontSize * box.scale));
-  const int wrap = size.x > 0 ? static_cast<int>(std::lround(size.x * box.scale)) : 0;
+SetText Painter::setInBox(const std::string& s, float fontSize, Vec2 size, const View& view) {
+  const int pixels = static_cast<int>(std::lround(fontSize * view.scale));
+  const int wrap = size.x > 0 ? static_cast<int>(std::lround(size.x * view.scale)) : 0;
   return setInPixels(s, std::min(pixels, kMaxTexture / 4), wrap,
-                     size.y > 0 ? size.y * box.scale : 0);
+                     size.y > 0 ? size.y * view.scale : 0);
 }
 
 std::string Painter::missingGlyphs(const std::string& s) {
@@ -254,58 +250,59 @@ void Painter::dropTextures() {
   texts_.clear();
 }
 
-void Painter::draw(const std::vector<DrawItem>& items, const Letterbox& box) {
+void Painter::draw(const std::vector<DrawItem>& items, const View& view) {
   ++frame_;
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderSetClipRect(renderer_, nullptr);
-  drawOver(items, box);
+  drawOver(items, view);
   evictUnused();
 }
 
-PixelRect Painter::canvasPixels(const Letterbox& box) const {
+PixelRect Painter::canvasPixels(const View& view) const {
   // Whole pixels inside the canvas, so nothing strays into the bars.
-  return {static_cast<int>(std::ceil(box.x)), static_cast<int>(std::ceil(box.y)),
-          static_cast<int>(std::floor(box.x + box.width)),
-          static_cast<int>(std::floor(box.y + box.height))};
+  const ScreenRect canvas = view.canvasOnScreen();
+  return {static_cast<int>(std::ceil(canvas.x)), static_cast<int>(std::ceil(canvas.y)),
+          static_cast<int>(std::floor(canvas.x + canvas.width)),
+          static_cast<int>(std::floor(canvas.y + canvas.height))};
 }
 
-void Painter::clipToCanvas(const Letterbox& box) {
-  const PixelRect r = canvasPixels(box);
+void Painter::clipToCanvas(const View& view) {
+  const PixelRect r = canvasPixels(view);
   const SDL_Rect clip{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
   SDL_RenderSetClipRect(renderer_, &clip);
 }
 
-void Painter::drawIn(const DrawItem* first, const DrawItem* last, const Letterbox& box,
+void Painter::drawIn(const DrawItem* first, const DrawItem* last, const View& view,
                      const PixelRect& clip) {
   // The whole window, as drawOver draws it: the scenery and the heads-up reach past the canvas.
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   const PixelRect r = clip.meet(PixelRect{0, 0, w, h});
-  if (box.scale <= 0 || r.empty()) return;
+  if (view.scale <= 0 || r.empty()) return;
   const SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
   SDL_RenderSetClipRect(renderer_, &rect);
   for (const DrawItem* item = first; item != last; ++item) {
-    if (item->color.a <= 0 || !itemBox(*item, box).overlaps(r)) continue;
+    if (item->color.a <= 0 || !itemBox(*item, view).overlaps(r)) continue;
     if (item->kind == DrawItem::Kind::Image)
-      drawImage(*item, box);
+      drawImage(*item, view);
     else
-      drawText(*item, box);
+      drawText(*item, view);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-PixelRect Painter::itemBox(const DrawItem& item, const Letterbox& box) {
-  const Vec2 centre = box.toPixels({item.position.x, item.position.y});
+PixelRect Painter::itemBox(const DrawItem& item, const View& view) {
+  const Vec2 centre = view.toScreen({item.position.x, item.position.y});
   if (item.kind == DrawItem::Kind::Image) {
     if (item.sprite.empty()) return {};
-    return turnedBox(centre, {item.size.x * box.scale, item.size.y * box.scale},
+    return turnedBox(centre, {item.size.x * view.scale, item.size.y * view.scale},
                      item.rotationDegrees);
   }
   // Outlined text reaches past its letters by the outline: its outline's picture is the larger.
   const Vec2 size{std::abs(item.size.x), std::abs(item.size.y)};
-  const Cached* c = text(item.text, item.fontSize, size, box, textOutline(item, box));
+  const Cached* c = text(item.text, item.fontSize, size, view, textOutline(item, view));
   if (!c) return {};
   return turnedBox(centre, {static_cast<float>(c->width), static_cast<float>(c->height)},
                    item.rotationDegrees);
@@ -316,24 +313,24 @@ void Painter::endFrame() {
   evictUnused();
 }
 
-void Painter::drawOver(const std::vector<DrawItem>& items, const Letterbox& box) {
-  if (box.scale <= 0) return;
+void Painter::drawOver(const std::vector<DrawItem>& items, const View& view) {
+  if (view.scale <= 0) return;
   // The whole window: the scenery and the heads-up reach past the canvas.
   for (const DrawItem& item : items) {
     if (item.color.a <= 0) continue;
     if (item.kind == DrawItem::Kind::Image)
-      drawImage(item, box);
+      drawImage(item, view);
     else
-      drawText(item, box);
+      drawText(item, view);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-void Painter::fill(Vec2 centre, Vec2 size, Color color, const Letterbox& box, bool onCanvas) {
-  if (box.scale <= 0 || color.a <= 0) return;
-  if (onCanvas) clipToCanvas(box);
-  const Vec2 c = box.toPixels(centre);
-  const float w = std::abs(size.x) * box.scale, h = std::abs(size.y) * box.scale;
+void Painter::fill(Vec2 centre, Vec2 size, Color color, const View& view, bool onCanvas) {
+  if (view.scale <= 0 || color.a <= 0) return;
+  if (onCanvas) clipToCanvas(view);
+  const Vec2 c = view.toScreen(centre);
+  const float w = std::abs(size.x) * view.scale, h = std::abs(size.y) * view.scale;
   const SDL_FRect r{c.x - w / 2, c.y - h / 2, w, h};
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, channel(color.r), channel(color.g), channel(color.b),
@@ -343,11 +340,10 @@ void Painter::fill(Vec2 centre, Vec2 size, Color color, const Letterbox& box, bo
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-Vec2 Painter::textSize(const std::string& s, float fontSize, float wrapWidth,
-                       const Letterbox& box) {
-  const Cached* c = text(s, fontSize, {wrapWidth, 0}, box);
+Vec2 Painter::textSize(const std::string& s, float fontSize, float wrapWidth, const View& view) {
+  const Cached* c = text(s, fontSize, {wrapWidth, 0}, view);
   if (!c) return {0, 0};
-  return {static_cast<float>(c->width) / box.scale, static_cast<float>(c->height) / box.scale};
+  return {static_cast<float>(c->width) / view.scale, static_cast<float>(c->height) / view.scale};
 }
 
 namespace {
@@ -519,31 +515,28 @@ Painter::Raster Painter::plan(const std::string& sprite, float width, float heig
   const Svg* s = r.svg;
   // Rasterise at the next scale step above what is shown, keeping the picture's own shape.
   if (s->width > 0 && s->height > 0) {
-    const float needed =
-        std::max(width / static_cast<float>(s->width), height / static_cast<float>(s->height));
-    int step = scaleStep(needed);
-    const float largest = static_cast<float>(std::max(s->width, s->height));
-    while (step > -40 && largest * stepScale(step) > kMaxTexture) --step;
-    r.w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(s->width) * stepScale(step))));
-    r.h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(s->height) * stepScale(step))));
+    const int step = rasterStepFor(static_cast<float>(s->width), static_cast<float>(s->height),
+                                   width, height, kMaxTexture);
+    r.w = rasterSide(static_cast<float>(s->width), step);
+    r.h = rasterSide(static_cast<float>(s->height), step);
     r.key = sprite + '\n' + std::to_string(step);
   } else {
-    r.w = std::min(kMaxTexture, static_cast<int>(std::ceil(stepScale(scaleStep(width)))));
-    r.h = std::min(kMaxTexture, static_cast<int>(std::ceil(stepScale(scaleStep(height)))));
+    r.w = std::min(kMaxTexture, static_cast<int>(std::ceil(stepScale(rasterStep(width)))));
+    r.h = std::min(kMaxTexture, static_cast<int>(std::ceil(stepScale(rasterStep(height)))));
     r.key = sprite + '\n' + std::to_string(r.w) + 'x' + std::to_string(r.h);
   }
   return r;
 }
 
-void Painter::shown(const DrawItem& item, const Letterbox& box, int w, int h, int& needW,
-                    int& needH) {
+void Painter::shown(const DrawItem& item, const View& view, int w, int h, int& needW, int& needH) {
   needW = w;
   needH = h;
-  const float dw = item.size.x * box.scale, dh = item.size.y * box.scale;
+  const float dw = item.size.x * view.scale, dh = item.size.y * view.scale;
   if (item.rotationDegrees != 0 || !(dw > 0) || !(dh > 0)) return;
-  const Vec2 c = box.toPixels({item.position.x, item.position.y});
+  const Vec2 c = view.toScreen({item.position.x, item.position.y});
   // The window's right and bottom edges: the canvas sits in its middle.
-  const float right = box.width + 2 * box.x, bottom = box.height + 2 * box.y;
+  const ScreenRect canvas = view.canvasOnScreen();
+  const float right = canvas.width + 2 * canvas.x, bottom = canvas.height + 2 * canvas.y;
   auto reach = [](float edge, float from, float drawn, int texels) {
     const float t = (edge - from) / drawn * static_cast<float>(texels);
     if (!(t < static_cast<float>(texels))) return texels;
@@ -601,8 +594,7 @@ Painter::Job Painter::jobFor(const std::string& sprite, Raster r, int needW, int
   return j;
 }
 
-std::vector<Painter::Job> Painter::jobsFor(const std::vector<DrawItem>& items,
-                                           const Letterbox& box) {
+std::vector<Painter::Job> Painter::jobsFor(const std::vector<DrawItem>& items, const View& view) {
   std::vector<Job> jobs;
   std::set<std::string> queued;
   if (batch_)
@@ -612,13 +604,13 @@ std::vector<Painter::Job> Painter::jobsFor(const std::vector<DrawItem>& items,
   std::vector<std::pair<std::string, Raster>> rasters;
   for (const DrawItem& item : items) {
     if (item.kind != DrawItem::Kind::Image || item.sprite.empty() || item.color.a <= 0) continue;
-    const float w = std::abs(item.size.x) * box.scale, h = std::abs(item.size.y) * box.scale;
+    const float w = std::abs(item.size.x) * view.scale, h = std::abs(item.size.y) * view.scale;
     if (w < 0.5f || h < 0.5f) continue;
     const std::string& sprite = spriteFor(item);
     Raster r = plan(sprite, w, h);
     if (!r.svg) continue;
     int needW = 0, needH = 0;
-    shown(item, box, r.w, r.h, needW, needH);
+    shown(item, view, r.w, r.h, needW, needH);
     if (auto it = pictures_.find(r.key); it != pictures_.end()) {
       if (it->second.readyW >= needW && it->second.readyH >= needH) continue;
       // The new part replaces the kept one: it covers what that covered too.
@@ -714,23 +706,23 @@ size_t Painter::rasterThreads() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-void Painter::preload(const std::vector<DrawItem>& items, const Letterbox& box) {
-  if (box.scale <= 0) return;
-  std::vector<Job> jobs = jobsFor(items, box);
+void Painter::preload(const std::vector<DrawItem>& items, const View& view) {
+  if (view.scale <= 0) return;
+  std::vector<Job> jobs = jobsFor(items, view);
   if (!jobs.empty()) start(std::move(jobs), rasterThreads());
 }
 
-void Painter::prepare(const std::vector<DrawItem>& items, const Letterbox& box) {
+void Painter::prepare(const std::vector<DrawItem>& items, const View& view) {
   // Every picture not yet rasterised at its size, once each, this thread sharing the work.
   finish();
-  std::vector<Job> jobs = jobsFor(items, box);
+  std::vector<Job> jobs = jobsFor(items, view);
   if (jobs.size() < 2) return;
   start(std::move(jobs), rasterThreads() - 1);
   finish();
 }
 
 Painter::Cached* Painter::picture(const std::string& sprite, float width, float height,
-                                  const DrawItem& item, const Letterbox& box) {
+                                  const DrawItem& item, const View& view) {
   Raster plan = this->plan(sprite, width, height);
   Svg* s = plan.svg;
   if (!s) return nullptr;
@@ -739,7 +731,7 @@ Painter::Cached* Painter::picture(const std::string& sprite, float width, float 
   if (batch_) finish();  // it may hold this one
   if (auto it = pictures_.find(key); it != pictures_.end()) {
     int needW = 0, needH = 0;
-    shown(item, box, w, h, needW, needH);
+    shown(item, view, w, h, needW, needH);
     if (it->second.readyW >= needW && it->second.readyH >= needH) {
       it->second.lastUsed = frame_;
       return &it->second;
@@ -778,7 +770,7 @@ Painter::Cached* Painter::text(const std::string& text, int pixelSize, int wrapW
   const SetText set = setInPixels(text, pixelSize, wrapWidth, height);
   std::string lines;
   for (const std::string& l : set.lines) lines += (lines.empty() ? "" : "\n") + l;
-  TTF_Font* font = sized(fontFor(text), set.size);
+  TTF_Font* font = sized(fontFor(text), static_cast<int>(set.size));
   // Drawn white; the item's colour tints it as it does a picture.
   if (lines.empty() || !font) return nullptr;
   TTF_SetFontOutline(font, outline);
@@ -805,42 +797,42 @@ const std::string& Painter::spriteFor(const DrawItem& item) {
   return it->second;
 }
 
-void Painter::drawImage(const DrawItem& item, const Letterbox& box) {
+void Painter::drawImage(const DrawItem& item, const View& view) {
   if (item.sprite.empty()) return;
-  const float w = std::abs(item.size.x) * box.scale;
-  const float h = std::abs(item.size.y) * box.scale;
+  const float w = std::abs(item.size.x) * view.scale;
+  const float h = std::abs(item.size.y) * view.scale;
   if (w < 0.5f || h < 0.5f) return;
-  if (Cached* c = picture(spriteFor(item), w, h, item, box))
-    blit(*c, box.toPixels({item.position.x, item.position.y}), w, h, item);
+  if (Cached* c = picture(spriteFor(item), w, h, item, view))
+    blit(*c, view.toScreen({item.position.x, item.position.y}), w, h, item);
 }
 
-Painter::Cached* Painter::text(const std::string& s, float fontSize, Vec2 size,
-                               const Letterbox& box, int outline) {
-  if (!font_ || s.empty() || box.scale <= 0) return nullptr;
-  const int pixels = static_cast<int>(std::lround(fontSize * box.scale));
+Painter::Cached* Painter::text(const std::string& s, float fontSize, Vec2 size, const View& view,
+                               int outline) {
+  if (!font_ || s.empty() || view.scale <= 0) return nullptr;
+  const int pixels = static_cast<int>(std::lround(fontSize * view.scale));
   if (pixels < 1) return nullptr;
-  const int wrap = size.x > 0 ? static_cast<int>(std::lround(size.x * box.scale)) : 0;
-  return text(s, std::min(pixels, kMaxTexture / 4), wrap, size.y > 0 ? size.y * box.scale : 0,
+  const int wrap = size.x > 0 ? static_cast<int>(std::lround(size.x * view.scale)) : 0;
+  return text(s, std::min(pixels, kMaxTexture / 4), wrap, size.y > 0 ? size.y * view.scale : 0,
               outline);
 }
 
-int Painter::textOutline(const DrawItem& item, const Letterbox& box) const {
+int Painter::textOutline(const DrawItem& item, const View& view) const {
   if (!outlined(item.color)) return 0;
-  return std::max(1, static_cast<int>(std::lround(item.fontSize * box.scale * kOutlineShare)));
+  return static_cast<int>(std::lround(outlineReach(item.fontSize * view.scale, 1)));
 }
 
-void Painter::drawText(const DrawItem& item, const Letterbox& box) {
+void Painter::drawText(const DrawItem& item, const View& view) {
   const Vec2 size{std::abs(item.size.x), std::abs(item.size.y)};
-  if (const int outline = textOutline(item, box)) {
-    if (Cached* c = text(item.text, item.fontSize, size, box, outline)) {
+  if (const int outline = textOutline(item, view)) {
+    if (Cached* c = text(item.text, item.fontSize, size, view, outline)) {
       DrawItem under = item;
       under.color = {kOutline.r, kOutline.g, kOutline.b, item.color.a};
-      blit(*c, box.toPixels({item.position.x, item.position.y}), static_cast<float>(c->width),
+      blit(*c, view.toScreen({item.position.x, item.position.y}), static_cast<float>(c->width),
            static_cast<float>(c->height), under);
     }
   }
-  if (Cached* c = text(item.text, item.fontSize, size, box))
-    blit(*c, box.toPixels({item.position.x, item.position.y}), static_cast<float>(c->width),
+  if (Cached* c = text(item.text, item.fontSize, size, view))
+    blit(*c, view.toScreen({item.position.x, item.position.y}), static_cast<float>(c->width),
          static_cast<float>(c->height), item);
 }
 

@@ -1,4 +1,4 @@
-// The desktop front end. Letterbox, Mixer, Painter and Screenshot need no display; the Window
+// The desktop front end. Input, Mixer, Painter and Screenshot need no display; the Window
 // tests open a real window and skip when there is no display (ctest gives them an Xvfb).
 #include <SDL.h>
 #include <SDL_image.h>
@@ -18,7 +18,7 @@
 #include "engine/prefs.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/desktop.h"
-#include "platform/sdl/letterbox.h"
+#include "platform/sdl/input.h"
 #include "platform/sdl/message.h"
 #include "platform/sdl/mixer.h"
 #include "platform/sdl/notice.h"
@@ -36,11 +36,15 @@ using hw::DrawItem;
 using hw::PointerAction;
 using hw::PointerEvent;
 using hw::Vec2;
+using hw::View;
 using hw::sdl::DesktopBackend;
-using hw::sdl::fitCanvas;
-using hw::sdl::Letterbox;
 
 using testsupport::TempDir;
+
+// The window's view of the canvas on a drawable of w x h pixels.
+View viewOf(int w, int h) {
+  return hw::fitView(static_cast<float>(w), static_cast<float>(h));
+}
 
 // Test pictures, 100 x 100: a white square, and a red block in the top-right quarter only.
 void writeTestPictures(const fs::path& dir) {
@@ -61,34 +65,9 @@ using hw::sdl::testing::Pixels;
 using hw::sdl::testing::Rgba;
 
 // ---------------------------------------------------------------------------------------------
-// Letterbox
+// Input
 
-TEST(Letterbox, FitsTheCanvasWholeAndCentred) {
-  struct Case {
-    int w, h;
-    Letterbox expected;
-  };
-  const Case kCases[] = {
-      {1280, 720, {0, 0, 1280, 720, 1}},
-      {1920, 1080, {0, 0, 1920, 1080, 1.5f}},
-      {1280, 1000, {0, 140, 1280, 720, 1}},  // bars above and below
-      {2000, 720, {360, 0, 1280, 720, 1}},   // bars left and right
-      {640, 720, {0, 180, 640, 360, 0.5f}},  // smaller than the design size
-      {2560, 1600, {0, 80, 2560, 1440, 2}},  // high-DPI drawable of a 16:10 window
-      {0, 0, {0, 0, 0, 0, 0}},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-    const Letterbox box = fitCanvas(c.w, c.h);
-    EXPECT_FLOAT_EQ(box.x, c.expected.x);
-    EXPECT_FLOAT_EQ(box.y, c.expected.y);
-    EXPECT_FLOAT_EQ(box.width, c.expected.width);
-    EXPECT_FLOAT_EQ(box.height, c.expected.height);
-    EXPECT_FLOAT_EQ(box.scale, c.expected.scale);
-  }
-}
-
-TEST(Letterbox, WindowPointsBecomeCanvasPoints) {
+TEST(Input, WindowPointsBecomeCanvasPoints) {
   struct Case {
     const char* what;
     int windowW, windowH, pixelW, pixelH;
@@ -98,30 +77,19 @@ TEST(Letterbox, WindowPointsBecomeCanvasPoints) {
       {"top-left corner", 1280, 720, 1280, 720, {0, 0}, {0, 720}},
       {"bottom-right corner", 1280, 720, 1280, 720, {1280, 720}, {1280, 0}},
       {"scaled up", 1920, 1080, 1920, 1080, {960, 270}, {640, 540}},
-      {"below the top bar", 1280, 1000, 1280, 1000, {100, 760}, {100, 100}},
-      {"in the top bar", 1280, 1000, 1280, 1000, {100, 40}, {100, 820}},
-      {"in the left bar", 2000, 720, 2000, 720, {100, 360}, {-260, 360}},
+      {"below the top strip", 1280, 1000, 1280, 1000, {100, 760}, {100, 100}},
+      {"in the top strip", 1280, 1000, 1280, 1000, {100, 40}, {100, 820}},
+      {"in the left strip", 2000, 720, 2000, 720, {100, 360}, {-260, 360}},
       {"high-DPI", 1280, 720, 2560, 1440, {320, 180}, {320, 540}},
-      {"high-DPI with bars", 1000, 360, 2000, 720, {500, 180}, {640, 360}},
+      {"high-DPI with strips", 1000, 360, 2000, 720, {500, 180}, {640, 360}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    const Letterbox box = fitCanvas(c.pixelW, c.pixelH);
     const Vec2 p =
-        box.toCanvas(hw::sdl::windowToPixels(c.window, c.windowW, c.windowH, c.pixelW, c.pixelH));
+        viewOf(c.pixelW, c.pixelH)
+            .toCanvas(hw::sdl::windowToPixels(c.window, c.windowW, c.windowH, c.pixelW, c.pixelH));
     EXPECT_NEAR(p.x, c.canvas.x, 1e-3);
     EXPECT_NEAR(p.y, c.canvas.y, 1e-3);
-  }
-}
-
-TEST(Letterbox, CanvasToPixelsAndBackIsTheSamePoint) {
-  for (auto [w, h] : {std::pair{1280, 720}, {1000, 1000}, {3000, 800}, {333, 777}}) {
-    const Letterbox box = fitCanvas(w, h);
-    for (Vec2 p : {Vec2{0, 0}, Vec2{1280, 720}, Vec2{123.5f, 456.25f}}) {
-      const Vec2 back = box.toCanvas(box.toPixels(p));
-      EXPECT_NEAR(back.x, p.x, 1e-2) << w << "x" << h;
-      EXPECT_NEAR(back.y, p.y, 1e-2) << w << "x" << h;
-    }
   }
 }
 
@@ -180,14 +148,6 @@ TEST(Mixer, WhenEveryVoiceIsBusyTheOldestMakesWay) {
 // ---------------------------------------------------------------------------------------------
 // Painter, on a software renderer drawing into memory
 
-TEST(Painter, ScaleStepsNeverFallShortAndStayClose) {
-  for (float s = 0.01f; s < 20; s *= 1.013f) {
-    const float rasterised = hw::sdl::stepScale(hw::sdl::scaleStep(s));
-    EXPECT_GE(rasterised, s * 0.999f) << s;
-    EXPECT_LT(rasterised, s * 1.19f) << s;
-  }
-}
-
 class PainterTest : public ::testing::Test {
  protected:
   void SetUp() override { writeTestPictures(assets_.path()); }
@@ -217,7 +177,7 @@ class PainterTest : public ::testing::Test {
       EXPECT_TRUE(painter_->openFont(HEARTWOOD_TEST_FONT, error)) << error;
       targets_.push_back(surface_);
     }
-    painter_->draw(items, fitCanvas(w, h));
+    painter_->draw(items, viewOf(w, h));
     SDL_Surface* copy = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGBA32, 0);
     return std::make_unique<Pixels>(copy);
   }
@@ -387,7 +347,7 @@ TEST_F(PainterTest, APicturePastTheWindowIsRasterisedAsFarAsItShowsWithTheSamePi
   const Case kCases[] = {{{640, 360}, 1280, 720}, {{640, 360}, 921, 518}, {{700, 300}, 1280, 720}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.centre.x);
-    const Letterbox box = fitCanvas(c.w, c.h);
+    const View view = viewOf(c.w, c.h);
     std::unique_ptr<Pixels> shown[2];
     long long texels[2] = {};
     for (int i = 0; i < 2; ++i) {
@@ -396,7 +356,7 @@ TEST_F(PainterTest, APicturePastTheWindowIsRasterisedAsFarAsItShowsWithTheSamePi
           image(i == 0 ? "wide" : "wide_whole", c.centre, {2000, 1200}),
           image("block", {100, 100}, {50, 50})};
       freshPainter(c.w, c.h);
-      painter_->prepare(items, box);
+      painter_->prepare(items, view);
       shown[i] = paint(items, c.w, c.h);
       texels[i] = painter_->rasterisedTexels();
     }
@@ -408,7 +368,8 @@ TEST_F(PainterTest, APicturePastTheWindowIsRasterisedAsFarAsItShowsWithTheSamePi
     const std::vector<DrawItem> moved = {
         image("wide", {c.centre.x - 600, c.centre.y + 200}, {2000, 1200})};
     freshPainter(c.w, c.h);
-    painter_->prepare({image("wide", c.centre, {2000, 1200}), image("block", {1, 1}, {9, 9})}, box);
+    painter_->prepare({image("wide", c.centre, {2000, 1200}), image("block", {1, 1}, {9, 9})},
+                      view);
     paint({image("wide", c.centre, {2000, 1200})}, c.w, c.h);
     const long long part = painter_->rasterisedTexels();
     const auto afterMove = paint(moved, c.w, c.h);
@@ -476,7 +437,7 @@ TEST(Painter, PicturesBegunBeforeTheRendererDrawAsAnyOthers) {
       {"begun for another size", 1000, 700, 8},
   };
   const int w = 1280, h = 720;
-  const Letterbox box = fitCanvas(w, h);
+  const View view = viewOf(w, h);
   auto target = [&] { return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32); };
   SDL_Surface* freshSurface = target();
   SDL_Renderer* freshRenderer = SDL_CreateSoftwareRenderer(freshSurface);
@@ -484,7 +445,7 @@ TEST(Painter, PicturesBegunBeforeTheRendererDrawAsAnyOthers) {
   {
     hw::sdl::Painter fresh(freshRenderer, assets.path().string(), [](const std::string&) {});
     ASSERT_TRUE(fresh.openFont(HEARTWOOD_TEST_FONT, error)) << error;
-    fresh.draw(items, box);
+    fresh.draw(items, view);
   }
   const Pixels expected(SDL_ConvertSurfaceFormat(freshSurface, SDL_PIXELFORMAT_RGBA32, 0));
   for (const Case& c : kCases) {
@@ -495,10 +456,10 @@ TEST(Painter, PicturesBegunBeforeTheRendererDrawAsAnyOthers) {
     {
       hw::sdl::Painter early(nullptr, assets.path().string(),
                              [&](const std::string& line) { warnings.push_back(line); });
-      early.preload(items, fitCanvas(c.w, c.h));
+      early.preload(items, viewOf(c.w, c.h));
       early.setRenderer(renderer);
       ASSERT_TRUE(early.openFont(HEARTWOOD_TEST_FONT, error)) << error;
-      early.draw(items, box);
+      early.draw(items, view);
       EXPECT_EQ(early.cachedTextures(), c.textures) << "one texture a picture and size";
     }
     const Pixels drawn(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0));
@@ -513,7 +474,7 @@ TEST(Painter, PicturesBegunBeforeTheRendererDrawAsAnyOthers) {
   {
     hw::sdl::Painter abandoned(nullptr, assets.path().string(),
                                [&](const std::string& line) { warnings.push_back(line); });
-    abandoned.preload(items, box);
+    abandoned.preload(items, view);
   }
   EXPECT_EQ(warnings.size(), 1u) << "the missing picture, told as it was looked for";
   SDL_DestroyRenderer(freshRenderer);

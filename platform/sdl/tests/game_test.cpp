@@ -95,7 +95,7 @@ class GameWindow : public ::testing::Test {
     ASSERT_EQ(opened, DesktopBackend::Opened::Ok) << error;
     engine_->setSoundPlayer(backend_.get());
     ASSERT_NO_FATAL_FAILURE(resize(kWindowWidth, kWindowHeight));
-    ASSERT_GT(backend_->letterbox().y, 0) << "the canvas lies between bars";
+    ASSERT_GT(backend_->view().canvasOnScreen().y, 0) << "the canvas lies between strips";
   }
 
   void TearDown() override {
@@ -139,7 +139,7 @@ class GameWindow : public ::testing::Test {
 
   // A left click at a canvas point, sent as the window's own mouse events.
   void click(Vec2 canvas) {
-    const Vec2 pixel = backend_->letterbox().toPixels(canvas);
+    const Vec2 pixel = backend_->view().toScreen(canvas);
     int ww = 0, wh = 0, pw = 0, ph = 0;
     SDL_GetWindowSize(backend_->window(), &ww, &wh);
     SDL_GetWindowSizeInPixels(backend_->window(), &pw, &ph);
@@ -346,8 +346,8 @@ TEST_F(GameWindow, TheSoundToggleIsDimmedAndLeavesTheTapToTheBookOpenUnderIt) {
   play(5);
   const hw::Vec2 kToggle = hw::sdl::toggleCentre(hw::sdl::DesktopOptions{}, backend_->view());
   ASSERT_GT(kToggle.y, 720) << "the toggle keeps to the window's top, above the canvas";
-  const hw::Vec2 corner = backend_->letterbox().toPixels({kToggle.x - 24, kToggle.y + 24});
-  const float side = 48 * backend_->letterbox().scale;
+  const hw::Vec2 corner = backend_->view().toScreen({kToggle.x - 24, kToggle.y + 24});
+  const float side = 48 * backend_->view().scale;
   const SDL_Rect toggle{static_cast<int>(corner.x), static_cast<int>(corner.y),
                         static_cast<int>(side), static_cast<int>(side)};
   auto live = look();
@@ -391,9 +391,9 @@ TEST_F(GameWindow, KeysAlonePlayFromTheTitleToAnUpgrade) {
   auto ringed = look();
   ASSERT_TRUE(ringed->valid()) << SDL_GetError();
   const SDL_Rect changed = ringed->changedBounds(*before);
-  const hw::sdl::Letterbox box = backend_->letterbox();
-  const Vec2 topLeft = box.toPixels({640 - 160 - 16, 190 + 59 + 16});
-  const Vec2 bottomRight = box.toPixels({640 + 160 + 16, 190 - 59 - 16});
+  const hw::View view = backend_->view();
+  const Vec2 topLeft = view.toScreen({640 - 160 - 16, 190 + 59 + 16});
+  const Vec2 bottomRight = view.toScreen({640 + 160 + 16, 190 - 59 - 16});
   EXPECT_NEAR(changed.x, topLeft.x, 3);
   EXPECT_NEAR(changed.y, topLeft.y, 3);
   EXPECT_NEAR(changed.x + changed.w, bottomRight.x, 3);

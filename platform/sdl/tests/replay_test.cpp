@@ -16,11 +16,11 @@
 #include "app/play_record.h"
 #include "engine/engine.h"
 #include "engine/prefs.h"
+#include "engine/view.h"
 #include "game/access/access.h"
 #include "game/scenes.h"
 #include "game/session.h"
 #include "platform/sdl/desktop.h"
-#include "platform/sdl/letterbox.h"
 #include "platform/sdl/tests/window.h"
 #include "tests/temp_dir.h"
 
@@ -53,7 +53,7 @@ void clickAt(Vec2 canvas) {
   int ww = 0, wh = 0, pw = 0, ph = 0;
   SDL_GetWindowSize(window, &ww, &wh);
   SDL_GetRendererOutputSize(renderer, &pw, &ph);
-  const Vec2 pixel = hw::sdl::fitCanvas(pw, ph).toPixels(canvas);
+  const Vec2 pixel = hw::fitView(static_cast<float>(pw), static_cast<float>(ph)).toScreen(canvas);
   for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
     SDL_Event e{};
     e.type = type;

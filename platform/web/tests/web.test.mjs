@@ -527,11 +527,12 @@ test('a bad code, a bad file or a "not now" changes nothing', async () => {
   const typo = AWAY_CODE.replace('RC', 'CR');
   await menu(page, 'import');
   for (const [code, says] of [[typo, /mistake/], ['', /no code here/], ['hello, world!', /no code has/],
-    [AWAY_CODE.slice(0, 9), /right length/]]) {
+    [AWAY_CODE.slice(0, 9), /right length/], ['A'.repeat(2_000_000), /far too long/]]) {
     await page.fill('#saved-game textarea', code);
     await page.locator('#saved-game [data-do=check]').tap();
-    assert.match(await shownIn(page, 'problem'), says, code);
-    assert.equal(await page.isVisible('#saved-game [data-pane=import]'), true, `${code}: no question`);
+    const shown = code.length > 50 ? `${code.length} characters` : code;
+    assert.match(await shownIn(page, 'problem'), says, shown);
+    assert.equal(await page.isVisible('#saved-game [data-pane=import]'), true, `${shown}: no question`);
   }
   await page.setInputFiles('#saved-game input[type=file]', {name: 'photo.png', mimeType: 'image/png',
     buffer: Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])});
