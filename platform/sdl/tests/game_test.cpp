@@ -34,6 +34,7 @@
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/tests/pixels.h"
 #include "platform/sdl/tests/window.h"
+#include "tests/program_run.h"
 #include "tests/temp_dir.h"
 
 extern char** environ;
@@ -507,6 +508,9 @@ Outcome runProgram(const std::vector<std::string>& args, const fs::path& scratch
   }
   run.status = exitStatus(pid);
   run.output = slurp(log);
+  std::string command = HEARTWOOD_BINARY;
+  for (const std::string& a : args) command += " " + a;
+  testsupport::noteRun(command, run.status, run.output);
   return run;
 }
 

@@ -23,6 +23,7 @@
 #include "game/session.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/tests/window.h"
+#include "tests/program_run.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -155,7 +156,7 @@ void playAndReplay(hw::PreferenceStore& store, const testsupport::TempDir& dir,
   }
   const std::string replay = std::string(HEARTWOOD_BINARY) + " --headless --script '" + record +
                              "' --trace '" + replayTrace + "'";
-  ASSERT_EQ(std::system(replay.c_str()), 0) << replay;
+  ASSERT_EQ(testsupport::runCommand(replay, dir.path()).exitCode, 0);
   out = {linesOf(record), linesOf(windowTrace), linesOf(replayTrace)};
 }
 
