@@ -18,10 +18,9 @@
 #include "app/play_record.h"
 #include "app/save_lock.h"
 #include "app/save_transfer.h"
+#include "app/window_game.h"
 #include "engine/advert.h"
 #include "engine/prefs.h"
-#include "game/access/access.h"
-#include "game/access/looks.h"
 #include "game/ads/OverlayAdvert.h"
 #include "game/content/words.h"
 #include "game/scenes.h"
@@ -341,32 +340,15 @@ int runWindow(const Options& o) {
   }
   auto store = inMemory ? openStore(std::nullopt) : openStore(window.dataDir, tell);
   if (lock) app::guardSaves(*store, *lock, sayOnStderr);
-  window.looks = [&settings](std::vector<hw::DrawItem>& items) {
-    game::applyLooks(items, game::Looks::from(*settings));
-  };
   const uint32_t seed = o.seed ? *o.seed : static_cast<uint32_t>(std::random_device{}());
   // The first scene loads once the record and the trace listen.
   game::Session session(*store, {.scenes = {.developer = o.developer, .settings = settings.get()},
                                  .seed = seed,
                                  .firstScene = std::nullopt});
-  window.onBack = [&session] { session.back(); };
-  record.attach(session, seed, o.developer, o.scene, window);
+  record.attach(session, seed, o.developer, o.scene);
   session.engine().loadScene(o.scene);
-  // Tab and Shift+Tab move the ring over the game's controls; Enter or Space press.
-  game::access::KeyboardAccess keys(session.engine());
-  keys.tell(record.keys());
-  window.afterFrame = [&keys] { keys.afterFrame(); };
-  window.onFocusKey = [&keys](hw::sdl::FocusKey key) {
-    if (key == hw::sdl::FocusKey::Next) keys.next();
-    if (key == hw::sdl::FocusKey::Previous) keys.previous();
-    if (key == hw::sdl::FocusKey::Press) keys.press();
-  };
-  window.focusRing = [&keys]() -> std::optional<hw::sdl::FocusBox> {
-    const game::access::Control* c = keys.focused();
-    if (!c) return std::nullopt;
-    return hw::sdl::FocusBox{c->centre, c->size};
-  };
-  const int status = hw::sdl::runDesktop(session.engine(), window);
+  app::WindowGame game(session, *settings, &record);
+  const int status = hw::sdl::runDesktop(session.engine(), window, game);
   if (std::string error; !record.finish(error)) {
     std::cerr << "heartwood: " << error << '\n';
     return status ? status : 1;
