@@ -22,7 +22,9 @@
 #include "platform/sdl/message.h"
 #include "platform/sdl/mixer.h"
 #include "platform/sdl/notice.h"
+#include "platform/sdl/pacing.h"
 #include "platform/sdl/painter.h"
+#include "platform/sdl/svg_source.h"
 #include "platform/sdl/tests/pixels.h"
 #include "platform/sdl/tests/window.h"
 #include "platform/sdl/tests/x_focus.h"
@@ -91,6 +93,65 @@ TEST(Input, WindowPointsBecomeCanvasPoints) {
     EXPECT_NEAR(p.x, c.canvas.x, 1e-3);
     EXPECT_NEAR(p.y, c.canvas.y, 1e-3);
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// FramePacer
+
+TEST(FramePacer, KeepsFramesToTheDisplaysRate) {
+  // A counter of a thousand ticks a second and a display refreshing every 16 of them.
+  struct Frame {
+    uint64_t now;    // when the frame is ready to begin
+    bool presented;  // the frame before it was shown
+    uint64_t turn;   // when it may begin
+  };
+  struct Case {
+    const char* what;
+    bool vsync;
+    std::vector<Frame> frames;
+  };
+  const Case kCases[] = {
+      {"without vsync a quick frame waits for its turn", false, {{0, true, 0}, {5, true, 16}}},
+      // The third frame began late, at 40: the next turn is still a period after the last one.
+      {"turns keep a period apart, so late ones even out",
+       false,
+       {{0, true, 0}, {16, true, 16}, {40, true, 40}, {41, true, 48}}},
+      {"after a stall the turns start again from the last frame",
+       false,
+       {{0, true, 0}, {500, true, 500}, {501, true, 516}}},
+      {"vsync waits for the display itself", true, {{0, true, 0}, {5, true, 5}, {9, true, 9}}},
+      {"a frame that showed nothing did not wait for the display",
+       true,
+       {{0, true, 0}, {16, true, 16}, {18, false, 32}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    hw::sdl::FramePacer pacer(1000, 0.016, c.vsync);
+    for (const Frame& f : c.frames) {
+      const uint64_t turn = pacer.turn(f.now, f.presented);
+      EXPECT_EQ(turn, f.turn) << "at " << f.now;
+      pacer.begin(turn);
+    }
+  }
+}
+
+TEST(FramePacer, DistrustsAVsyncThatReturnsAtOnceAndCountsRealTime) {
+  hw::sdl::FramePacer pacer(1000, 0.016, true);
+  EXPECT_EQ(pacer.begin(100), 0) << "the first frame counts no time before it";
+  EXPECT_NEAR(pacer.begin(116), 0.016, 1e-9);
+  uint64_t now = 116;
+  for (int i = 0; i < 29; ++i) {
+    ++now;
+    ASSERT_EQ(pacer.turn(now, true), now) << "frame " << i;
+    pacer.begin(now);
+  }
+  EXPECT_TRUE(pacer.vsync());
+  ++now;
+  EXPECT_GT(pacer.turn(now, true), now) << "thirty frames back at once: paced by the window";
+  EXPECT_FALSE(pacer.vsync());
+  pacer.restart();
+  EXPECT_EQ(pacer.turn(now + 1000, true), now + 1000) << "after a pause it goes on at once";
+  EXPECT_EQ(pacer.begin(now + 1000), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -268,7 +329,7 @@ TEST_F(PainterTest, AMissingPictureDrawsNothingAndIsReportedOnce) {
   EXPECT_NE(warnings_[0].find("no_such_picture"), std::string::npos) << warnings_[0];
 }
 
-TEST(Painter, APictureSaysItsOwnSize) {
+TEST(SvgSource, APictureSaysItsOwnSize) {
   struct Case {
     const char* svg;
     bool said;
@@ -284,6 +345,13 @@ TEST(Painter, APictureSaysItsOwnSize) {
       {R"(<svg width="10mm" height="10mm">)", false, 0, 0},
       {R"(<svg>)", false, 0, 0},
       {R"(not a picture)", false, 0, 0},
+      // Only the root element says, as XML reads it.
+      {R"(<!-- <svg width="9" height="9"> --><!DOCTYPE svg [<!ENTITY a "<svg width='8'>">]>)"
+       R"(<svg width="30" height="20">)",
+       true, 30, 20},
+      {R"(<svg data-note="a>b" width="30" height="20">)", true, 30, 20},
+      {R"(<svg style="fill:red; width='5'" width="30" height="20">)", true, 30, 20},
+      {R"(<svgx width="30" height="20">)", false, 0, 0},
   };
   for (const Case& c : kCases) {
     int w = 0, h = 0;
@@ -295,7 +363,7 @@ TEST(Painter, APictureSaysItsOwnSize) {
   }
 }
 
-TEST(Painter, OnlyAPictureSizedByItsViewBoxAndMeasuringNothingByItIsCroppedFromItsCorner) {
+TEST(SvgSource, OnlyAPictureSizedByItsViewBoxAndMeasuringNothingByItIsCroppedFromItsCorner) {
   struct Case {
     const char* svg;
     bool croppable;
@@ -314,12 +382,26 @@ TEST(Painter, OnlyAPictureSizedByItsViewBoxAndMeasuringNothingByItIsCroppedFromI
       {R"(<svg width="200" height="100" viewBox="0 0 200 100"><radialGradient )"
        R"(gradientUnits="userSpaceOnUse"/>)",
        false},
+      {R"(<svg width="200" height="100" viewBox="0 0 200 100"><rect width="10vw"/>)", false},
+      {R"(<svg width="200" height="100" viewBox="0 0 200 100"><svg viewBox="0 0 1 1"/>)", false},
+      {R"(<!-- a <svg in a comment --><svg width="200" height="100" viewBox="0 0 200 100">)", true},
   };
   for (const Case& c : kCases) EXPECT_EQ(hw::sdl::svgCroppable(c.svg), c.croppable) << c.svg;
-  EXPECT_EQ(
-      hw::sdl::svgCroppedTo(
-          R"(<svg viewBox="-5 -6 200 100" width="200" height='100'><rect x="1"/></svg>)", 120, 80),
-      R"(<svg viewBox="-5 -6 120 80" width="120" height='80'><rect x="1"/></svg>)");
+  struct Crop {
+    const char* svg;
+    const char* part;  // at 120 x 80
+  };
+  const Crop kCrops[] = {
+      {R"(<svg viewBox="-5 -6 200 100" width="200" height='100'><rect x="1"/></svg>)",
+       R"(<svg viewBox="-5 -6 120 80" width="120" height='80'><rect x="1"/></svg>)"},
+      // The root's own attributes only: not a comment's, not another attribute's words.
+      {R"(<!-- <svg width="1"> --><svg note="a width='3'" width="200" height="100" )"
+       R"(viewBox="0 0 200 100"><rect width="200"/></svg>)",
+       R"(<!-- <svg width="1"> --><svg note="a width='3'" width="120" height="80" )"
+       R"(viewBox="0 0 120 80"><rect width="200"/></svg>)"},
+      {R"(<svg width="200" viewBox="0 0 200 100">)", R"(<svg width="200" viewBox="0 0 200 100">)"},
+  };
+  for (const Crop& c : kCrops) EXPECT_EQ(hw::sdl::svgCroppedTo(c.svg, 120, 80), c.part) << c.svg;
 }
 
 // A large picture reaching past the window is rasterised from its top-left corner only as far
@@ -786,7 +868,6 @@ class Window : public ::testing::Test {
     options_.assetsDir = assets_.path().string();
     options_.fontFile = HEARTWOOD_TEST_FONT;
     options_.dataDir = (data_.path() / "settings").string();
-    options_.onBack = [this] { ++backs_; };
     options_.warn = [](const std::string&) {};
     options_.notices = &notices_;
     open();
@@ -794,7 +875,7 @@ class Window : public ::testing::Test {
 
   void open() {
     backend_.reset();
-    backend_ = std::make_unique<DesktopBackend>(options_);
+    backend_ = std::make_unique<DesktopBackend>(options_, &game_);
     std::string error;
     const auto opened = backend_->open(error);
     if (opened == DesktopBackend::Opened::NoDisplay)
@@ -875,7 +956,11 @@ class Window : public ::testing::Test {
   hw::sdl::NoticeQueue notices_;
   hw::sdl::DesktopOptions options_;
   std::unique_ptr<DesktopBackend> backend_;
-  int backs_ = 0;
+  // The game's side: it counts its back actions.
+  struct Backs : hw::sdl::DesktopGame {
+    void back() override { ++count; }
+    int count = 0;
+  } game_;
 };
 
 TEST_F(Window, DrawsAColouredImageInTheCanvasWithBlackBars) {
@@ -1141,7 +1226,7 @@ TEST_F(Window, EscGoesBackAndF11TogglesFullscreen) {
   key(SDLK_ESCAPE);
   key(SDLK_ESCAPE, true);  // a held key's repeats do not count
   pump();
-  EXPECT_EQ(backs_, 1);
+  EXPECT_EQ(game_.count, 1);
   const bool before = backend_->fullscreen();
   key(SDLK_F11);
   pump();
