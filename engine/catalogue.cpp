@@ -1,5 +1,7 @@
 #include "engine/catalogue.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <optional>
 
@@ -202,7 +204,9 @@ namespace {
 // 32 bits or arithmetic that leaves the 64 bits of a long is not read.
 class Formula {
   static constexpr int kDeepest = 32;
-  static constexpr long kLargestNumber = 0xFFFFFFFFL;
+  // 32 bits, or what a long holds where it is narrower (the web build's long is 32 bits wide).
+  static constexpr int64_t kLargestNumber =
+      std::min<int64_t>(0xFFFFFFFF, std::numeric_limits<long>::max());
 
  public:
   Formula(std::string_view s, long n) : s_(s), n_(n) {}
@@ -339,7 +343,7 @@ class Formula {
       ++at_;
       return n_;
     }
-    long v = 0;
+    int64_t v = 0;
     const size_t start = at_;
     while (at_ < s_.size() && s_[at_] >= '0' && s_[at_] <= '9') {
       v = v * 10 + (s_[at_++] - '0');
@@ -349,7 +353,7 @@ class Formula {
       }
     }
     if (at_ == start) ok_ = false;
-    return v;
+    return static_cast<long>(v);
   }
 
   std::string_view s_;
