@@ -31,8 +31,6 @@ struct SceneOptions {
   // The front end's saved-game menu, not owned; given, the scenes carry a button for it beside
   // the sound toggle. The window has none: its command line serves.
   SaveMenu* saveMenu = nullptr;
-  // Whether the scenes carry the sound toggle; off while a front end still draws its own.
-  bool soundToggle = true;
 };
 
 void registerScenes(hw::Engine& engine, SceneOptions options = {});

@@ -61,7 +61,6 @@ void buildCornerControls(hw::Scene& scene, const SceneOptions& options) {
       return std::string(words::trIn("page", "Saved game: export or import"));
     }).anchor = hw::Anchor::TopRight;
   }
-  if (!options.soundToggle) return;
   hw::SceneObject& sound = iconButton(root, std::string(CornerControls::kSoundName), kSoundSpot,
                                       "icon_sound_on", corner, "ToggleSound", true, kTouchSide);
   corner.soundIcon = sound.child("Icon");

@@ -9,11 +9,12 @@
 //   drawing  hw_frame hands the draw list to the page as numbers in memory (draw_wire.h), which
 //            it draws on a 2D canvas through the view's matrix
 //   sound    the game names each clip (Module.onSound); the page plays hw_clip's samples,
-//            made by our own code, through Web Audio once a tap allows it, and keeps its
-//            sound toggle's setting apart
+//            made by our own code, through Web Audio once a tap allows it, muted while the
+//            page's "muted" setting says so (the game's sound toggle writes it)
 //   storage  localStorage (local_store.h); while the browser refuses it, the game keeps the
-//            values in memory and tries them again (hw_save). The page's menu takes the saved
-//            game along as a code (hw_export, hw_read_code, hw_import), and once the game has
+//            values in memory and tries them again (hw_save). The page's menu, opened by the
+//            game's button (Module.onSaveMenu), takes the saved game along as a code
+//            (hw_export, hw_read_code, hw_import), and once the game has
 //            saved something (Module.onPlayed) the page asks the browser to keep its storage
 //   back     the browser's back button and a phone's back gesture: while hw_wants_back the
 //            page keeps a history entry of its own, and going back from it calls hw_back
@@ -42,9 +43,6 @@
 //   hw_clip(name, rate)     makes a sound clip; its samples are then at hw_clip_samples()
 //   hw_objects(name)        where the objects of that name are, for the page's test query
 //   hw_text(name)           "=" and the label of the first object of that name, or ""
-//   hw_covered(x, y)        1 if something of the game takes taps at that canvas point
-//   hw_button_in(x, y, w, h)  1 if a button of the game is drawn over that canvas box (centre,
-//                           size), a tap reaching it or not
 //   hw_save()               tries again every value the browser has refused so far
 //   hw_back()               the back action (game/session.h); 1 if back is still the game's
 //   hw_wants_back()         1 while back is the game's: past the title, or over a popup on it
@@ -63,7 +61,6 @@
 //   hw_press(id)            presses an offered control, as a tap on it would; 1 if it was
 //   hw_focus(id)            the page's focus is on that control now
 //   hw_system_motion(on)    the browser asks for reduced motion (prefers-reduced-motion)
-//   hw_setting_changed(key) the page wrote that setting itself (its sound toggle)
 //   hw_speak(chosen, tags)  speaks the player's choice `chosen` where the game knows it, else
 //                           the first of the browser's language tags (each ended by RS) it
 //                           speaks (words::fromLocales), else English; returns the code spoken.
@@ -71,8 +68,9 @@
 //
 // The page hears from the game through Module.onSound(clip), Module.onSaving(saving),
 // Module.onPlayed(), once, at the first value the game saves in a visit,
-// Module.onLanguage(code), when the player chooses a language in the game, and
-// Module.onSetting(key, value), a setting the game's settings panel changed.
+// Module.onLanguage(code), when the player chooses a language in the game,
+// Module.onSetting(key, value), a setting the game changed (its sound toggle, its settings
+// panel), and Module.onSaveMenu(), when the player presses the game's saved-game button.
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
@@ -133,8 +131,9 @@ class PlayedStore : public hw::PreferenceStore {
   bool told_ = false;
 };
 
-// The page's own settings, in localStorage under "heartwood-page.<key>" as "1" or "0", beside
-// the sound toggle's; a browser that refuses them keeps them for the visit.
+// The page's own settings, in localStorage under "heartwood-page.<key>" as "1" or "0" (the
+// sound's "muted" among them); a browser that refuses them keeps them for the visit. The game
+// is their one writer; the page reads "muted" back as it plays.
 // clang-format off
 EM_JS(int, js_setting, (const char* key), {
   try {
@@ -152,6 +151,10 @@ EM_JS(void, js_set_setting, (const char* key, int value), {
   }
   if (Module["onSetting"]) Module["onSetting"](name, value);
 });
+
+EM_JS(void, js_open_save_menu, (), {
+  if (Module["onSaveMenu"]) Module["onSaveMenu"]();
+});
 // clang-format on
 
 class PageSettings : public hw::PreferenceStore {
@@ -167,12 +170,17 @@ class PageSettings : public hw::PreferenceStore {
     kept_[k] = value;
     js_set_setting(k.c_str(), value);
   }
-  // The page's sound toggle wrote its own setting: read it afresh.
-  void forget(std::string_view key) { kept_.erase(std::string(key)); }
 
  private:
   mutable std::map<std::string, int32_t, std::less<>> kept_;  // read once, then as written
 };
+
+// The page's saved-game menu: its dialog and text field are the page's own.
+class PageSaveMenu : public game::SaveMenu {
+ public:
+  void open() override { js_open_save_menu(); }
+};
+PageSaveMenu pageMenu;
 
 class PageSound : public hw::SoundPlayer {
  public:
@@ -203,7 +211,7 @@ struct Game {
   Game(hw::PreferenceStore& store, hw::PreferenceStore& settings, uint32_t seed, bool developer,
        const hw::View& screen)
       : session(store,
-                {.scenes = {.developer = developer, .settings = &settings, .soundToggle = false},
+                {.scenes = {.developer = developer, .settings = &settings, .saveMenu = &pageMenu},
                  .seed = seed,
                  .firstScene = {}}) {
     engine.setSoundPlayer(&sound);
@@ -348,14 +356,6 @@ EMSCRIPTEN_KEEPALIVE const char* hw_text(const char* name) {
 
 // Asked by the page every frame for the sound toggle's place, so it stays cheap: one walk of
 // the scene, no strings.
-EMSCRIPTEN_KEEPALIVE int hw_button_in(float x, float y, float w, float h) {
-  return theGame && theGame->engine.buttonIn(hw::Box::around({x, y}, {w, h})) ? 1 : 0;
-}
-
-EMSCRIPTEN_KEEPALIVE int hw_covered(float x, float y) {
-  return theGame && theGame->engine.tapTargetAt({x, y}) ? 1 : 0;
-}
-
 EMSCRIPTEN_KEEPALIVE const char* hw_place(const char* name) {
   reply.clear();
   hw::Scene* scene = theGame ? theGame->engine.scene() : nullptr;
@@ -482,10 +482,6 @@ EMSCRIPTEN_KEEPALIVE void hw_focus(double id) {
 
 EMSCRIPTEN_KEEPALIVE void hw_system_motion(int reduced) {
   theSystemReducedMotion = reduced != 0;
-}
-
-EMSCRIPTEN_KEEPALIVE void hw_setting_changed(const char* key) {
-  if (theSaved) theSaved->settings.forget(key);
 }
 
 }  // extern "C"

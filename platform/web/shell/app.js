@@ -7,12 +7,12 @@
 // One module a job: loader.js downloads, words.js holds the page's words, painter.js (with
 // paint_rules.js) draws the game's items, retained.js and tiles.js keep the picture and show
 // it, play.js takes the pointer, back and the frame loop, sound.js plays the cues,
-// page_buttons.js places the page's own buttons, saved_game.js looks after the saved game.
+// saved_game.js looks after the saved game and opens its menu when the game's button asks. The
+// sound toggle and the menu's button are the game's own controls, drawn and tapped as any.
 // The browser tests' query (test_query.js) is loaded only when the address asks for it.
 import {loadGame, served} from './loader.js';
 import {painter} from './painter.js';
 import {play} from './play.js';
-import {pageButtons} from './page_buttons.js';
 import {replyReader} from './reply.js';
 import {retainedFrame} from './retained.js';
 import {savedGame} from './saved_game.js';
@@ -34,20 +34,15 @@ let readReply = null;
 let watcher = null;   // {onText, done}: sees the next frame's texts as they are drawn
 
 const sound = gameSound();
-const buttons = pageButtons({screen, art, sound, say});
 const saved = savedGame({say});
 const paint = painter({screen, art, measurer: canvas.getContext('2d')});
 const tiles = screenTiles({canvas, screen, holder: document.getElementById('tiles'), flush: () => retained.flush()});
 const retained = retainedFrame({canvas, screen, paint, tiles});
 
-function showWords() {
-  showPageWords();
-  buttons.showWords();
-}
 // The player chose in the game.
 function chose(code) {
   choose(code);
-  showWords();
+  showPageWords();
 }
 
 // What the screen's notches, rounded corners and home bar keep, read from a hidden element
@@ -73,7 +68,6 @@ function layout() {
   if (!api) return;
   screen.view = JSON.parse(api.view(vw, vh, ...insets(), 1));
   document.body.classList.toggle('turned', screen.view.turned === 1);
-  buttons.placeAll();
   if (access) access.place();
 }
 
@@ -81,7 +75,6 @@ function layout() {
 function frame(seconds) {
   const reply = readReply(api.frame(seconds));
   access.frame();
-  buttons.cover();
   sound.playPending();
   const watching = watcher;
   watcher = null;
@@ -98,14 +91,15 @@ function seed() {
 }
 
 async function start() {
-  showWords();
+  showPageWords();
   layout();
   window.addEventListener('resize', layout);
   if (window.visualViewport) window.visualViewport.addEventListener('resize', layout);
   const heap = await loadGame(art, {
     onSound: sound.ask,
     onSaving: saved.saving,
-    onSetting: buttons.settingChanged,
+    onSetting: sound.setting,
+    onSaveMenu: () => saved.openMenu(),
     onLanguage: chose,
     onPlayed: saved.askToKeep,
   });
@@ -123,8 +117,6 @@ async function start() {
     clipSamples: call('hw_clip_samples', 'number', []),
     objects: call('hw_objects', 'string', ['string']),
     text: call('hw_text', 'string', ['string']),
-    covered: call('hw_covered', 'number', ['number', 'number']),
-    buttonIn: call('hw_button_in', 'number', ['number', 'number', 'number', 'number']),
     save: call('hw_save', null, []),
     back: call('hw_back', 'number', []),
     wantsBack: call('hw_wants_back', 'number', []),
@@ -135,7 +127,6 @@ async function start() {
     press: call('hw_press', 'number', ['number']),
     focus: call('hw_focus', null, ['number']),
     systemMotion: call('hw_system_motion', null, ['number']),
-    settingChanged: call('hw_setting_changed', null, ['string']),
     exportGame: call('hw_export', 'string', []),
     readCode: call('hw_read_code', 'string', ['string']),
     importCode: call('hw_import', 'number', ['string']),
@@ -153,7 +144,7 @@ async function start() {
   // Only when the address asks for it (?test=1): where things are, for the browser tests.
   if (params.get('test') === '1') {
     const {offerTestQuery} = await import('./' + served('test_query.js'));
-    offerTestQuery({api, canvas, screen, paint, retained, tiles, sound, buttons, currentLanguage,
+    offerTestQuery({api, canvas, screen, paint, retained, tiles, sound, currentLanguage,
       watchNextFrame: w => { watcher = w; }});
   }
   access = createAccessLayer({api, toPage: toScreen});
@@ -161,8 +152,7 @@ async function start() {
   const calm = window.matchMedia('(prefers-reduced-motion: reduce)');
   api.systemMotion(calm.matches ? 1 : 0);
   calm.addEventListener('change', () => api.systemMotion(calm.matches ? 1 : 0));
-  buttons.started(api);
-  saved.started(api, {hold: player.hold, buttons, developer});
+  saved.started(api, {hold: player.hold, developer});
   loading.hidden = true;
   loading.style.display = 'none';
   player.start(api);

@@ -1,17 +1,17 @@
-// The page's own small menu beside the game, for the saved game: Export shows it as a code to
+// The page's own small menu for the saved game, opened by the game's button in the corner
+// (game/frontend/CornerControls.h): Export shows it as a code to
 // copy and offers it as a file; Import takes a code or such a file, shows what it holds and
 // what it replaces, asks, then has the game put it in place and start again from the title.
 // The game reads and checks the codes (game/services/save_code.h), so a code from the desktop
 // works here and back. The game stands still while the menu is open.
 //
 // app.js hands it the game's calls once the game runs:
-//   heartwoodSaveMenu({exportGame, readCode, importCode, hold, tell, face, say})
+//   heartwoodSaveMenu({exportGame, readCode, importCode, hold, tell, say}) -> {open}
 //     exportGame()      -> {code, holds, file}
 //     readCode(text)    -> {ok, words}: what the code holds, or what is wrong with it
 //     importCode(text)  -> true once the game holds it and has started again
 //     hold(on)          stops or restarts the game's clock
 //     tell(words)       the page's notice
-//     face(name)        a picture of the game's art as a CSS url(), or 'none'
 (() => {
   'use strict';
 
@@ -22,10 +22,6 @@
   const LONGEST_TEXT = 2 * LONGEST_FILE;
 
   const STYLE = `
-#menu {
-  position: absolute; display: block; padding: 0; border: 0; cursor: pointer; touch-action: none;
-  background: var(--dots) center / 60% no-repeat, var(--face) center / 100% no-repeat;
-}
 #saved-game {
   border: 0; border-radius: 1em; padding: .8em 1.2em; background: #FFFFEE; color: #665544;
   box-shadow: 0 4px 16px rgba(0, 0, 0, .35); width: min(92vw, 30em); max-height: 94vh;
@@ -89,11 +85,6 @@
 <button type="button" class="quiet" data-do="close">Close</button>
 `;
 
-  // Three dots on the game's round button.
-  const DOTS = 'url("data:image/svg+xml,' + encodeURIComponent(
-      '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 60 60" fill="#fff">' +
-      '<circle cx="14" cy="30" r="6"/><circle cx="30" cy="30" r="6"/><circle cx="46" cy="30" r="6"/></svg>') + '")';
-
   window.heartwoodSaveMenu = game => {
     const style = document.createElement('style');
     style.textContent = STYLE;
@@ -102,19 +93,12 @@
     // The menu's words in the language spoken (say: English -> words), set again at each open,
     // as the player may have chosen another language since.
     const say = game.say || (english => english);
-    const button = document.createElement('button');
-    button.id = 'menu';
-    button.type = 'button';
-    button.setAttribute('aria-haspopup', 'dialog');
-    button.style.setProperty('--face', game.face('round_button'));
-    button.style.setProperty('--dots', DOTS);
-
     const dialog = document.createElement('dialog');
     dialog.id = 'saved-game';
     dialog.setAttribute('aria-labelledby', 'saved-game-title');
     dialog.innerHTML = MARKUP;
     const canvas = document.getElementById('game');
-    canvas.after(button, dialog);
+    canvas.after(dialog);
 
     const part = name => dialog.querySelector(`[data-show="${name}"]`);
     const written = [];  // each word of the markup, with its English
@@ -123,7 +107,6 @@
         if (node.nodeType === Node.TEXT_NODE && node.textContent.trim()) written.push([node, node.textContent]);
     }
     function speak() {
-      button.setAttribute('aria-label', say('Saved game: export or import'));
       for (const [node, english] of written) {
         const [, before, words, after] = english.match(/^(\s*)([\s\S]*?)(\s*)$/);
         node.textContent = before + say(words) + after;
@@ -134,10 +117,6 @@
     const picker = dialog.querySelector('input[type=file]');
     let exported = null;
 
-    // The page places the button beside its sound toggle (game.place) and dims it while the
-    // game covers it.
-    game.place(button);
-
     function show(pane) {
       for (const section of dialog.querySelectorAll('[data-pane]')) section.hidden = section.dataset.pane !== pane;
       const first = dialog.querySelector(`[data-pane="${pane}"] textarea, [data-pane="${pane}"] button`);
@@ -146,6 +125,8 @@
 
     function open() {
       if (dialog.open) return;
+      before = document.activeElement;
+      tapBegun = false;
       speak();
       game.hold(true);
       part('problem').textContent = '';
@@ -153,21 +134,22 @@
       show('choose');
       dialog.showModal();
     }
+    // Closed, the focus goes back to where it was (the game's button in the accessible layer).
+    let before = null;
     dialog.addEventListener('close', () => {
       game.hold(false);
-      button.focus();
+      if (before && before.isConnected) before.focus();
     });
     // A tap on the dimmed page around the menu closes it, as on the game's popups (the
-    // backdrop's taps come to the dialog itself, as do those on its own margin).
+    // backdrop's taps come to the dialog itself, as do those on its own margin); not the tap
+    // on the game's button that opened it, whose click comes after.
+    let tapBegun = false;
+    dialog.addEventListener('pointerdown', () => { tapBegun = true; });
     dialog.addEventListener('click', e => {
-      if (e.target !== dialog) return;
+      if (e.target !== dialog || !tapBegun) return;
       const r = dialog.getBoundingClientRect();
       if (e.clientX < r.left || e.clientX > r.right || e.clientY < r.top || e.clientY > r.bottom) dialog.close();
     });
-    button.addEventListener('click', e => {
-      if (game.tapBeganOn(button, e)) open();
-    });
-
     let incoming = '';
     function check(pasted) {
       const text = pasted.slice(0, LONGEST_TEXT);

@@ -47,12 +47,13 @@ export function savedGame({say}) {
         .catch(e => console.warn('heartwood: cannot ask the browser to keep the saved game', e));
   }
 
-  // The page's menu for the saved game (save_menu.js): the game makes and reads the codes.
-  // `hold(on)` stops the game's clock, `buttons` are the page's (page_buttons.js).
-  function offerMenu(hold, buttons) {
+  // The page's menu for the saved game (save_menu.js): the game makes and reads the codes, and
+  // its button opens it. `hold(on)` stops the game's clock.
+  let menu = null;
+  function offerMenu(hold) {
     if (!window.heartwoodSaveMenu) return;
     const fields = s => s.split(US);
-    window.heartwoodSaveMenu({
+    menu = window.heartwoodSaveMenu({
       exportGame: () => {
         const [code, holds, file] = fields(api.exportGame());
         return {code, holds, file};
@@ -64,9 +65,6 @@ export function savedGame({say}) {
       importCode: text => api.importCode(String(text)) === 1,
       hold,
       tell: words => tell(words, 6000),
-      place: button => buttons.addMenu(button),
-      tapBeganOn: buttons.tapBeganOn,
-      face: buttons.face,
       say,
     });
   }
@@ -101,10 +99,14 @@ export function savedGame({say}) {
     saving,
     askToKeep,
     // The game runs: its saved game is kept before the page goes away.
-    started(gameApi, {hold, buttons, developer}) {
+    // The game's saved-game button was pressed.
+    openMenu() {
+      if (menu) menu.open();
+    },
+    started(gameApi, {hold, developer}) {
       api = gameApi;
       if (developer) offerReplay();
-      offerMenu(hold, buttons);
+      offerMenu(hold);
       document.addEventListener('visibilitychange', () => { if (document.hidden) saveNow(); });
       window.addEventListener('pagehide', saveNow);
     },

@@ -1,5 +1,6 @@
 // The game's sound cues: asked for during a frame, played after it from clips the game makes
-// (hw_clip), each made once. Browsers let sound start only from a tap.
+// (hw_clip), each made once, and none while the game's "muted" setting says so (kept by the
+// game under heartwood-page.muted). Browsers let sound start only from a tap.
 export function gameSound() {
   let audio = null;
   let game = null;          // {api, heap} once the game runs
@@ -7,6 +8,10 @@ export function gameSound() {
   const pending = [];       // cues asked for during the frame, played after it
   const listeners = [];     // told the name of each cue played
   let muted = false;
+  try {
+    muted = localStorage.getItem('heartwood-page.muted') === '1';
+  } catch (e) {
+  }
 
   // Every tap tries until sound may start.
   function unlock() {
@@ -47,7 +52,8 @@ export function gameSound() {
     playPending,
     ask: name => pending.push(name),
     started: (api, heap) => { game = {api, heap}; },
-    mute: on => { muted = on; },
+    // The game wrote one of its settings (Module.onSetting).
+    setting: (key, value) => { if (key === 'muted') muted = Boolean(value); },
     // While the game stands still, so does its sound.
     pause: () => { if (audio && audio.state === 'running') audio.suspend().catch(() => {}); },
     resume: () => { if (audio && audio.state === 'suspended') audio.resume().catch(() => {}); },

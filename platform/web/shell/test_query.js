@@ -5,7 +5,7 @@ import {itemsOf} from './reply.js';
 
 const RS = '\x1e', US = '\x1f';  // record and field ends in the game's replies
 
-export function offerTestQuery({api, canvas, screen, paint, retained, tiles, sound, buttons, currentLanguage,
+export function offerTestQuery({api, canvas, screen, paint, retained, tiles, sound, currentLanguage,
                                 watchNextFrame}) {
   const own = canvas.getContext('2d');
   const fields = s => s.split(RS).filter(Boolean).map(r => r.split(US));
@@ -119,17 +119,9 @@ export function offerTestQuery({api, canvas, screen, paint, retained, tiles, sou
       const f = fields(api.place(String(name)))[0];
       return f ? {left: +f[0], top: +f[1], width: +f[2], height: +f[3]} : null;
     },
-    // Every control a tap would press now, where it is drawn, the page's sound toggle too.
-    controls: () => {
-      const all = fields(api.controls()).map(([name, l, t, w, h]) =>
-        ({name, left: +l, top: +t, width: +w, height: +h}));
-      for (const button of buttons.all()) {
-        if (button.disabled) continue;
-        const r = button.getBoundingClientRect();
-        all.push({name: button.id, left: r.left, top: r.top, width: r.width, height: r.height});
-      }
-      return all;
-    },
+    // Every control a tap would press now, where it is drawn.
+    controls: () => fields(api.controls()).map(([name, l, t, w, h]) =>
+      ({name, left: +l, top: +t, width: +w, height: +h})),
     measure,
     frames: () => retained.figures(),
     composed: () => retained.composed(),

@@ -32,7 +32,7 @@ const focusedName = page => page.evaluate(() => {
 
 // Tabs forwards until the focus is on `name`; false if it went once round without finding it.
 async function tabTo(page, name) {
-  const count = await page.locator('#access button, #mute').count();
+  const count = await page.locator('#access button').count();
   for (let i = 0; i <= count + 2; i++) {
     if (await focusedName(page) === name) return true;
     await page.keyboard.press('Tab');
@@ -208,6 +208,17 @@ test('with reduced motion the lights stand still and the sparkles shine steadily
   assert.ok(new Set(lively.sparkles.map(s => s.a)).size > 1, 'and the sparkles twinkle');
 });
 
+test('Tab reaches the sound toggle, named by how it is set, and Enter mutes the game', async () => {
+  const page = await phone();
+  await open(page);
+  await pressByKeys(page, 'Sound on');
+  await waitUntil('the toggle to say so', () => offered(page, 'Sound off'));
+  assert.equal(await page.evaluate(() => localStorage.getItem('heartwood-page.muted')), '1');
+  assert.equal(await focusedName(page), 'Sound off', 'the focus stays on it');
+  await pressByKeys(page, 'About the game and settings');
+  await waitUntil('the popup to cover it', async () => !await offered(page, 'Sound off'));
+});
+
 test('the settings panel keeps its switches beside the sound setting, never in the saved game', async () => {
   const page = await phone();
   await open(page);
@@ -222,7 +233,6 @@ test('the settings panel keeps its switches beside the sound setting, never in t
   assert.equal(kept['heartwood-page.reduced-motion'], '1');
   assert.equal(kept['heartwood-page.larger-text'], '1');
   assert.equal(kept['heartwood-page.muted'], '1');
-  assert.equal(await page.locator('#mute').getAttribute('aria-pressed'), 'true', 'the page\'s sound toggle follows');
   assert.deepEqual(Object.keys(kept).filter(k => k.startsWith('heartwood.') && /motion|text|muted/.test(k)), []);
   await page.keyboard.press('Escape');
   await waitUntil('the settings to close', async () => !await offered(page, 'Sound: off'));

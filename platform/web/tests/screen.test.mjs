@@ -101,12 +101,23 @@ test('an upright phone plays the game turned a quarter turn, taps mapped to matc
   await waitUntil('the story to close', async () => !(await objects(page, 'Stories'))[0].active);
   await tap(page, 'BtnBookClick');
   await active(page, 'PopupBook');
-  // The sound toggle turns with the game and still answers a tap.
-  const mute = await page.locator('#mute').boundingBox();
   await tap(page, 'BtnClosePopup');
   await waitUntil('the book to close', async () => !(await objects(page, 'PopupBook'))[0].active);
-  await page.touchscreen.tap(mute.x + mute.width / 2, mute.y + mute.height / 2);
-  assert.equal(await page.getAttribute('#mute', 'aria-pressed'), 'true');
+  // The corner's controls turn with the game, as the heads-up does, and still answer a tap.
+  // The canvas's top right corner is the screen's bottom right: the toggle there, the menu
+  // above it, along the right edge, as the upgrade button beside them.
+  const sound = await query(page, 'place', 'CornerSound'), menu = await query(page, 'place', 'CornerSaveMenu');
+  const upgrade = await query(page, 'place', 'BtnUpgrade');
+  assert.ok(menu.top + menu.height <= sound.top + 1, 'the menu above the toggle');
+  assert.ok(sound.top + sound.height <= upgrade.top + 1, 'the toggle above the upgrade button');
+  for (const [name, r] of [['the menu', menu], ['the toggle', sound]])
+    assert.ok(r.left + r.width > 412 - 100 && r.left + r.width <= 412, `${name} along the right edge: ${r.left}`);
+  await tap(page, 'CornerSound');
+  await waitUntil('the sound to go off', async () =>
+    await page.evaluate(() => localStorage.getItem('heartwood-page.muted')) === '1');
+  await tap(page, 'CornerSaveMenu');
+  await page.waitForSelector('#saved-game[open]');
+  await page.click('#saved-game [data-do=close]');
   // Turned back, the same game lies flat again.
   await page.setViewportSize({width: 915, height: 412});
   await waitUntil('the game to lie flat', async () => (await query(page, 'view')).turned === 0);
@@ -180,7 +191,7 @@ test('on a 640 x 360 phone: controls of 44 px, words of 14 px, and contrast', as
     await waitUntil(`${popup} to close`, async () => !(await objects(page, popup))[0].active);
   }
   // The page's own menu for the saved game: its words as large and as plain as the game's.
-  await page.click('#menu');
+  await tap(page, 'CornerSaveMenu');
   await page.waitForSelector('#saved-game[open]');
   const menuWords = await page.evaluate(() => [...document.querySelectorAll(
     '#saved-game h2, #saved-game p, #saved-game button, #saved-game label')]

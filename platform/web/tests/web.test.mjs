@@ -140,15 +140,15 @@ test('a mouse plays too, on a screen taller than the game', async () => {
 test('the sound toggle mutes the game and is remembered', async () => {
   const {page} = await browser();
   await open(page);
-  assert.equal(await page.getAttribute('#mute', 'aria-pressed'), 'false');
-  const b = await page.locator('#mute').boundingBox();
-  await page.touchscreen.tap(b.x + b.width / 2, b.y + b.height / 2);
-  assert.equal(await page.getAttribute('#mute', 'aria-pressed'), 'true');
+  assert.deepEqual((await query(page, 'drawn', 'icon_sound_on')).length, 1);
+  await tap(page, 'CornerSound');
+  await waitUntil('the toggle to show it', async () => (await query(page, 'drawn', 'icon_sound_off')).length === 1);
   assert.equal(await stored(page, 'heartwood-page.muted'), '1');
+  assert.deepEqual(await query(page, 'sounds'), [], 'the toggle plays no cue');
 
   await page.reload();
   await page.waitForFunction(() => window.heartwoodTest);
-  assert.equal(await page.getAttribute('#mute', 'aria-pressed'), 'true');
+  await waitUntil('still muted', async () => (await query(page, 'drawn', 'icon_sound_off')).length === 1);
   await playToMainScene(page);
   await page.waitForTimeout(300);
   assert.deepEqual(await query(page, 'sounds'), [], 'nothing is heard while muted');
@@ -320,64 +320,36 @@ test('the notice about saving is short and plain, and goes once saving works aga
   if (await page.isVisible('#notice')) assert.match(await page.textContent('#notice'), /saved/i);
 });
 
-// Popups whose backdrop covers the whole canvas, so they cover the toggle wherever the game's
-// layout puts things.
-test('the sound toggle is dimmed and lets taps through while a popup covers it', async () => {
+// Popups whose backdrop covers the whole canvas, so they cover the corner's controls wherever
+// the game's layout puts them: covered, they take no tap (the game's backdrop does), and taken
+// out of the controls offered; uncovered, a tap toggles the sound again.
+test('the sound toggle and the menu button are covered and let taps through while a popup is up', async () => {
   const {page} = await browser();
   await open(page);
   await playToMainScene(page);
   await throughTutorial(page);
   await closeStory(page);
-  const toggle = () => page.evaluate(() => {
-    const b = document.getElementById('mute');
-    const r = b.getBoundingClientRect();
-    const x = r.left + r.width / 2, y = r.top + r.height / 2;
-    return {x, y, disabled: b.disabled, filter: getComputedStyle(b).filter,
-      onTop: document.elementFromPoint(x, y) === b, pressed: b.getAttribute('aria-pressed')};
-  });
-  const live = async what => {
-    const t = await waitUntil(`the toggle to be live (${what})`, async () => {
-      const t = await toggle();
-      return !t.disabled && t;
-    }, 3000);
-    assert.equal(t.filter, 'none', `${what}: bright`);
-    assert.equal(t.onTop, true, `${what}: it takes the tap`);
-    return t;
-  };
-  await live('no popup');
-
+  const muted = () => stored(page, 'heartwood-page.muted');
+  const offered = async name => (await query(page, 'controls')).some(c => c.name === name);
+  const corner = await query(page, 'place', 'CornerSound');
+  const at = [corner.left + corner.width / 2, corner.top + corner.height / 2];
   for (const [opener, popup, closer] of [['BtnBookClick', 'PopupBook', 'BtnClosePopup'],
     ['BtnOpenEndingImage', 'EndingImage', 'BtnCloseEndingImage']]) {
+    await waitUntil('the corner to be live', async () => await offered('CornerSound') && await offered('CornerSaveMenu'), 3000);
     await tap(page, opener);
     await active(page, popup);
-    const t = await waitUntil(`the toggle to be covered by ${popup}`, async () => {
-      const t = await toggle();
-      return t.disabled && t;
-    }, 3000);
-    assert.match(t.filter, /brightness/, `${popup}: it looks dimmed`);
-    assert.equal(t.onTop, false, `${popup}: the game takes the tap`);
-    // On this wide screen the corner meets the popup's close button: no page button hides it.
-    const seen = await page.evaluate(() => ['mute', 'menu'].map(id => document.getElementById(id))
-      .filter(b => getComputedStyle(b).visibility !== 'hidden').map(b => {
-        const r = b.getBoundingClientRect();
-        return {id: b.id, left: r.left, top: r.top, right: r.right, bottom: r.bottom};
-      }));
-    for (const c of await query(page, 'controls')) {
-      for (const b of seen) {
-        assert.ok(b.right <= c.left || c.left + c.width <= b.left || b.bottom <= c.top || c.top + c.height <= b.top,
-          `${popup}: the page's ${b.id} lies over ${c.name}`);
-      }
-    }
-    await page.touchscreen.tap(t.x, t.y);
-    assert.equal((await toggle()).pressed, t.pressed, `${popup}: a tap there does not toggle the sound`);
-
-    // The tap may have closed the popup (a tap beside a panel does): let the game see it first.
+    await waitUntil(`the corner to be covered by ${popup}`, async () =>
+      !await offered('CornerSound') && !await offered('CornerSaveMenu'), 3000);
+    const before = await muted();
+    await page.touchscreen.tap(...at);
     await page.evaluate(() => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))));
+    assert.equal(await muted(), before, `${popup}: a tap there does not toggle the sound`);
+    assert.equal(await page.isVisible('#saved-game'), false, `${popup}: nor opens the menu`);
     if ((await objects(page, popup))[0].active) await tap(page, closer);
     await waitUntil(`${popup} to close`, async () => !(await objects(page, popup))[0].active);
-    const back = await live(`${popup} closed`);
-    await page.touchscreen.tap(back.x, back.y);
-    assert.notEqual((await toggle()).pressed, back.pressed, `${popup} closed: it toggles again`);
+    await waitUntil('the corner to be live again', () => offered('CornerSound'), 3000);
+    await page.touchscreen.tap(...at);
+    await waitUntil(`${popup} closed: it toggles again`, async () => await muted() !== before, 3000);
   }
 });
 
@@ -458,7 +430,7 @@ const AWAY_HOLDS = 'Level 3, 250 hearts, 6 pages read';
 
 async function menu(page, action) {
   if (!await page.isVisible('#saved-game')) {
-    await page.locator('#menu').tap();
+    await tap(page, 'CornerSaveMenu');
     await page.waitForSelector('#saved-game[open]');
   }
   if (action) await page.locator(`#saved-game [data-pane=choose] [data-do=${action}]`).tap();

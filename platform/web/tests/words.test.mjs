@@ -25,7 +25,8 @@ test('the page speaks the browser\'s language; a choice in the game wins and is 
   await open(page);
   assert.equal(await query(page, 'text', 'BtnPlay'), 'あそぶ');
   assert.equal(await page.getAttribute('html', 'lang'), 'ja');
-  assert.equal(await page.getAttribute('#mute', 'aria-label'), '音あり');
+  await waitUntil('the sound toggle named in Japanese', async () =>
+    await page.locator('#access').getByRole('button', {name: '音あり', exact: true}).count() === 1);
   await tap(page, 'BtnOpenInfoPopup');
   await tap(page, 'BtnLanguage');
   await tap(page, 'BtnLanguage_de');
@@ -41,7 +42,8 @@ test('the page speaks the browser\'s language; a choice in the game wins and is 
   assert.ok(!keys.some(k => /lang/i.test(k)), 'the saved game holds no language: ' + keys);
 
   // The page's own menu for the saved game speaks it too, counts included.
-  await page.click('#menu');
+  await tap(page, 'CornerSaveMenu');
+  await page.waitForSelector('#saved-game[open]');
   assert.equal(await page.textContent('#saved-game h2'), 'Dein Spielstand');
   await page.click('#saved-game [data-do=export]');
   assert.match(await page.textContent('#saved-game [data-show=holds]'), /^Stufe \d+, \d+ Herz(en)?, \d+ Seiten? gelesen$/);
