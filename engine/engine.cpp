@@ -276,7 +276,7 @@ void Engine::runFrameSteps() {
   if (!scene_) return;
   std::vector<SceneObject*> walk = std::move(walk_);
   walk.clear();
-  SceneObject::gatherSteppers(scene_->root(), walk);
+  gather(scene_->root(), walk);
   for (SceneObject* o : walk) {
     for (size_t i = 0; i < o->behaviours().size(); ++i) {
       Behaviour* b = o->behaviours()[i].get();
@@ -309,7 +309,6 @@ void Engine::destroy(SceneObject& object) {
     e.name = object.name();
     emit(std::move(e));
   }
-  SceneObject::countSteppers(object.parent_, object.steppers_, false);
   stop(object);
   doomed_.push_back(object.shared_from_this());
   if (!inFrame_) flushDestroyed();
@@ -332,9 +331,7 @@ void Engine::stop(SceneObject& object) {
 // object leaves (cancelRoutines), its behaviours read then, once.
 bool Engine::markDestroyed(SceneObject& object) {
   object.destroyed_ = true;
-  object.ownSteppers_ = object.steppers_ = 0;
   bool repeats = object.repeats_;
-  if (!object.hasChildren_) return repeats;  // its list is on another cache line
   for (auto& c : object.children_) repeats = markDestroyed(*c) || repeats;
   return repeats;
 }

@@ -15,7 +15,6 @@
 #include <utility>
 
 #include "engine/coro.h"
-#include "engine/pool.h"
 
 namespace hw {
 
@@ -36,9 +35,6 @@ class Routine {
     coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
-    // Frames come from the engine's pool: a frame is made for every routine started.
-    static void* operator new(size_t size) { return pool::take(size); }
-    static void operator delete(void* frame, size_t size) noexcept { pool::give(frame, size); }
   };
   using Handle = coro::coroutine_handle<promise_type>;
 
