@@ -56,11 +56,7 @@ class Behaviour {
  private:
   friend class SceneObject;
   friend class Engine;
-  friend class Scheduler;
   SceneObject* object_ = nullptr;
-  // The scheduler's numbers for the routines this behaviour started; some may have ended.
-  mutable std::vector<uint64_t> routines_;
-  mutable uint32_t routinesKept_ = 0;  // how many were left after the last tidy
   bool started_ = false;
 };
 

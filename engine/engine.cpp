@@ -83,7 +83,7 @@ Behaviour* Scene::findBehaviour(std::string_view typeName) const {
 Engine::Engine(PreferenceStore& prefs) : prefs_(prefs), scheduler_(*this) {}
 
 Engine::~Engine() {
-  scheduler_.cancelAll();
+  scheduler_.endAll();
   repeats_.clear();
   scene_.reset();
 }
@@ -121,7 +121,7 @@ void Engine::loadScene(int index) {
 }
 
 void Engine::replaceScene(int index) {
-  scheduler_.cancelAll();
+  scheduler_.endAll();
   repeats_.clear();
   doomed_.clear();
   queuedClicks_.clear();
@@ -162,8 +162,7 @@ void Engine::objectBecameActive(SceneObject& object) {
 
 void Engine::objectBecameInactive(SceneObject& object) {
   if (building_) return;
-  for (SceneObject* o : subtree(object))
-    for (auto& b : o->behaviours()) scheduler_.cancel(*b);
+  scheduler_.endUnder(object);
 }
 
 // --- the frame
@@ -326,9 +325,8 @@ void Engine::stop(SceneObject& object) {
 }
 
 // The object and everything under it, parents first; nothing here changes the hierarchy.
-// True when a behaviour there has repeated calls. Only the objects are read: their routines
-// stop here because the scheduler resumes none of a destroyed object's, and are ended when the
-// object leaves (cancelRoutines), its behaviours read then, once.
+// True when a behaviour there has repeated calls. Their routines stop here because the
+// scheduler resumes none of a destroyed object's; they end when the objects leave.
 bool Engine::markDestroyed(SceneObject& object) {
   object.destroyed_ = true;
   bool repeats = object.repeats_;
@@ -336,26 +334,17 @@ bool Engine::markDestroyed(SceneObject& object) {
   return repeats;
 }
 
-void Engine::cancelRoutines(SceneObject& object) {
-  for (auto& b : object.behaviours_) scheduler_.cancel(*b);
-  for (auto& c : object.children_) cancelRoutines(*c);
-}
-
 void Engine::flushDestroyed() {
   if (doomed_.empty()) return;
-  // The list keeps its room from one frame to the next: freeing a large block right after
-  // thousands of small ones makes the C library gather all of those up again.
-  std::vector<std::shared_ptr<SceneObject>> doomed = std::exchange(doomed_, std::move(spare_));
+  std::vector<std::shared_ptr<SceneObject>> doomed = std::exchange(doomed_, {});
   SceneObject::detachAll(doomed);
-  // One object at a time, while it is at hand: its routines end, it is out of the scene, then
-  // its last strong reference goes and weak references to it expire.
+  scheduler_.endDestroyed();
+  // Each is out of the scene, then its last strong reference goes and weak references to it
+  // expire.
   for (auto& o : doomed) {
-    cancelRoutines(*o);
     o->setScene(nullptr);
     o.reset();
   }
-  doomed.clear();
-  spare_ = std::move(doomed);
 }
 
 // --- input queries
