@@ -95,27 +95,21 @@ class Scheduler {
   // Ends the routines of every destroyed object, before the objects are freed.
   void endDestroyed();
   void endAll();
-  size_t live() const { return slots_.size() - ended_; }
+  size_t live() const { return routines_.size() - ended_; }
   Wake waitSeconds(double seconds) const;
   Wake waitFrame() const;
-  // The routine that is running waits until `wake`.
-  void suspend(Wake wake);
 
  private:
-  struct Slot {
-    Routine::Handle handle;     // empty once the routine has ended
-    const SceneObject* object;  // its owner's: none of a destroyed object's routines resumes
-    Wake wake;
-  };
-  void end(Slot& slot);
+  void end(Routine::Handle& routine);
   void tidy();
   Engine& engine_;
-  std::vector<Slot> slots_;  // in the order the routines started
+  // In the order they started; an ended routine's place is empty until the list is tidied,
+  // and places stay put while any routine runs.
+  std::vector<Routine::Handle> routines_;
   // Frames of routines that ended while a routine was on the stack, freed once none is.
   std::vector<Routine::Handle> finished_;
-  size_t ended_ = 0;  // ended slots still in `slots_`
+  size_t ended_ = 0;  // empty places in `routines_`
   int running_ = 0;
-  size_t current_ = 0;  // the slot of the routine running; slots stay put while any runs
 };
 
 class Engine {

@@ -24,18 +24,18 @@ Routine::~Routine() {
 }
 
 void WaitSeconds::await_suspend(Routine::Handle h) const {
-  h.promise().scheduler->suspend(h.promise().scheduler->waitSeconds(seconds));
+  h.promise().wake = h.promise().scheduler->waitSeconds(seconds);
 }
 
 void WaitFrame::await_suspend(Routine::Handle h) const {
-  h.promise().scheduler->suspend(h.promise().scheduler->waitFrame());
+  h.promise().wake = h.promise().scheduler->waitFrame();
 }
 
 // --- the scheduler
 
 Scheduler::~Scheduler() {
-  for (auto& s : slots_)
-    if (s.handle) s.handle.destroy();
+  for (Routine::Handle h : routines_)
+    if (h) h.destroy();
   for (Routine::Handle h : finished_) h.destroy();
 }
 
@@ -51,17 +51,16 @@ void Scheduler::start(Behaviour& owner, Routine routine) {
   Routine::Handle h = routine.release();
   if (!h) return;
   h.promise().scheduler = this;
-  slots_.push_back({h, &owner.object(), Wake{}});
-  const size_t index = slots_.size() - 1;
-  const size_t outer = std::exchange(current_, index);
+  h.promise().object = &owner.object();
+  routines_.push_back(h);
+  const size_t index = routines_.size() - 1;
   ++running_;
   h.resume();
   --running_;
-  current_ = outer;
-  // The first step may have started further routines, so the slot is found again by index.
+  // The first step may have started further routines, so the place is found again by index.
   // A routine started for an object already destroyed gets its first step and no more: the
   // object's routines were ended when it was destroyed, and it is gone by the next frame.
-  if (h.done() || owner.object().destroyed()) end(slots_[index]);
+  if (h.done() || owner.object().destroyed()) end(routines_[index]);
   if (running_ == 0) tidy();
 }
 
@@ -69,30 +68,25 @@ void Scheduler::resumeDue() {
   ++running_;
   // Routines started while resuming wait at least until the next frame, so the count taken
   // here covers every routine that can be due.
-  const size_t n = slots_.size();
+  const size_t n = routines_.size();
   for (size_t i = 0; i < n; ++i) {
-    if (!slots_[i].handle) continue;
-    const Wake& w = slots_[i].wake;
+    Routine::Handle h = routines_[i];
+    if (!h) continue;
+    const Wake& w = h.promise().wake;
     if (engine_.frameCount() < w.frame || engine_.time() + kTimeTolerance < w.time) continue;
-    if (slots_[i].object->destroyed()) continue;
-    Routine::Handle h = slots_[i].handle;
-    current_ = i;
+    if (h.promise().object->destroyed()) continue;
     h.resume();
-    if (h.done()) end(slots_[i]);
+    if (h.done()) end(routines_[i]);
   }
   --running_;
   if (running_ == 0) tidy();
 }
 
-void Scheduler::suspend(Wake wake) {
-  slots_[current_].wake = wake;
-}
-
 // A routine on the stack (the one that ended itself or its object, or one further out) must
 // finish its current step first, so its frame waits for tidy().
-void Scheduler::end(Slot& slot) {
-  if (!slot.handle) return;
-  Routine::Handle h = std::exchange(slot.handle, {});
+void Scheduler::end(Routine::Handle& routine) {
+  if (!routine) return;
+  Routine::Handle h = std::exchange(routine, {});
   ++ended_;
   if (running_ == 0)
     h.destroy();
@@ -101,11 +95,11 @@ void Scheduler::end(Slot& slot) {
 }
 
 void Scheduler::endUnder(const SceneObject& top) {
-  for (auto& s : slots_) {
-    if (!s.handle) continue;
-    for (const SceneObject* o = s.object; o; o = o->parent())
+  for (Routine::Handle& h : routines_) {
+    if (!h) continue;
+    for (const SceneObject* o = h.promise().object; o; o = o->parent())
       if (o == &top) {
-        end(s);
+        end(h);
         break;
       }
   }
@@ -113,23 +107,23 @@ void Scheduler::endUnder(const SceneObject& top) {
 }
 
 void Scheduler::endDestroyed() {
-  for (auto& s : slots_)
-    if (s.handle && s.object->destroyed()) end(s);
+  for (Routine::Handle& h : routines_)
+    if (h && h.promise().object->destroyed()) end(h);
   if (running_ == 0) tidy();
 }
 
 void Scheduler::endAll() {
-  for (auto& s : slots_) end(s);
+  for (Routine::Handle& h : routines_) end(h);
   if (running_ == 0) tidy();
 }
 
-// Runs only while no routine is on the stack. The list itself is tidied only once ended slots
-// make up half of it, so ending many routines one by one costs each of them little.
+// Runs only while no routine is on the stack. The list itself is tidied only once ended
+// routines make up half of it, so ending many routines one by one costs each of them little.
 void Scheduler::tidy() {
   for (Routine::Handle h : finished_) h.destroy();
   finished_.clear();
-  if (ended_ == 0 || ended_ * 2 < slots_.size()) return;
-  std::erase_if(slots_, [](const Slot& s) { return !s.handle; });
+  if (ended_ == 0 || ended_ * 2 < routines_.size()) return;
+  std::erase_if(routines_, [](Routine::Handle h) { return !h; });
   ended_ = 0;
 }
 

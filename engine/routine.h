@@ -19,6 +19,7 @@
 namespace hw {
 
 class Scheduler;
+class SceneObject;
 
 // When a suspended routine may go on: not before frame `frame`, and not before game time `time`.
 struct Wake {
@@ -30,6 +31,8 @@ class Routine {
  public:
   struct promise_type {
     Scheduler* scheduler = nullptr;
+    const SceneObject* object = nullptr;  // its owner's: none of a destroyed object's resumes
+    Wake wake;                            // set by each wait
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     coro::suspend_always initial_suspend() noexcept { return {}; }
     coro::suspend_always final_suspend() noexcept { return {}; }
