@@ -21,6 +21,16 @@ std::vector<SceneObject*> subtree(SceneObject& top) {
   gather(top, out);
   return out;
 }
+
+// The first object under `top` (not `top` itself), in hierarchy order, that `match` holds for.
+template <class Match>
+SceneObject* firstUnder(const SceneObject& top, const Match& match) {
+  for (auto& c : top.children()) {
+    if (match(*c)) return c.get();
+    if (SceneObject* found = firstUnder(*c, match)) return found;
+  }
+  return nullptr;
+}
 }  // namespace
 
 // --- scenes
@@ -45,21 +55,13 @@ SceneObject& Scene::addTemplate(std::string name) {
 }
 
 SceneObject* Scene::find(std::string_view name) const {
-  SceneObject* found = nullptr;
-  for (auto& top : root_->children())
-    top->visit([&](SceneObject& o) {
-      if (!found && o.name() == name) found = &o;
-    });
-  return found;
+  return firstUnder(*root_, [&](const SceneObject& o) { return o.name() == name; });
 }
 
 SceneObject* Scene::findActive(std::string_view name) const {
-  SceneObject* found = nullptr;
-  for (auto& top : root_->children())
-    top->visit([&](SceneObject& o) {
-      if (!found && o.name() == name && o.activeInHierarchy() && !o.destroyed()) found = &o;
-    });
-  return found;
+  return firstUnder(*root_, [&](const SceneObject& o) {
+    return o.name() == name && o.activeInHierarchy() && !o.destroyed();
+  });
 }
 
 int Scene::count(std::string_view name) const {
@@ -69,13 +71,14 @@ int Scene::count(std::string_view name) const {
 }
 
 Behaviour* Scene::findBehaviour(std::string_view typeName) const {
-  Behaviour* found = nullptr;
-  for (auto& top : root_->children())
-    top->visit([&](SceneObject& o) {
-      for (auto& b : o.behaviours())
-        if (!found && b->typeName() == typeName) found = b.get();
-    });
-  return found;
+  auto typed = [&](const SceneObject& o) -> Behaviour* {
+    for (auto& b : o.behaviours())
+      if (b->typeName() == typeName) return b.get();
+    return nullptr;
+  };
+  const SceneObject* o =
+      firstUnder(*root_, [&](const SceneObject& x) { return typed(x) != nullptr; });
+  return o ? typed(*o) : nullptr;
 }
 
 // --- the engine
