@@ -14,19 +14,20 @@
 #include <tuple>
 #include <utility>
 
+#include "app/output_paths.h"
 #include "app/play_record.h"
 #include "app/save_lock.h"
 #include "app/save_transfer.h"
+#include "app/window_game.h"
 #include "engine/advert.h"
 #include "engine/prefs.h"
-#include "game/access/access.h"
-#include "game/access/looks.h"
 #include "game/ads/OverlayAdvert.h"
 #include "game/content/words.h"
 #include "game/scenes.h"
 #include "game/session.h"
 #include "platform/common/data_dir.h"
 #include "platform/common/file_prefs.h"
+#include "platform/common/store_words.h"
 #include "platform/headless/runner.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/language.h"
@@ -198,10 +199,29 @@ std::unique_ptr<hw::PreferenceStore> openStore(const std::optional<std::string>&
                                                    std::move(warn));
 }
 
+// Said when no data directory can be found.
+constexpr const char* kHomeless =
+    "no place for the saved game is known (HOME is unset or not absolute, there is no absolute "
+    "XDG_DATA_HOME, and the account has no home directory)";
+
 // Said on stderr when another copy has the saved game in `dir`.
 void sayAlreadyOpen(const std::string& dir) {
   std::cerr << "heartwood: the game is already open with the saved game in " << dir
             << "; this copy does not start, so nothing of it is touched\n";
+}
+
+// Says on stderr what the lock had to do, and when a second copy is not kept out; that also
+// as a notice in the window.
+void tellLock(const app::SaveLock& lock, hw::sdl::NoticeQueue* notices) {
+  if (!lock.said().empty()) std::cerr << "heartwood: " << lock.said() << '\n';
+  if (!lock.unguarded()) return;
+  std::cerr << "heartwood: no lock on the saved game can be had (" << lock.whyNot()
+            << "): a second copy of the game started on it is not kept out\n";
+  if (notices) notices->push(std::string(app::kNotKeptOut));
+}
+
+void sayOnStderr(const std::string& line) {
+  std::cerr << "heartwood: " << line << '\n';
 }
 
 int runHeadless(const Options& o) {
@@ -213,6 +233,7 @@ int runHeadless(const Options& o) {
       sayAlreadyOpen(*o.dataDir);
       return kAlreadyOpen;
     }
+    tellLock(*lock, nullptr);
   }
   std::ifstream file(*o.script);
   if (!file) {
@@ -228,6 +249,7 @@ int runHeadless(const Options& o) {
     }
   }
   auto store = openStore(o.dataDir);
+  if (lock) app::guardSaves(*store, *lock, sayOnStderr);
   hw::LocalAdvert advert;
   game::Session session(*store, game::scriptStart(advert, o.seed));
   // What a replay of real play needs: the players' advert and the back action.
@@ -237,8 +259,15 @@ int runHeadless(const Options& o) {
       .standIn = &standIn,
       .back = [&session] { session.back(); },
       .developer = [&engine](bool on) { game::registerScenes(engine, {.developer = on}); }};
-  return headless::runScript(file, *o.script, session.engine(), advert,
-                             o.trace ? traceFile : std::cout, std::cerr, options);
+  std::ostream& trace = o.trace ? traceFile : std::cout;
+  const int status =
+      headless::runScript(file, *o.script, session.engine(), advert, trace, std::cerr, options);
+  const std::string traceName = "the trace to " + o.trace.value_or("standard output");
+  if (std::string error; !app::finishOutput(trace, traceName, error)) {
+    std::cerr << "heartwood: " << error << '\n';
+    return status ? status : 1;
+  }
+  return status;
 }
 
 int runWindow(const Options& o) {
@@ -251,13 +280,15 @@ int runWindow(const Options& o) {
     return 1;
   }
   window.dataDir = o.dataDir ? *o.dataDir : hw::defaultDataDir();
+  // No home is known at all: the game plays, in memory, and says so.
+  const bool homeless = window.dataDir.empty();
   if (o.screenshot) {
     window.screenshotPath = *o.screenshot;
     window.screenshotSeconds = *o.after;
     if (o.size) std::tie(window.screenshotWidth, window.screenshotHeight) = *o.size;
   }
   // A screenshot starts from a fresh game so that it shows the same picture every time.
-  const bool inMemory = o.screenshot && !o.dataDir;
+  const bool inMemory = (o.screenshot && !o.dataDir) || homeless;
 
   const auto env = [](const char* name) -> const char* { return std::getenv(name); };
   game::words::use(hw::sdl::systemLanguage(env).code);
@@ -280,6 +311,12 @@ int runWindow(const Options& o) {
   // The window's settings before the game: they say which language it is built in.
   hw::sdl::NoticeQueue notices;
   window.notices = &notices;
+  if (lock) tellLock(*lock, &notices);
+  if (homeless && !o.screenshot) {
+    std::cerr << "heartwood: " << kHomeless << "; the game is kept in memory for this run\n";
+    notices.push(
+        std::string(hw::playerLine(hw::StoreHolds::Progress, hw::StoreTrouble::CannotSave)));
+  }
   auto settings = hw::sdl::openSettings(inMemory ? std::string() : window.dataDir, &notices, {});
   window.settings = settings.get();
   hw::sdl::speakDesktopLanguage(*settings, env);
@@ -302,38 +339,31 @@ int runWindow(const Options& o) {
     return kUsageError;
   }
   auto store = inMemory ? openStore(std::nullopt) : openStore(window.dataDir, tell);
-  window.looks = [&settings](std::vector<hw::DrawItem>& items) {
-    game::applyLooks(items, game::Looks::from(*settings));
-  };
+  if (lock) app::guardSaves(*store, *lock, sayOnStderr);
   const uint32_t seed = o.seed ? *o.seed : static_cast<uint32_t>(std::random_device{}());
   // The first scene loads once the record and the trace listen.
   game::Session session(*store, {.scenes = {.developer = o.developer, .settings = settings.get()},
                                  .seed = seed,
                                  .firstScene = std::nullopt});
-  window.onBack = [&session] { session.back(); };
-  record.attach(session, seed, o.developer, o.scene, window);
+  record.attach(session, seed, o.developer, o.scene);
   session.engine().loadScene(o.scene);
-  // Tab and Shift+Tab move the ring over the game's controls; Enter or Space press.
-  game::access::KeyboardAccess keys(session.engine());
-  keys.tell(record.keys());
-  window.afterFrame = [&keys] { keys.afterFrame(); };
-  window.onFocusKey = [&keys](hw::sdl::FocusKey key) {
-    if (key == hw::sdl::FocusKey::Next) keys.next();
-    if (key == hw::sdl::FocusKey::Previous) keys.previous();
-    if (key == hw::sdl::FocusKey::Press) keys.press();
-  };
-  window.focusRing = [&keys]() -> std::optional<hw::sdl::FocusBox> {
-    const game::access::Control* c = keys.focused();
-    if (!c) return std::nullopt;
-    return hw::sdl::FocusBox{c->centre, c->size};
-  };
-  return hw::sdl::runDesktop(session.engine(), window);
+  app::WindowGame game(session, *settings, &record);
+  const int status = hw::sdl::runDesktop(session.engine(), window, game);
+  if (std::string error; !record.finish(error)) {
+    std::cerr << "heartwood: " << error << '\n';
+    return status ? status : 1;
+  }
+  return status;
 }
 
 // Export and import, under the same lock as play.
 int runTransfer(const Options& o) {
   app::Transfer t;
   t.dataDir = o.dataDir ? *o.dataDir : hw::defaultDataDir();
+  if (t.dataDir.empty()) {
+    std::cerr << "heartwood: " << kHomeless << "; name one with --data-dir DIR\n";
+    return 1;
+  }
   t.file = o.exportTo ? *o.exportTo : *o.importFrom;
   t.yes = o.yes;
   t.terminal = ::isatty(STDIN_FILENO) == 1;
@@ -342,6 +372,7 @@ int runTransfer(const Options& o) {
     sayAlreadyOpen(t.dataDir);
     return kAlreadyOpen;
   }
+  tellLock(lock, nullptr);
   return o.exportTo ? app::exportSavedGame(t, std::cout, std::cerr)
                     : app::importSavedGame(t, std::cin, std::cout, std::cerr);
 }
@@ -361,6 +392,7 @@ int runExampleHeadless(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  app::guardStandardStreams();
   Options o;
   try {
     o = parseArguments(argc, argv);
@@ -375,6 +407,12 @@ int main(int argc, char** argv) {
   if (o.version) {
     std::cout << "heartwood " HEARTWOOD_VERSION "\n";
     return 0;
+  }
+  const app::Outputs outputs{o.exportTo, o.trace, o.record, o.screenshot, o.headless && !o.trace};
+  if (auto why = app::refuseOutputs(outputs, {o.dataDir.value_or(""), hw::defaultDataDir()});
+      !why.empty()) {
+    std::cerr << "heartwood: " << why << '\n';
+    return kUsageError;
   }
   if (o.exportTo || o.importFrom) return runTransfer(o);
   if (o.headless) return runHeadless(o);

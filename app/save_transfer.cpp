@@ -6,9 +6,11 @@
 #include <iterator>
 #include <string>
 
+#include "app/output_paths.h"
 #include "game/services/save_code.h"
 #include "platform/common/data_dir.h"
 #include "platform/common/file_prefs.h"
+#include "platform/common/store_recovery.h"
 
 namespace app {
 
@@ -35,25 +37,19 @@ bool readAll(std::istream& in, std::string& text) {
 
 int exportSavedGame(const Transfer& t, std::ostream& out, std::ostream& err) {
   const std::string path = savePath(t);
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
+  // A repair cut short still holds the saved game: the store finishes it as a start would.
+  if (!hw::savedGameAt(path)) {
     err << "heartwood: there is no saved game in " << t.dataDir << " to export\n";
     return kNotDone;
   }
   hw::FilePreferenceStore store(path);
   const game::SavedGame saved = game::readSavedGame(store);
   const std::string text = game::saveFileText(saved);
-  if (t.file == "-") {
-    out << text << std::flush;
-    return out ? 0 : kNotDone;
-  }
-  std::ofstream file(t.file, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file) {
-    err << "heartwood: cannot write " << t.file << '\n';
+  if (std::string error; !writeWhole(t.file, text, out, error)) {
+    err << "heartwood: " << error << "; the saved game is as it was\n";
     return kNotDone;
   }
+  if (t.file == "-") return 0;
   err << "heartwood: exported " << game::describeSavedGame(saved) << " to " << t.file << '\n';
   return 0;
 }

@@ -20,7 +20,6 @@
 #include "game/scenes.h"
 #include "game/stage/GameControl.h"
 #include "platform/sdl/desktop.h"
-#include "platform/sdl/letterbox.h"
 #include "platform/sdl/painter.h"
 
 namespace {
@@ -157,7 +156,7 @@ class Shots {
       ok = painter->openFont(font_, error);
       if (!ok) std::cerr << "heartwood_shots: " << error << '\n';
       if (ok) {
-        painter->draw(engine_->drawList(), hw::sdl::fitCanvas(kWidth, kHeight));
+        painter->draw(engine_->drawList(), hw::fitView(kWidth, kHeight));
         SDL_RenderFlush(renderer);
         const std::string file = (out_ / (name + ".png")).string();
         // Opaque, in 256 colours: small files for the repository.

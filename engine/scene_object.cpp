@@ -301,6 +301,7 @@ std::shared_ptr<SceneObject> SceneObject::cloneTree() const {
   copyWidget(button_, c->button_);
   copyWidget(sound_, c->sound_);
   copyWidget(collider_, c->collider_);
+  c->facts_ = facts_;
   for (auto& b : behaviours_) c->attach(b->clone());
   for (auto& child : children_) c->adopt(child->cloneTree(), c->children_.size());
   return c;

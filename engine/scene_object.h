@@ -104,6 +104,13 @@ class BoxCollider {
   bool enabled_ = true;
 };
 
+// What the game says about an object beyond how it is drawn (what it is called to a player who
+// does not see the canvas, what back does while it is open...), given where the object is
+// built. The engine only carries it, shared by an object's clones; the game reads it.
+struct ObjectFacts {
+  virtual ~ObjectFacts() = default;
+};
+
 class SceneObject : public std::enable_shared_from_this<SceneObject> {
  public:
   explicit SceneObject(std::string name);
@@ -167,6 +174,8 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   Button* button() const { return button_.get(); }
   SoundSource* sound() const { return sound_.get(); }
   BoxCollider* collider() const { return collider_.get(); }
+  const ObjectFacts* facts() const { return facts_.get(); }
+  void setFacts(std::shared_ptr<const ObjectFacts> facts) { facts_ = std::move(facts); }
   // A body gathers the colliders below it: the ray cast reports the body's object.
   bool isBody() const { return body_; }
   void setBody(bool on) { body_ = on; }
@@ -227,6 +236,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   std::unique_ptr<Button> button_;
   std::unique_ptr<SoundSource> sound_;
   std::unique_ptr<BoxCollider> collider_;
+  std::shared_ptr<const ObjectFacts> facts_;  // shared by the object's clones
   Vec3 localPos_;
   Quat localRot_;
   Vec3 localScale_{1, 1, 1};

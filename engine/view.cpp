@@ -27,7 +27,9 @@ View fitView(float width, float height, Insets insets, bool turnUpright) {
   }
   v.scale = std::min(across / kCanvasWidth, up / kCanvasHeight);
   const float s = v.scale;
-  const float mx = (across - kCanvasWidth * s) / 2, my = (up - kCanvasHeight * s) / 2;
+  const ScreenRect canvas = v.canvasOnScreen();
+  // The margins beside the canvas, along the canvas's own x and y.
+  const float mx = v.turned ? canvas.y : canvas.x, my = v.turned ? canvas.x : canvas.y;
   v.visible = {-mx / s, -my / s, kCanvasWidth + mx / s, kCanvasHeight + my / s};
   v.safe = {v.visible.left + edge.left / s, v.visible.bottom + edge.bottom / s,
             v.visible.right - edge.right / s, v.visible.top - edge.top / s};
@@ -36,6 +38,13 @@ View fitView(float width, float height, Insets insets, bool turnUpright) {
   else
     v.toScreenMatrix = {s, 0, 0, -s, mx, my + kCanvasHeight * s};
   return v;
+}
+
+ScreenRect View::canvasOnScreen() const {
+  const float across = turned ? screen.y : screen.x, up = turned ? screen.x : screen.y;
+  const float w = kCanvasWidth * scale, h = kCanvasHeight * scale;
+  const float mx = (across - w) / 2, my = (up - h) / 2;
+  return turned ? ScreenRect{my, mx, h, w} : ScreenRect{mx, my, w, h};
 }
 
 Vec2 View::toScreen(Vec2 p) const {

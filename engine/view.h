@@ -60,6 +60,11 @@ struct Insets {
   friend bool operator==(Insets, Insets) = default;
 };
 
+// A rectangle on the screen, in screen pixels: its top-left corner and its size.
+struct ScreenRect {
+  float x = 0, y = 0, width = 0, height = 0;
+};
+
 // Canvas to screen: sx = a cx + c cy + e, sy = b cx + d cy + f (a 2D canvas's own order).
 struct Affine {
   float a = 1, b = 0, c = 0, d = -1, e = 0, f = kCanvasHeight;
@@ -78,6 +83,8 @@ struct View {
   Vec2 toScreen(Vec2 canvas) const;
   // An empty screen maps every point to the canvas origin.
   Vec2 toCanvas(Vec2 screen) const;
+  // Where the canvas itself lies on the screen (the strips beside it show the scenery).
+  ScreenRect canvasOnScreen() const;
   // How far an object with this anchor is drawn from its canvas place.
   Vec2 shift(Anchor anchor) const;
   // Where a canvas rectangle is drawn for an object with this anchor.

@@ -3,10 +3,11 @@
 // hierarchy, which is also the drawing order: over the stories, under the restart popup.
 //
 // The book: a slot for every page of GameControl::stories(), captioned with its level, in
-// reading order over its two sides. The first story's slot is uncovered from level 1 on
-// (FirstPageCover); every later one when the stage counts its page, its cover being
-// GameControl's `hidestory<i>`. An uncovered slot opens its
-// page in the reader ("ReaderPopup"), over the book.
+// reading order over its two sides. A slot opens once the stage has reached its page's level,
+// sealed before (BookSlot); the first story's slot has a cover of its own besides, off from
+// level 1 on (FirstPageCover). GameControl's `hidestory<i>` only keep the count of pages read
+// (bare objects under "StoryCount"): a story cut short leaves no page of it sealed. An open
+// slot opens its page in the reader ("ReaderPopup"), over the book.
 //
 // The gallery: a titled grid of one frame per ending, levels 2 to 12 and then all of them
 // together. GameControl shows each picture ("EndImg<N>", "EndImgAll") in its frame as it is

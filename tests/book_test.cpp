@@ -1,5 +1,6 @@
-// Pages read are uncovered in the book and open again in its reader; covered ones do not.
-// Every story page has its slot, the first story's too, laid out in reading order.
+// Every page of every story up to the level reached opens in the book's reader, whatever the
+// count of pages read says; later ones are sealed. Every story page has its slot, the first
+// story's too, laid out in reading order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,15 +62,18 @@ class BookTest : public ::testing::Test {
   hw::Engine& engine = session.engine();
 };
 
-TEST_F(BookTest, AnUncoveredPageOpensInTheReaderAndACoveredOneDoesNot) {
+TEST_F(BookTest, AnOpenPageOpensInTheReaderAndASealedOneDoesNot) {
   tapOn("BtnBookClick");
   ASSERT_TRUE(get("PopupBook").activeSelf());
   struct Case {
     const char* slot;
-    const char* page;  // nullptr: still covered
+    const char* page;  // nullptr: sealed
   };
+  // Level 5 with three pages counted: the level-5 panel was never counted, and opens all the same.
   for (Case c : {Case{"BookPage0", "Stg1Lv2Story"}, Case{"BookPage2", "Stg1Lv4Story"},
-                 Case{"BookPage3", nullptr}, Case{"BookPage20", nullptr}}) {
+                 Case{"BookPage3", "Stg1Lv5Story"}, Case{"BookPage4", nullptr},
+                 Case{"BookPage20", nullptr}}) {
+    EXPECT_EQ(get(c.slot).image()->sprite, c.page ? "page_slot" : "page_cover") << c.slot;
     tapOn(c.slot);
     EXPECT_EQ(get("ReaderPopup").activeSelf(), c.page != nullptr) << c.slot;
     if (!c.page) continue;
@@ -82,6 +86,65 @@ TEST_F(BookTest, AnUncoveredPageOpensInTheReaderAndACoveredOneDoesNot) {
   tapOn("BookPage1");
   tapOn("BtnClosePopup");
   EXPECT_FALSE(get("ReaderPopup").activeInHierarchy());
+}
+
+// Saved games whose count fell behind (a story cut short, an imported code) or ran ahead (a
+// page turned twice): the book goes by the level alone.
+TEST_F(BookTest, TheLevelReachedOpensItsStoriesWhateverTheCount) {
+  struct Case {
+    int level, hideNum;
+    const char* page;
+    bool open;
+  };
+  for (Case c : {Case{11, 15, "StoryLv11Sec", true}, Case{11, 15, "StoryLv11Third", true},
+                 Case{11, 15, "Stg1Lv12Story", false}, Case{6, 0, "StoryLv6Sec", true},
+                 Case{6, 0, "Stg1Lv7Story", false}, Case{3, 21, "Stg1Lv4Story", false},
+                 Case{13, 0, "StoryLv12Fourth", true}, Case{1, 21, "Stg1Lv2Story", false}}) {
+    SCOPED_TRACE(std::string(c.page) + " at level " + std::to_string(c.level));
+    restart(c.level, c.hideNum);
+    tapOn("BtnBookClick");
+    hw::SceneObject* slot = slots()[c.page];
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->image()->sprite, c.open ? "page_slot" : "page_cover");
+    tapOn(*slot);
+    EXPECT_EQ(get("ReaderPopup").activeSelf(), c.open);
+    EXPECT_EQ(store.getInt("HideNum"), c.hideNum) << "the book changed the count";
+    session.back();
+    session.back();
+  }
+}
+
+// The game closed after one page of level 11's story: its third page still opens in the book,
+// and after level 12 read to its end so does every page, the count being one short for good.
+TEST_F(BookTest, AStoryCutShortLeavesNoPageSealed) {
+  store.setInt("Heart", 5000);
+  restart(10, 14);
+  auto* gc = engine.scene()->findBehaviour("GameControl");
+  gc->invoke("Upgrade");
+  engine.runFrame(3);
+  gc->invoke("Lv11SecAppear");
+  engine.runFrame(kFrame);
+  restart(11, store.getInt("HideNum"));  // closed here, Lv11ThirdAppear never pressed
+  gc = engine.scene()->findBehaviour("GameControl");
+  tapOn("BtnBookClick");
+  tapOn(*slots()["StoryLv11Third"]);
+  EXPECT_TRUE(get("ReaderPopup").activeSelf());
+  session.back();
+  session.back();
+  gc->invoke("Upgrade");
+  for (const char* turn : {"Lv12SecAppear", "Lv12ThirdAppear", "Lv12FourthAppear"}) {
+    engine.runFrame(3);
+    gc->invoke(turn);
+  }
+  ASSERT_EQ(store.getInt("Level"), 12);
+  EXPECT_EQ(store.getInt("HideNum"), 20) << "one page short, as the count has it";
+  restart(12, store.getInt("HideNum"));
+  tapOn("BtnBookClick");
+  for (const auto& [page, slot] : slots()) {
+    tapOn(*slot);
+    EXPECT_TRUE(get("ReaderPopup").activeSelf()) << page << " is sealed";
+    tapOn("BtnCloseReader");
+  }
 }
 
 TEST_F(BookTest, EveryStoryPageHasASlotOfItsOwn) {

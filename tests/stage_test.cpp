@@ -685,9 +685,9 @@ TEST_F(Stage, APageTurnedTwiceCountsTwice) {
 
 // ---------------------------------------------------------------- book, gallery and popups
 
-// Read through from level 1, every page in turn: the cover that comes off as a page is counted
-// lies on that very page's slot in the book, so the book fills in the order the stage reads.
-TEST_F(Stage, EachCountedPageUncoversItsOwnSlot) {
+// Read through from level 1, every page in turn: each counted page hides the next entry of the
+// count, in counting order, and the page's slot in the book is open by the time it shows.
+TEST_F(Stage, EachCountedPageHidesTheNextEntryAndIsOpenInTheBook) {
   startAt(1, 6600);  // the hearts for all eleven upgrades
   // A page is what carries a story's words; a next-page button is a shown "Next" in the area.
   auto isPage = [&](const std::string& name) { return obj(name).child("StoryText") != nullptr; };
@@ -699,8 +699,12 @@ TEST_F(Stage, EachCountedPageUncoversItsOwnSlot) {
     });
     return found;
   };
-  std::vector<std::string> slotsUncovered;
-  // After one counting step: exactly one page came and one cover went, on the page's slot.
+  std::map<std::string, const game::BookSlot*> slotOf;
+  obj("PopupBook").visit([&](hw::SceneObject& o) {
+    if (const auto* slot = o.find<game::BookSlot>()) slotOf[slot->page] = slot;
+  });
+  std::vector<std::string> entriesHidden;
+  // After one counting step: exactly one page came and one entry went, and the page opens.
   auto checkCounted = [&] {
     std::vector<std::string> pages;
     for (const std::string& shown : lines("show "))
@@ -708,10 +712,9 @@ TEST_F(Stage, EachCountedPageUncoversItsOwnSlot) {
     const std::vector<std::string> covers = lines("hide hidestory");
     ASSERT_EQ(pages.size(), 1u);
     ASSERT_EQ(covers.size(), 1u);
-    const auto* slot = obj(covers[0].substr(5)).parent()->find<game::BookSlot>();
-    ASSERT_NE(slot, nullptr) << covers[0];
-    EXPECT_EQ(slot->page, pages[0]) << covers[0];
-    slotsUncovered.push_back(obj(covers[0].substr(5)).parent()->name());
+    ASSERT_TRUE(slotOf.count(pages[0])) << pages[0] << " has no slot";
+    EXPECT_TRUE(slotOf[pages[0]]->open()) << pages[0];
+    entriesHidden.push_back(covers[0].substr(5));
   };
 
   for (int level = 1; level <= 11; ++level) {
@@ -730,9 +733,9 @@ TEST_F(Stage, EachCountedPageUncoversItsOwnSlot) {
     }
     ASSERT_TRUE(press("StoryBtnClose")) << level + 1;
   }
-  ASSERT_EQ(slotsUncovered.size(), 21u);
-  for (size_t i = 0; i < slotsUncovered.size(); ++i)
-    EXPECT_EQ(slotsUncovered[i], levelName("BookPage", static_cast<int>(i)));
+  ASSERT_EQ(entriesHidden.size(), 21u);
+  for (size_t i = 0; i < entriesHidden.size(); ++i)
+    EXPECT_EQ(entriesHidden[i], levelName("hidestory", static_cast<int>(i)));
 }
 
 struct Popup {

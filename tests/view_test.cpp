@@ -167,6 +167,39 @@ TEST(View, ScreenPointsAndCanvasPointsMapBothWays) {
   }
 }
 
+TEST(View, TheCanvasLiesWholeAndCentredBetweenStrips) {
+  struct Case {
+    float w, h;
+    bool turn;
+    hw::ScreenRect expected;
+  };
+  const Case kCases[] = {
+      {1280, 720, false, {0, 0, 1280, 720}},    {1920, 1080, false, {0, 0, 1920, 1080}},
+      {1280, 1000, false, {0, 140, 1280, 720}},  // strips above and below
+      {2000, 720, false, {360, 0, 1280, 720}},   // strips left and right
+      {640, 720, false, {0, 180, 640, 360}},     // smaller than the canvas
+      {720, 1280, true, {0, 0, 720, 1280}},      // turned: the canvas's width runs down
+      {720, 1500, true, {0, 110, 720, 1280}},   {0, 0, false, {0, 0, 0, 0}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    const View v = hw::fitView(c.w, c.h, {}, c.turn);
+    const hw::ScreenRect r = v.canvasOnScreen();
+    EXPECT_FLOAT_EQ(r.x, c.expected.x);
+    EXPECT_FLOAT_EQ(r.y, c.expected.y);
+    EXPECT_FLOAT_EQ(r.width, c.expected.width);
+    EXPECT_FLOAT_EQ(r.height, c.expected.height);
+    if (v.scale > 0) {
+      // Its corners are where the canvas's corners are drawn.
+      const Vec2 a = v.toScreen({0, 0}), b = v.toScreen({hw::kCanvasWidth, hw::kCanvasHeight});
+      EXPECT_NEAR(std::min(a.x, b.x), r.x, 1e-3);
+      EXPECT_NEAR(std::min(a.y, b.y), r.y, 1e-3);
+      EXPECT_NEAR(std::max(a.x, b.x), r.x + r.width, 1e-3);
+      EXPECT_NEAR(std::max(a.y, b.y), r.y + r.height, 1e-3);
+    }
+  }
+}
+
 TEST(View, TheHeadsUpMovesToTheSafeEdgesAndBackdropsStretchToTheScreen) {
   // 21:9 with a 30-unit notch on the left (45 px) and 4:3: each anchor's shift.
   const View wide = hw::fitView(2520, 1080, {45, 0, 0, 0});

@@ -29,8 +29,27 @@ std::span<const hw::Operation<BookSlot>> BookSlot::operations() {
   return ops;
 }
 
+bool BookSlot::open() const {
+  return stage && stage->level() >= level;
+}
+
 void BookSlot::Read() {
-  reader->open(page);
+  if (open()) reader->open(page);
+}
+
+void BookSlot::onEnable() {
+  follow();
+}
+
+void BookSlot::update() {
+  follow();
+}
+
+// The look only: a picture's sprite is not a line of the trace.
+void BookSlot::follow() const {
+  hw::Image* look = object().image();
+  const std::string_view want = open() ? kOpenLook : kSealedLook;
+  if (look && look->sprite != want) look->sprite = std::string(want);
 }
 
 void FirstPageCover::onEnable() {

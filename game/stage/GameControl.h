@@ -131,8 +131,9 @@ class GameControl : public hw::BehaviourOf<GameControl> {
   hw::SceneObject* StoryLv12Btn2nd = nullptr;
   hw::SceneObject* StoryLv12Btn3rd = nullptr;
 
-  // The book with one cover per counted page, hidden in counting order; the gallery with the
-  // endings of levels 2 to 12 and all of them together; the restart popup.
+  // The book; the count's entries, one per page the stage can count, hidden in counting order
+  // (the book opens its pages by the level, not by them); the gallery with the endings of
+  // levels 2 to 12 and all of them together; the restart popup.
   hw::SceneObject* PopupBook = nullptr;
   std::vector<hw::SceneObject*> hidestory;
   hw::SceneObject* EndingImage = nullptr;
@@ -303,8 +304,8 @@ class GameControl : public hw::BehaviourOf<GameControl> {
   void showLevel() const;
   void showCost() const;
   void run(const Steps& steps, const Level& level);
-  // Hides the next cover of the book and raises and saves the count. A count past the end of
-  // the covers still rises; there is just no cover left to hide.
+  // Hides the next entry of the count and raises and saves the count. A count past the end of
+  // the entries still rises; there is just no entry left to hide.
   void countPage();
   void releaseLight(const hw::SceneObject& tmpl, hw::SceneObject& parent);
   void turnTo(int32_t level, size_t page);
@@ -325,7 +326,7 @@ class GameControl : public hw::BehaviourOf<GameControl> {
   hw::Routine FadeOutImg(std::weak_ptr<hw::SceneObject> img, float waittime1);
 
   int32_t Stg1NowLv = 0;  // the stage level: 0 before the first story, then 1 to 12
-  int32_t hide_num = 0;   // the pages counted, also the next cover to hide
+  int32_t hide_num = 0;   // the pages counted, also the next entry to hide
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "game/content/words.h"
+#include "platform/sdl/input.h"
 
 namespace hw::sdl {
 
@@ -59,10 +60,10 @@ DesktopBackend::Opened MessageWindow::open(std::string& error) {
   return Opened::Ok;
 }
 
-Letterbox MessageWindow::letterbox() const {
+View MessageWindow::view() const {
   int w = 0, h = 0;
   if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
-  return fitCanvas(w, h);
+  return fitView(static_cast<float>(w), static_cast<float>(h));
 }
 
 bool MessageWindow::pump() {
@@ -90,7 +91,7 @@ bool MessageWindow::pump() {
         int ww = 0, wh = 0, pw = 0, ph = 0;
         SDL_GetWindowSize(window_, &ww, &wh);
         SDL_GetRendererOutputSize(renderer_, &pw, &ph);
-        const Vec2 at = letterbox().toCanvas(windowToPixels(
+        const Vec2 at = view().toCanvas(windowToPixels(
             {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, ww, wh, pw, ph));
         // As a button: pressed and released on OK.
         if (e.type == SDL_MOUSEBUTTONDOWN) {
@@ -116,7 +117,7 @@ void MessageWindow::draw() {
                   picture("popup", {640, 380}, {1180, 640}),
                   words(std::move(text), {640, 430}, kTextSize, kTextWidth, kInk), ok,
                   words(std::string(game::words::tr("OK")), kOkCentre, 56, 0, {1, 1, 1, 1})},
-                 letterbox());
+                 view());
 }
 
 SDL_Surface* MessageWindow::capture() const {

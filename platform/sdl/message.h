@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/view.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/desktop.h"
-#include "platform/sdl/letterbox.h"
 #include "platform/sdl/painter.h"
 
 namespace hw::sdl {
@@ -32,7 +32,7 @@ class MessageWindow {
   // What the window shows, as RGBA32 pixels; the caller frees it. Null if it cannot be read.
   SDL_Surface* capture() const;
   SDL_Window* window() const { return window_; }
-  Letterbox letterbox() const;
+  View view() const;
 
   // The OK button, in the canvas units the message is laid out in.
   static constexpr Vec2 kOkCentre{640, 170};

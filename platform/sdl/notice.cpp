@@ -108,26 +108,26 @@ std::string NoticeBoard::text() const {
   return s;
 }
 
-void NoticeBoard::draw(Painter& painter, const Letterbox& box) {
+void NoticeBoard::draw(Painter& painter, const View& view) {
   drawn_ = false;
   if (!showing()) return;
   const float wrap = kWidth - 2 * kPaddingX;
-  if (lines_ != fittedLines_ || box.scale != fittedScale_) {
+  if (lines_ != fittedLines_ || view.scale != fittedScale_) {
     // Lines are counted from the drawn height: one line's, then each further line's step.
-    const float one = painter.textSize("Hg", kFontSize, wrap, box).y;
-    const float step = painter.textSize("Hg\nHg", kFontSize, wrap, box).y - one;
+    const float one = painter.textSize("Hg", kFontSize, wrap, view).y;
+    const float step = painter.textSize("Hg\nHg", kFontSize, wrap, view).y - one;
     auto count = [&](const std::string& s) {
-      const float h = painter.textSize(s, kFontSize, wrap, box).y;
+      const float h = painter.textSize(s, kFontSize, wrap, view).y;
       return step > 0 ? 1 + static_cast<int>(std::lround((h - one) / step)) : 1;
     };
     fitted_ = fitNotice(lines_, kNoticeLines, count);
     fittedLines_ = lines_;
-    fittedScale_ = box.scale;
+    fittedScale_ = view.scale;
   }
-  const Vec2 textSize = painter.textSize(fitted_, kFontSize, wrap, box);
+  const Vec2 textSize = painter.textSize(fitted_, kFontSize, wrap, view);
   size_ = {kWidth, std::ceil(textSize.y) + 2 * kPaddingY};
   centre_ = {kCanvasWidth / 2, kCanvasHeight - kTopMargin - size_.y / 2};
-  painter.fill(centre_, size_, kStrip, box);
+  painter.fill(centre_, size_, kStrip, view);
 
   DrawItem words;
   words.kind = DrawItem::Kind::Text;
@@ -136,7 +136,7 @@ void NoticeBoard::draw(Painter& painter, const Letterbox& box) {
   words.size = {wrap, 0};
   words.fontSize = kFontSize;
   words.color = kText;
-  painter.drawOver({words}, box);
+  painter.drawOver({words}, view);
   drawn_ = true;
 }
 

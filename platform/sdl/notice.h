@@ -10,7 +10,6 @@
 
 #include "engine/math.h"
 #include "platform/sdl/desktop.h"
-#include "platform/sdl/letterbox.h"
 #include "platform/sdl/painter.h"
 
 namespace hw::sdl {
@@ -41,7 +40,7 @@ class NoticeBoard {
   std::string text() const;
 
   // Draws it, if it is showing, over what `painter` has drawn, and remembers where for hit().
-  void draw(Painter& painter, const Letterbox& box);
+  void draw(Painter& painter, const View& view);
   // Whether a canvas point is on the notice as it was last drawn.
   bool hit(Vec2 canvas) const;
 

@@ -18,6 +18,7 @@
 
 #include "game/content/words.h"
 #include "platform/sdl/fonts.h"
+#include "platform/sdl/svg_source.h"
 
 namespace hw::sdl {
 
@@ -26,7 +27,6 @@ namespace {
 constexpr int kMaxTexture = 4096;        // pixels on a side, for any one picture or text
 constexpr size_t kCacheSoftLimit = 96;   // textures kept before unused ones are let go
 constexpr uint64_t kUnusedFrames = 120;  // how long a texture must be unused to go
-constexpr float kStepsPerOctave = 4;
 // Texels past the last one a picture shows at the window's edge that are rasterised with it:
 // filtering reads the neighbours of what it shows.
 constexpr int kFilterMargin = 2;
@@ -98,14 +98,6 @@ SDL_Surface* rasterise(const std::string& svg, int width, int height) {
 }
 
 }  // namespace
-
-int scaleStep(float scale) {
-  return static_cast<int>(std::ceil(std::log2(scale) * kStepsPerOctave - 1e-4f));
-}
-
-float stepScale(int step) {
-  return std::exp2(static_cast<float>(step) / kStepsPerOctave);
-}
 
 DrawItem picture(std::string sprite, Vec2 centre, Vec2 size, Color color, float rotationDegrees) {
   DrawItem d;
@@ -218,23 +210,28 @@ TTF_Font* Painter::sized(TTF_Font* font, int pixels) {
 SetText Painter::setInPixels(const std::string& s, int pixels, int wrap, float height) {
   TTF_Font* font = fontFor(s);
   if (!font) return {};
-  const MeasureFn measure = [&](std::string_view line, int size) {
-    int w = 0, h = 0;
-    TTF_SizeUTF8(sized(font, size), std::string(line).c_str(), &w, &h);
-    return static_cast<float>(w);
-  };
-  const auto lineHeight = [&](int size) {
-    return static_cast<float>(TTF_FontLineSkip(sized(font, size)));
-  };
-  return fitText(s, pixels, std::max(1, pixels / 2), static_cast<float>(wrap), height, measure,
-                 lineHeight);
+  // The window's font for this text, measured in pixels.
+  struct Measure final : FontMetrics {
+    Painter& painter;
+    TTF_Font* font;
+    Measure(Painter& p, TTF_Font* f) : painter(p), font(f) {}
+    double width(std::string_view run, const TextStyle&, double size) override {
+      int w = 0, h = 0;
+      TTF_SizeUTF8(painter.sized(font, static_cast<int>(size)), std::string(run).c_str(), &w, &h);
+      return w;
+    }
+    double lineHeight(const TextStyle&, double size) override {
+      return TTF_FontLineSkip(painter.sized(font, static_cast<int>(size)));
+    }
+  } measure(*this, font);
+  return setText(s, pixels, wrap, height, measure, styleOf(s));
 }
 
-SetText Painter::setInBox(const std::string& s, float fontSize, Vec2 size, const Letterbox& box) {
-  const int pixels = static_cast<int>(std::lround(fontSize * box.scale));
-  const int wrap = size.x > 0 ? static_cast<int>(std::lround(size.x * box.scale)) : 0;
+SetText Painter::setInBox(const std::string& s, float fontSize, Vec2 size, const View& view) {
+  const int pixels = static_cast<int>(std::lround(fontSize * view.scale));
+  const int wrap = size.x > 0 ? static_cast<int>(std::lround(size.x * view.scale)) : 0;
   return setInPixels(s, std::min(pixels, kMaxTexture / 4), wrap,
-                     size.y > 0 ? size.y * box.scale : 0);
+                     size.y > 0 ? size.y * view.scale : 0);
 }
 
 std::string Painter::missingGlyphs(const std::string& s) {
@@ -254,58 +251,59 @@ void Painter::dropTextures() {
   texts_.clear();
 }
 
-void Painter::draw(const std::vector<DrawItem>& items, const Letterbox& box) {
+void Painter::draw(const std::vector<DrawItem>& items, const View& view) {
   ++frame_;
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderSetClipRect(renderer_, nullptr);
-  drawOver(items, box);
+  drawOver(items, view);
   evictUnused();
 }
 
-PixelRect Painter::canvasPixels(const Letterbox& box) const {
+PixelRect Painter::canvasPixels(const View& view) const {
   // Whole pixels inside the canvas, so nothing strays into the bars.
-  return {static_cast<int>(std::ceil(box.x)), static_cast<int>(std::ceil(box.y)),
-          static_cast<int>(std::floor(box.x + box.width)),
-          static_cast<int>(std::floor(box.y + box.height))};
+  const ScreenRect canvas = view.canvasOnScreen();
+  return {static_cast<int>(std::ceil(canvas.x)), static_cast<int>(std::ceil(canvas.y)),
+          static_cast<int>(std::floor(canvas.x + canvas.width)),
+          static_cast<int>(std::floor(canvas.y + canvas.height))};
 }
 
-void Painter::clipToCanvas(const Letterbox& box) {
-  const PixelRect r = canvasPixels(box);
+void Painter::clipToCanvas(const View& view) {
+  const PixelRect r = canvasPixels(view);
   const SDL_Rect clip{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
   SDL_RenderSetClipRect(renderer_, &clip);
 }
 
-void Painter::drawIn(const DrawItem* first, const DrawItem* last, const Letterbox& box,
+void Painter::drawIn(const DrawItem* first, const DrawItem* last, const View& view,
                      const PixelRect& clip) {
   // The whole window, as drawOver draws it: the scenery and the heads-up reach past the canvas.
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   const PixelRect r = clip.meet(PixelRect{0, 0, w, h});
-  if (box.scale <= 0 || r.empty()) return;
+  if (view.scale <= 0 || r.empty()) return;
   const SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
   SDL_RenderSetClipRect(renderer_, &rect);
   for (const DrawItem* item = first; item != last; ++item) {
-    if (item->color.a <= 0 || !itemBox(*item, box).overlaps(r)) continue;
+    if (item->color.a <= 0 || !itemBox(*item, view).overlaps(r)) continue;
     if (item->kind == DrawItem::Kind::Image)
-      drawImage(*item, box);
+      drawImage(*item, view);
     else
-      drawText(*item, box);
+      drawText(*item, view);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-PixelRect Painter::itemBox(const DrawItem& item, const Letterbox& box) {
-  const Vec2 centre = box.toPixels({item.position.x, item.position.y});
+PixelRect Painter::itemBox(const DrawItem& item, const View& view) {
+  const Vec2 centre = view.toScreen({item.position.x, item.position.y});
   if (item.kind == DrawItem::Kind::Image) {
     if (item.sprite.empty()) return {};
-    return turnedBox(centre, {item.size.x * box.scale, item.size.y * box.scale},
+    return turnedBox(centre, {item.size.x * view.scale, item.size.y * view.scale},
                      item.rotationDegrees);
   }
   // Outlined text reaches past its letters by the outline: its outline's picture is the larger.
   const Vec2 size{std::abs(item.size.x), std::abs(item.size.y)};
-  const Cached* c = text(item.text, item.fontSize, size, box, textOutline(item, box));
+  const Cached* c = text(item.text, item.fontSize, size, view, textOutline(item, view));
   if (!c) return {};
   return turnedBox(centre, {static_cast<float>(c->width), static_cast<float>(c->height)},
                    item.rotationDegrees);
@@ -316,24 +314,24 @@ void Painter::endFrame() {
   evictUnused();
 }
 
-void Painter::drawOver(const std::vector<DrawItem>& items, const Letterbox& box) {
-  if (box.scale <= 0) return;
+void Painter::drawOver(const std::vector<DrawItem>& items, const View& view) {
+  if (view.scale <= 0) return;
   // The whole window: the scenery and the heads-up reach past the canvas.
   for (const DrawItem& item : items) {
     if (item.color.a <= 0) continue;
     if (item.kind == DrawItem::Kind::Image)
-      drawImage(item, box);
+      drawImage(item, view);
     else
-      drawText(item, box);
+      drawText(item, view);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-void Painter::fill(Vec2 centre, Vec2 size, Color color, const Letterbox& box, bool onCanvas) {
-  if (box.scale <= 0 || color.a <= 0) return;
-  if (onCanvas) clipToCanvas(box);
-  const Vec2 c = box.toPixels(centre);
-  const float w = std::abs(size.x) * box.scale, h = std::abs(size.y) * box.scale;
+void Painter::fill(Vec2 centre, Vec2 size, Color color, const View& view, bool onCanvas) {
+  if (view.scale <= 0 || color.a <= 0) return;
+  if (onCanvas) clipToCanvas(view);
+  const Vec2 c = view.toScreen(centre);
+  const float w = std::abs(size.x) * view.scale, h = std::abs(size.y) * view.scale;
   const SDL_FRect r{c.x - w / 2, c.y - h / 2, w, h};
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, channel(color.r), channel(color.g), channel(color.b),
@@ -343,140 +341,10 @@ void Painter::fill(Vec2 centre, Vec2 size, Color color, const Letterbox& box, bo
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-Vec2 Painter::textSize(const std::string& s, float fontSize, float wrapWidth,
-                       const Letterbox& box) {
-  const Cached* c = text(s, fontSize, {wrapWidth, 0}, box);
+Vec2 Painter::textSize(const std::string& s, float fontSize, float wrapWidth, const View& view) {
+  const Cached* c = text(s, fontSize, {wrapWidth, 0}, view);
   if (!c) return {0, 0};
-  return {static_cast<float>(c->width) / box.scale, static_cast<float>(c->height) / box.scale};
-}
-
-namespace {
-
-// The root tag of an SVG, "<svg" up to its '>'; empty if there is none.
-std::string_view rootTag(std::string_view svg) {
-  const size_t open = svg.find("<svg");
-  if (open == std::string_view::npos) return {};
-  const size_t close = svg.find('>', open);
-  if (close == std::string_view::npos) return {};
-  return svg.substr(open, close - open);
-}
-
-// Where the value of attribute `name` lies in `tag` (the name preceded by a space, so "width" is
-// not "stroke-width"): empty, at npos, if it has none.
-std::string_view attributeIn(std::string_view tag, std::string_view name) {
-  for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
-    const char before = at > 0 ? tag[at - 1] : ' ';
-    size_t i = at + name.size();
-    if (!std::isspace(static_cast<unsigned char>(before))) continue;
-    while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
-    if (i >= tag.size() || tag[i] != '=') continue;
-    ++i;
-    while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
-    if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
-    const size_t end = tag.find(tag[i], i + 1);
-    if (end == std::string_view::npos) return {};
-    return tag.substr(i + 1, end - i - 1);
-  }
-  return {};
-}
-
-// The four numbers of a view box, as written, or false.
-bool viewBoxParts(std::string_view box, std::string_view (&parts)[4]) {
-  size_t at = 0;
-  for (std::string_view& part : parts) {
-    while (at < box.size() && (std::isspace(static_cast<unsigned char>(box[at])) || box[at] == ','))
-      ++at;
-    const size_t from = at;
-    while (at < box.size() && !std::isspace(static_cast<unsigned char>(box[at])) && box[at] != ',')
-      ++at;
-    if (at == from) return false;
-    part = box.substr(from, at - from);
-  }
-  return true;
-}
-
-// A whole number of pixels, written as one ("2240" or "2240px"), or -1.
-int wholePixels(std::string_view v) {
-  const std::string text(v);
-  char* end = nullptr;
-  const long n = std::strtol(text.c_str(), &end, 10);
-  const std::string_view unit(end);
-  if (end == text.c_str() || n <= 0 || n > (1 << 20) || !(unit.empty() || unit == "px")) return -1;
-  return static_cast<int>(n);
-}
-
-}  // namespace
-
-bool svgCroppable(std::string_view svg) {
-  // Its size in pixels is its view box's: a smaller size and view box from the same corner keep
-  // every point where it was, at the same scale.
-  const std::string_view tag = rootTag(svg);
-  std::string_view box[4];
-  if (tag.empty() || !viewBoxParts(attributeIn(tag, "viewBox"), box)) return false;
-  const int w = wholePixels(attributeIn(tag, "width")), h = wholePixels(attributeIn(tag, "height"));
-  if (w < 0 || h < 0 || wholePixels(box[2]) != w || wholePixels(box[3]) != h) return false;
-  // Nothing in it is measured against that size or placed by it: no lengths in percent but a
-  // gradient's own (which go by the shape it fills), no aspect rules.
-  if (svg.find("preserveAspectRatio") != std::string_view::npos ||
-      svg.find("userSpaceOnUse") != std::string_view::npos)
-    return false;
-  for (size_t at = svg.find('%'); at != std::string_view::npos; at = svg.find('%', at + 1)) {
-    const size_t open = svg.rfind('<', at);
-    if (open == std::string_view::npos) return false;
-    const std::string_view in = svg.substr(open + 1);
-    if (!in.starts_with("linearGradient") && !in.starts_with("radialGradient") &&
-        !in.starts_with("stop"))
-      return false;
-  }
-  return true;
-}
-
-std::string svgCroppedTo(std::string_view svg, int width, int height) {
-  const std::string_view tag = rootTag(svg);
-  std::string_view box[4];
-  const std::string_view w = attributeIn(tag, "width"), h = attributeIn(tag, "height"),
-                         v = attributeIn(tag, "viewBox");
-  if (w.empty() || h.empty() || !viewBoxParts(v, box)) return std::string(svg);
-  // The values, each swapped in place, from the last in the text to the first.
-  std::vector<std::pair<std::string_view, std::string>> swaps = {
-      {w, std::to_string(width)},
-      {h, std::to_string(height)},
-      {v, std::string(box[0]) + ' ' + std::string(box[1]) + ' ' + std::to_string(width) + ' ' +
-              std::to_string(height)}};
-  std::sort(swaps.begin(), swaps.end(),
-            [](const auto& a, const auto& b) { return a.first.data() > b.first.data(); });
-  std::string out(svg);
-  for (const auto& [at, value] : swaps)
-    out.replace(static_cast<size_t>(at.data() - svg.data()), at.size(), value);
-  return out;
-}
-
-bool svgSize(std::string_view svg, int& width, int& height) {
-  const std::string_view tag = rootTag(svg);
-  if (tag.empty()) return false;
-  auto attribute = [&](std::string_view name) { return attributeIn(tag, name); };
-  // A length in pixels: a plain number, or one in "px".
-  auto pixels = [](std::string_view v, float& out) {
-    const std::string text(v);
-    char* end = nullptr;
-    out = std::strtof(text.c_str(), &end);
-    if (end == text.c_str() || !(out > 0)) return false;
-    const std::string_view unit = std::string_view(end);
-    return unit.empty() || unit == "px";
-  };
-  float w = 0, h = 0;
-  if (!pixels(attribute("width"), w) || !pixels(attribute("height"), h)) {
-    // No size of its own in pixels: the view box's.
-    const std::string box(attribute("viewBox"));
-    float x = 0, y = 0;
-    if (box.empty() ||
-        std::sscanf(box.c_str(), "%f%*[ ,]%f%*[ ,]%f%*[ ,]%f", &x, &y, &w, &h) != 4 || !(w > 0) ||
-        !(h > 0))
-      return false;
-  }
-  width = static_cast<int>(w);
-  height = static_cast<int>(h);
-  return width > 0 && height > 0;
+  return {static_cast<float>(c->width) / view.scale, static_cast<float>(c->height) / view.scale};
 }
 
 Painter::Svg* Painter::svg(const std::string& sprite) {
@@ -519,31 +387,28 @@ Painter::Raster Painter::plan(const std::string& sprite, float width, float heig
   const Svg* s = r.svg;
   // Rasterise at the next scale step above what is shown, keeping the picture's own shape.
   if (s->width > 0 && s->height > 0) {
-    const float needed =
-        std::max(width / static_cast<float>(s->width), height / static_cast<float>(s->height));
-    int step = scaleStep(needed);
-    const float largest = static_cast<float>(std::max(s->width, s->height));
-    while (step > -40 && largest * stepScale(step) > kMaxTexture) --step;
-    r.w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(s->width) * stepScale(step))));
-    r.h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(s->height) * stepScale(step))));
+    const int step = rasterStepFor(static_cast<float>(s->width), static_cast<float>(s->height),
+                                   width, height, kMaxTexture);
+    r.w = rasterSide(static_cast<float>(s->width), step);
+    r.h = rasterSide(static_cast<float>(s->height), step);
     r.key = sprite + '\n' + std::to_string(step);
   } else {
-    r.w = std::min(kMaxTexture, static_cast<int>(std::ceil(stepScale(scaleStep(width)))));
-    r.h = std::min(kMaxTexture, static_cast<int>(std::ceil(stepScale(scaleStep(height)))));
+    r.w = std::min(kMaxTexture, static_cast<int>(std::ceil(stepScale(rasterStep(width)))));
+    r.h = std::min(kMaxTexture, static_cast<int>(std::ceil(stepScale(rasterStep(height)))));
     r.key = sprite + '\n' + std::to_string(r.w) + 'x' + std::to_string(r.h);
   }
   return r;
 }
 
-void Painter::shown(const DrawItem& item, const Letterbox& box, int w, int h, int& needW,
-                    int& needH) {
+void Painter::shown(const DrawItem& item, const View& view, int w, int h, int& needW, int& needH) {
   needW = w;
   needH = h;
-  const float dw = item.size.x * box.scale, dh = item.size.y * box.scale;
+  const float dw = item.size.x * view.scale, dh = item.size.y * view.scale;
   if (item.rotationDegrees != 0 || !(dw > 0) || !(dh > 0)) return;
-  const Vec2 c = box.toPixels({item.position.x, item.position.y});
+  const Vec2 c = view.toScreen({item.position.x, item.position.y});
   // The window's right and bottom edges: the canvas sits in its middle.
-  const float right = box.width + 2 * box.x, bottom = box.height + 2 * box.y;
+  const ScreenRect canvas = view.canvasOnScreen();
+  const float right = canvas.width + 2 * canvas.x, bottom = canvas.height + 2 * canvas.y;
   auto reach = [](float edge, float from, float drawn, int texels) {
     const float t = (edge - from) / drawn * static_cast<float>(texels);
     if (!(t < static_cast<float>(texels))) return texels;
@@ -601,8 +466,7 @@ Painter::Job Painter::jobFor(const std::string& sprite, Raster r, int needW, int
   return j;
 }
 
-std::vector<Painter::Job> Painter::jobsFor(const std::vector<DrawItem>& items,
-                                           const Letterbox& box) {
+std::vector<Painter::Job> Painter::jobsFor(const std::vector<DrawItem>& items, const View& view) {
   std::vector<Job> jobs;
   std::set<std::string> queued;
   if (batch_)
@@ -612,13 +476,13 @@ std::vector<Painter::Job> Painter::jobsFor(const std::vector<DrawItem>& items,
   std::vector<std::pair<std::string, Raster>> rasters;
   for (const DrawItem& item : items) {
     if (item.kind != DrawItem::Kind::Image || item.sprite.empty() || item.color.a <= 0) continue;
-    const float w = std::abs(item.size.x) * box.scale, h = std::abs(item.size.y) * box.scale;
+    const float w = std::abs(item.size.x) * view.scale, h = std::abs(item.size.y) * view.scale;
     if (w < 0.5f || h < 0.5f) continue;
     const std::string& sprite = spriteFor(item);
     Raster r = plan(sprite, w, h);
     if (!r.svg) continue;
     int needW = 0, needH = 0;
-    shown(item, box, r.w, r.h, needW, needH);
+    shown(item, view, r.w, r.h, needW, needH);
     if (auto it = pictures_.find(r.key); it != pictures_.end()) {
       if (it->second.readyW >= needW && it->second.readyH >= needH) continue;
       // The new part replaces the kept one: it covers what that covered too.
@@ -714,23 +578,23 @@ size_t Painter::rasterThreads() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-void Painter::preload(const std::vector<DrawItem>& items, const Letterbox& box) {
-  if (box.scale <= 0) return;
-  std::vector<Job> jobs = jobsFor(items, box);
+void Painter::preload(const std::vector<DrawItem>& items, const View& view) {
+  if (view.scale <= 0) return;
+  std::vector<Job> jobs = jobsFor(items, view);
   if (!jobs.empty()) start(std::move(jobs), rasterThreads());
 }
 
-void Painter::prepare(const std::vector<DrawItem>& items, const Letterbox& box) {
+void Painter::prepare(const std::vector<DrawItem>& items, const View& view) {
   // Every picture not yet rasterised at its size, once each, this thread sharing the work.
   finish();
-  std::vector<Job> jobs = jobsFor(items, box);
+  std::vector<Job> jobs = jobsFor(items, view);
   if (jobs.size() < 2) return;
   start(std::move(jobs), rasterThreads() - 1);
   finish();
 }
 
 Painter::Cached* Painter::picture(const std::string& sprite, float width, float height,
-                                  const DrawItem& item, const Letterbox& box) {
+                                  const DrawItem& item, const View& view) {
   Raster plan = this->plan(sprite, width, height);
   Svg* s = plan.svg;
   if (!s) return nullptr;
@@ -739,7 +603,7 @@ Painter::Cached* Painter::picture(const std::string& sprite, float width, float 
   if (batch_) finish();  // it may hold this one
   if (auto it = pictures_.find(key); it != pictures_.end()) {
     int needW = 0, needH = 0;
-    shown(item, box, w, h, needW, needH);
+    shown(item, view, w, h, needW, needH);
     if (it->second.readyW >= needW && it->second.readyH >= needH) {
       it->second.lastUsed = frame_;
       return &it->second;
@@ -778,7 +642,7 @@ Painter::Cached* Painter::text(const std::string& text, int pixelSize, int wrapW
   const SetText set = setInPixels(text, pixelSize, wrapWidth, height);
   std::string lines;
   for (const std::string& l : set.lines) lines += (lines.empty() ? "" : "\n") + l;
-  TTF_Font* font = sized(fontFor(text), set.size);
+  TTF_Font* font = sized(fontFor(text), static_cast<int>(set.size));
   // Drawn white; the item's colour tints it as it does a picture.
   if (lines.empty() || !font) return nullptr;
   TTF_SetFontOutline(font, outline);
@@ -805,42 +669,42 @@ const std::string& Painter::spriteFor(const DrawItem& item) {
   return it->second;
 }
 
-void Painter::drawImage(const DrawItem& item, const Letterbox& box) {
+void Painter::drawImage(const DrawItem& item, const View& view) {
   if (item.sprite.empty()) return;
-  const float w = std::abs(item.size.x) * box.scale;
-  const float h = std::abs(item.size.y) * box.scale;
+  const float w = std::abs(item.size.x) * view.scale;
+  const float h = std::abs(item.size.y) * view.scale;
   if (w < 0.5f || h < 0.5f) return;
-  if (Cached* c = picture(spriteFor(item), w, h, item, box))
-    blit(*c, box.toPixels({item.position.x, item.position.y}), w, h, item);
+  if (Cached* c = picture(spriteFor(item), w, h, item, view))
+    blit(*c, view.toScreen({item.position.x, item.position.y}), w, h, item);
 }
 
-Painter::Cached* Painter::text(const std::string& s, float fontSize, Vec2 size,
-                               const Letterbox& box, int outline) {
-  if (!font_ || s.empty() || box.scale <= 0) return nullptr;
-  const int pixels = static_cast<int>(std::lround(fontSize * box.scale));
+Painter::Cached* Painter::text(const std::string& s, float fontSize, Vec2 size, const View& view,
+                               int outline) {
+  if (!font_ || s.empty() || view.scale <= 0) return nullptr;
+  const int pixels = static_cast<int>(std::lround(fontSize * view.scale));
   if (pixels < 1) return nullptr;
-  const int wrap = size.x > 0 ? static_cast<int>(std::lround(size.x * box.scale)) : 0;
-  return text(s, std::min(pixels, kMaxTexture / 4), wrap, size.y > 0 ? size.y * box.scale : 0,
+  const int wrap = size.x > 0 ? static_cast<int>(std::lround(size.x * view.scale)) : 0;
+  return text(s, std::min(pixels, kMaxTexture / 4), wrap, size.y > 0 ? size.y * view.scale : 0,
               outline);
 }
 
-int Painter::textOutline(const DrawItem& item, const Letterbox& box) const {
+int Painter::textOutline(const DrawItem& item, const View& view) const {
   if (!outlined(item.color)) return 0;
-  return std::max(1, static_cast<int>(std::lround(item.fontSize * box.scale * kOutlineShare)));
+  return static_cast<int>(std::lround(outlineReach(item.fontSize * view.scale, 1)));
 }
 
-void Painter::drawText(const DrawItem& item, const Letterbox& box) {
+void Painter::drawText(const DrawItem& item, const View& view) {
   const Vec2 size{std::abs(item.size.x), std::abs(item.size.y)};
-  if (const int outline = textOutline(item, box)) {
-    if (Cached* c = text(item.text, item.fontSize, size, box, outline)) {
+  if (const int outline = textOutline(item, view)) {
+    if (Cached* c = text(item.text, item.fontSize, size, view, outline)) {
       DrawItem under = item;
       under.color = {kOutline.r, kOutline.g, kOutline.b, item.color.a};
-      blit(*c, box.toPixels({item.position.x, item.position.y}), static_cast<float>(c->width),
+      blit(*c, view.toScreen({item.position.x, item.position.y}), static_cast<float>(c->width),
            static_cast<float>(c->height), under);
     }
   }
-  if (Cached* c = text(item.text, item.fontSize, size, box))
-    blit(*c, box.toPixels({item.position.x, item.position.y}), static_cast<float>(c->width),
+  if (Cached* c = text(item.text, item.fontSize, size, view))
+    blit(*c, view.toScreen({item.position.x, item.position.y}), static_cast<float>(c->width),
          static_cast<float>(c->height), item);
 }
 

@@ -17,27 +17,12 @@
 #include <vector>
 
 #include "engine/platform.h"
+#include "engine/text_setting.h"
+#include "engine/view.h"
 #include "platform/common/damage.h"
 #include "platform/sdl/desktop.h"
-#include "platform/sdl/letterbox.h"
-#include "platform/sdl/text_fit.h"
 
 namespace hw::sdl {
-
-// Pictures are rasterised at scales a quarter octave apart, so a picture that grows or shrinks
-// smoothly is redrawn now and then rather than every frame, and is never shown more than
-// about 19% larger than it was rasterised.
-int scaleStep(float scale);
-float stepScale(int step);
-
-// The size an SVG gives itself, in pixels: its width and height, else its view box's. False
-// when it says neither (or in other units): then only rasterising it tells.
-bool svgSize(std::string_view svg, int& width, int& height);
-// Whether the top-left part of an SVG can be rasterised alone, coming out as the same pixels as
-// that part of the whole: its size in whole pixels is its view box's, and nothing in it is
-// measured against that size. `svgCroppedTo` is that part, `width` x `height` of its units.
-bool svgCroppable(std::string_view svg);
-std::string svgCroppedTo(std::string_view svg, int width, int height);
 
 // Draw items the front end makes itself (its own controls, a message): a picture and words,
 // placed by their centre in canvas units. Words wrap at `wrapWidth` (0: no wrapping).
@@ -67,15 +52,14 @@ class Painter {
   bool openCjkFont(const std::string& path, int index, std::string& error);
 
   // Clears the render target to black and draws `items` in order.
-  void draw(const std::vector<DrawItem>& items, const Letterbox& box);
+  void draw(const std::vector<DrawItem>& items, const View& view);
   // Draws `items` over what the target already shows, past the canvas to the window's edges.
-  void drawOver(const std::vector<DrawItem>& items, const Letterbox& box);
+  void drawOver(const std::vector<DrawItem>& items, const View& view);
   // Draws the items of [first, last) that can reach `clip` (pixels), clipped to it and to the
   // target, over what the target already shows.
-  void drawIn(const DrawItem* first, const DrawItem* last, const Letterbox& box,
-              const PixelRect& clip);
+  void drawIn(const DrawItem* first, const DrawItem* last, const View& view, const PixelRect& clip);
   // Where `item` can touch pixels as it is drawn: its picture's box, or its text's as wrapped.
-  PixelRect itemBox(const DrawItem& item, const Letterbox& box);
+  PixelRect itemBox(const DrawItem& item, const View& view);
   // Once there is a renderer: while pictures are still being rasterised (preload), their
   // textures are made now, empty, so that the first frame only fills them in.
   void setRenderer(SDL_Renderer* renderer);
@@ -84,24 +68,24 @@ class Painter {
   // Starts rasterising, on threads of their own, every picture of `items` at the size `box`
   // shows it, and returns at once: a window starts on what its first frame will show while it
   // makes its renderer. What is drawn first takes them when they are done.
-  void preload(const std::vector<DrawItem>& items, const Letterbox& box);
+  void preload(const std::vector<DrawItem>& items, const View& view);
   // Rasterises, side by side, every picture of `items` not yet rasterised at the size shown,
   // so the first frame (or the first after a resize) does not wait for them one by one.
-  void prepare(const std::vector<DrawItem>& items, const Letterbox& box);
+  void prepare(const std::vector<DrawItem>& items, const View& view);
   // The end of a frame drawn piece by piece: textures long unused may go.
   void endFrame();
   // Blends `color` over a rectangle of the canvas, given by its centre and size in canvas units.
   // `onCanvas`: clipped to the canvas (a notice); else it may reach the window's edges (the focus
   // ring round a control held there).
-  void fill(Vec2 centre, Vec2 size, Color color, const Letterbox& box, bool onCanvas = true);
+  void fill(Vec2 centre, Vec2 size, Color color, const View& view, bool onCanvas = true);
   // The size in canvas units of a text item as it is drawn: its text at `fontSize`, wrapped to
   // `wrapWidth` (0 for no wrapping). Zero when it draws nothing.
-  Vec2 textSize(const std::string& text, float fontSize, float wrapWidth, const Letterbox& box);
+  Vec2 textSize(const std::string& text, float fontSize, float wrapWidth, const View& view);
 
   // How a text item is set in its box (`box` its size in canvas units, a zero height no limit)
-  // at the letterbox's scale: as drawing sets it, in pixels. Texts shrink to fit, to half
+  // at the view's scale: as drawing sets it, in pixels. Texts shrink to fit, to half
   // their size at most.
-  SetText setInBox(const std::string& text, float fontSize, Vec2 size, const Letterbox& box);
+  SetText setInBox(const std::string& text, float fontSize, Vec2 size, const View& view);
   // The characters of `text` that the font it is drawn in cannot draw, empty when none.
   std::string missingGlyphs(const std::string& text);
 
@@ -158,13 +142,12 @@ class Painter {
   // How many texels of a `w` x `h` raster of `item`, from its top-left corner, can show in the
   // window `box` is in: up to the window's right and bottom edges, and a margin for filtering.
   // All of them for a turned or mirrored picture.
-  static void shown(const DrawItem& item, const Letterbox& box, int w, int h, int& needW,
-                    int& needH);
+  static void shown(const DrawItem& item, const View& view, int w, int h, int& needW, int& needH);
   // The job that rasterises `r` of `sprite`, only as much of it as `needW` x `needH` asks where
   // the picture allows.
   Job jobFor(const std::string& sprite, Raster r, int needW, int needH) const;
   // The pictures of `items` not yet rasterised (nor being) at the size shown, largest first.
-  std::vector<Job> jobsFor(const std::vector<DrawItem>& items, const Letterbox& box);
+  std::vector<Job> jobsFor(const std::vector<DrawItem>& items, const View& view);
   // Starts `jobs` on `threads` threads of their own.
   void start(std::vector<Job> jobs, size_t threads);
   // Waits for the batch under way, if any, and makes textures of what it rasterised.
@@ -177,21 +160,21 @@ class Painter {
   // `sprite` rasterised for `item` at `width` x `height` pixels as `box` places it, with at least
   // the part that can show ready.
   Cached* picture(const std::string& sprite, float width, float height, const DrawItem& item,
-                  const Letterbox& box);
+                  const View& view);
   TTF_Font* fontFor(const std::string& text);
   TTF_Font* sized(TTF_Font* font, int pixels);
   SetText setInPixels(const std::string& text, int pixels, int wrap, float height);
   // `outline` pixels: the letters' outline alone, as wide as their fill plus twice that.
   Cached* text(const std::string& text, int pixelSize, int wrapWidth, float height,
                int outline = 0);
-  Cached* text(const std::string& text, float fontSize, Vec2 size, const Letterbox& box,
+  Cached* text(const std::string& text, float fontSize, Vec2 size, const View& view,
                int outline = 0);
-  void clipToCanvas(const Letterbox& box);
-  PixelRect canvasPixels(const Letterbox& box) const;
-  void drawImage(const DrawItem& item, const Letterbox& box);
+  void clipToCanvas(const View& view);
+  PixelRect canvasPixels(const View& view) const;
+  void drawImage(const DrawItem& item, const View& view);
   // The outline's width in pixels round a light text, 0 for one drawn without.
-  int textOutline(const DrawItem& item, const Letterbox& box) const;
-  void drawText(const DrawItem& item, const Letterbox& box);
+  int textOutline(const DrawItem& item, const View& view) const;
+  void drawText(const DrawItem& item, const View& view);
   void blit(Cached& c, Vec2 centre, float width, float height, const DrawItem& item);
   void evictUnused();
 

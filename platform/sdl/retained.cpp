@@ -8,9 +8,10 @@ namespace {
 // canvas: the stage's pictures are, sparkles and buttons are not.
 constexpr int kStillShare = 16;
 
-bool sameBox(const Letterbox& a, const Letterbox& b) {
-  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
-         a.scale == b.scale;
+// Views fitted to the same screen are the same.
+bool sameView(const View& a, const View& b) {
+  return a.screen.x == b.screen.x && a.screen.y == b.screen.y && a.scale == b.scale &&
+         a.turned == b.turned && a.insets == b.insets;
 }
 
 }  // namespace
@@ -96,32 +97,31 @@ void RetainedFrame::clear(const PixelRect& r) {
   SDL_RenderFillRect(renderer_, &rect);
 }
 
-void RetainedFrame::buildLayer(const std::vector<DrawItem>& items, size_t count,
-                               const Letterbox& box) {
+void RetainedFrame::buildLayer(const std::vector<DrawItem>& items, size_t count, const View& view) {
   SDL_SetRenderTarget(renderer_, still_);
   const PixelRect all{0, 0, width_, height_};
   clear(all);
-  painter_.drawIn(items.data(), items.data() + count, box, all);
+  painter_.drawIn(items.data(), items.data() + count, view, all);
   stillItems_.assign(items.begin(), items.begin() + static_cast<long>(count));
   painted_ += all.area();
   ++layerBuilds_;
 }
 
-bool RetainedFrame::update(const std::vector<DrawItem>& items, const Letterbox& box) {
+bool RetainedFrame::update(const std::vector<DrawItem>& items, const View& view) {
   int w = 0, h = 0;
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   painted_ = 0;
   const PixelRect screen{0, 0, w, h};
-  if (!sameBox(box, box_)) whole_ = true;
-  const ItemBounds bounds = [&](const DrawItem& d) { return painter_.itemBox(d, box); };
-  if (whole_) painter_.prepare(items, box);
+  if (!sameView(view, view_)) whole_ = true;
+  const ItemBounds bounds = [&](const DrawItem& d) { return painter_.itemBox(d, view); };
+  if (whole_) painter_.prepare(items, view);
 
   if (!targets_ || ((w != width_ || h != height_) && !makeTargets(w, h))) {
     // Nothing kept: a change means drawing everything again, as it is shown.
     if (!whole_ && changedPlaces(shown_, items, bounds, screen).empty()) return false;
     shown_ = items;
-    box_ = box;
+    view_ = view;
     whole_ = false;
     painted_ = screen.area();
     return true;
@@ -135,10 +135,11 @@ bool RetainedFrame::update(const std::vector<DrawItem>& items, const Letterbox& 
   // or a new one after a change, is composed afresh.
   size_t lead = whole_ ? 0 : cachedLead(stillItems_, items);
   if (!whole_) {
-    const long long minArea = static_cast<long long>(box.width * box.height) / kStillShare;
+    const ScreenRect canvas = view.canvasOnScreen();
+    const long long minArea = static_cast<long long>(canvas.width * canvas.height) / kStillShare;
     const size_t still = stillLead(shown_, items, bounds, minArea);
     if (still > lead && makeLayer()) {
-      buildLayer(items, still, box);
+      buildLayer(items, still, view);
       lead = still;
     }
   } else {
@@ -153,13 +154,13 @@ bool RetainedFrame::update(const std::vector<DrawItem>& items, const Letterbox& 
     } else {
       clear(r);
     }
-    painter_.drawIn(items.data() + lead, items.data() + items.size(), box, r);
+    painter_.drawIn(items.data() + lead, items.data() + items.size(), view, r);
   }
   painted_ += paintedPixels(places, items, lead, bounds);
   SDL_SetRenderTarget(renderer_, nullptr);
   painter_.endFrame();
   shown_ = items;
-  box_ = box;
+  view_ = view;
   whole_ = false;
   return true;
 }
@@ -168,7 +169,7 @@ void RetainedFrame::show() {
   SDL_SetRenderTarget(renderer_, nullptr);
   if (!frame_) {
     // Nothing kept: the whole list is drawn into the back buffer.
-    painter_.draw(shown_, box_);
+    painter_.draw(shown_, view_);
     return;
   }
   SDL_RenderSetClipRect(renderer_, nullptr);

@@ -11,7 +11,6 @@
 
 #include "engine/platform.h"
 #include "platform/common/damage.h"
-#include "platform/sdl/letterbox.h"
 #include "platform/sdl/painter.h"
 
 namespace hw::sdl {
@@ -26,7 +25,7 @@ class RetainedFrame {
   // Brings the kept picture up to `items` as `box` places them; false when it already shows
   // them. A renderer that cannot draw into a texture keeps nothing: `show` draws the whole
   // list.
-  bool update(const std::vector<DrawItem>& items, const Letterbox& box);
+  bool update(const std::vector<DrawItem>& items, const View& view);
   // Copies the kept picture into the renderer's own target (the window's back buffer).
   void show();
   // Makes the kept picture for a target of `width` x `height` pixels now, and has the driver
@@ -46,7 +45,7 @@ class RetainedFrame {
  private:
   bool makeTargets(int width, int height);
   bool makeLayer();
-  void buildLayer(const std::vector<DrawItem>& items, size_t count, const Letterbox& box);
+  void buildLayer(const std::vector<DrawItem>& items, size_t count, const View& view);
   void clear(const PixelRect& r);
 
   SDL_Renderer* renderer_;
@@ -55,8 +54,8 @@ class RetainedFrame {
   SDL_Texture* frame_ = nullptr;
   SDL_Texture* still_ = nullptr;
   int width_ = 0, height_ = 0;
-  Letterbox box_;
-  bool whole_ = true;  // the next update repaints everything
+  View view_ = fitView(0, 0);  // none yet
+  bool whole_ = true;          // the next update repaints everything
   std::vector<DrawItem> shown_;
   std::vector<DrawItem> stillItems_;  // what `still_` holds, composed
   long long painted_ = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "game/frontend/BookReader.h"
 #include "game/scenes.h"
 #include "game/session.h"
 #include "game/stage/GameControl.h"
@@ -38,6 +39,14 @@ template <class... Parts>
   throw Broken(message);
 }
 
+// The level whose story holds `page`, from the stage's table of stories.
+int32_t storyLevelOf(std::string_view page) {
+  for (const game::GameControl::Story& story : game::GameControl::stories())
+    for (const game::GameControl::StoryPage& p : story.pages)
+      if (page == p.name) return story.level;
+  broken("the book has a slot for \"", std::string(page), "\", a page of no story");
+}
+
 }  // namespace
 
 GameRun::GameRun(fs::path dataDir, uint32_t seed)
@@ -65,6 +74,7 @@ void GameRun::open(int scene) {
       game::Session::Start{.seed = seed_++, .firstScene = std::nullopt, .adverts = &advert_});
   session_->engine().addEventSink(this);
   born_.clear();
+  framed_ = false;
   seenStage_ = nullptr;
   stage_.reset();
   session_->engine().loadScene(scene);
@@ -93,6 +103,7 @@ void GameRun::tamper(std::initializer_list<std::pair<const char*, int32_t>> valu
 
 void GameRun::frame(double seconds) {
   session_->engine().runFrame(seconds);
+  framed_ = true;
 }
 
 void GameRun::loadScene(int index) {
@@ -143,6 +154,7 @@ void GameRun::check() {
   if (!session_->engine().scene()) broken("no scene is loaded");
   if (game::GameControl* gc = stage(); gc && gc->started()) checkStage(*gc);
   checkLifetimes();
+  framed_ = false;
 }
 
 // What the game last saved under `key`; a key it never saved reads 0, as the store does.
@@ -191,13 +203,30 @@ void GameRun::checkStage(game::GameControl& gc) {
     broken("the heart label shows ", gc.heartNumTxt->label()->text(), " for ",
            std::to_string(gc.heartNum));
 
-  // The covers go in counting order: every one below the count hidden, the rest shown.
+  // The count hides its entries in counting order: every one below the count hidden, the
+  // rest shown.
   for (size_t i = 0; i < gc.hidestory.size(); ++i) {
     const bool hidden = static_cast<int64_t>(i) < pages;
     if (gc.hidestory[i]->activeSelf() == hidden)
-      broken("book cover ", std::to_string(i), hidden ? " is shown" : " is hidden", " with ",
+      broken("count entry ", std::to_string(i), hidden ? " is shown" : " is hidden", " with ",
              std::to_string(pages), " pages counted");
   }
+  // The book opens every page of every story up to the level reached, whatever the count; its
+  // look follows in every frame it is open.
+  if (!gc.PopupBook) return;
+  const bool lookDue = framed_ && gc.PopupBook->activeInHierarchy();
+  gc.PopupBook->visit([&](hw::SceneObject& o) {
+    const auto* slot = o.find<game::BookSlot>();
+    if (!slot) return;
+    const bool open = level >= storyLevelOf(slot->page);
+    if (slot->open() != open)
+      broken("the book's slot of ", slot->page, open ? " is sealed" : " opens", " at level ",
+             std::to_string(level));
+    const std::string_view look = open ? game::BookSlot::kOpenLook : game::BookSlot::kSealedLook;
+    if (lookDue && o.image()->sprite != look)
+      broken("the book's slot of ", slot->page, " looks ", o.image()->sprite, " at level ",
+             std::to_string(level));
+  });
 }
 
 void GameRun::checkLifetimes() {

@@ -104,6 +104,7 @@ class GameRun : hw::EventSink {
   const game::GameControl* seenStage_ = nullptr;
   int32_t seenPages_ = 0;
   int32_t seenLevel_ = 0;
+  bool framed_ = false;  // whether the last step ended with a frame
   int32_t seenHearts_ = 0;
   bool restoredKeysSaved_ = false;  // "Heart", "Level" or "HideNum" saved since the last load
   mutable std::optional<game::GameControl*> stage_;  // found once a scene

@@ -1,4 +1,4 @@
-// The desktop front end. Letterbox, Mixer, Painter and Screenshot need no display; the Window
+// The desktop front end. Input, Mixer, Painter and Screenshot need no display; the Window
 // tests open a real window and skip when there is no display (ctest gives them an Xvfb).
 #include <SDL.h>
 #include <SDL_image.h>
@@ -18,11 +18,13 @@
 #include "engine/prefs.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/desktop.h"
-#include "platform/sdl/letterbox.h"
+#include "platform/sdl/input.h"
 #include "platform/sdl/message.h"
 #include "platform/sdl/mixer.h"
 #include "platform/sdl/notice.h"
+#include "platform/sdl/pacing.h"
 #include "platform/sdl/painter.h"
+#include "platform/sdl/svg_source.h"
 #include "platform/sdl/tests/pixels.h"
 #include "platform/sdl/tests/window.h"
 #include "platform/sdl/tests/x_focus.h"
@@ -36,11 +38,15 @@ using hw::DrawItem;
 using hw::PointerAction;
 using hw::PointerEvent;
 using hw::Vec2;
+using hw::View;
 using hw::sdl::DesktopBackend;
-using hw::sdl::fitCanvas;
-using hw::sdl::Letterbox;
 
 using testsupport::TempDir;
+
+// The window's view of the canvas on a drawable of w x h pixels.
+View viewOf(int w, int h) {
+  return hw::fitView(static_cast<float>(w), static_cast<float>(h));
+}
 
 // Test pictures, 100 x 100: a white square, and a red block in the top-right quarter only.
 void writeTestPictures(const fs::path& dir) {
@@ -61,34 +67,9 @@ using hw::sdl::testing::Pixels;
 using hw::sdl::testing::Rgba;
 
 // ---------------------------------------------------------------------------------------------
-// Letterbox
+// Input
 
-TEST(Letterbox, FitsTheCanvasWholeAndCentred) {
-  struct Case {
-    int w, h;
-    Letterbox expected;
-  };
-  const Case kCases[] = {
-      {1280, 720, {0, 0, 1280, 720, 1}},
-      {1920, 1080, {0, 0, 1920, 1080, 1.5f}},
-      {1280, 1000, {0, 140, 1280, 720, 1}},  // bars above and below
-      {2000, 720, {360, 0, 1280, 720, 1}},   // bars left and right
-      {640, 720, {0, 180, 640, 360, 0.5f}},  // smaller than the design size
-      {2560, 1600, {0, 80, 2560, 1440, 2}},  // high-DPI drawable of a 16:10 window
-      {0, 0, {0, 0, 0, 0, 0}},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-    const Letterbox box = fitCanvas(c.w, c.h);
-    EXPECT_FLOAT_EQ(box.x, c.expected.x);
-    EXPECT_FLOAT_EQ(box.y, c.expected.y);
-    EXPECT_FLOAT_EQ(box.width, c.expected.width);
-    EXPECT_FLOAT_EQ(box.height, c.expected.height);
-    EXPECT_FLOAT_EQ(box.scale, c.expected.scale);
-  }
-}
-
-TEST(Letterbox, WindowPointsBecomeCanvasPoints) {
+TEST(Input, WindowPointsBecomeCanvasPoints) {
   struct Case {
     const char* what;
     int windowW, windowH, pixelW, pixelH;
@@ -98,31 +79,79 @@ TEST(Letterbox, WindowPointsBecomeCanvasPoints) {
       {"top-left corner", 1280, 720, 1280, 720, {0, 0}, {0, 720}},
       {"bottom-right corner", 1280, 720, 1280, 720, {1280, 720}, {1280, 0}},
       {"scaled up", 1920, 1080, 1920, 1080, {960, 270}, {640, 540}},
-      {"below the top bar", 1280, 1000, 1280, 1000, {100, 760}, {100, 100}},
-      {"in the top bar", 1280, 1000, 1280, 1000, {100, 40}, {100, 820}},
-      {"in the left bar", 2000, 720, 2000, 720, {100, 360}, {-260, 360}},
+      {"below the top strip", 1280, 1000, 1280, 1000, {100, 760}, {100, 100}},
+      {"in the top strip", 1280, 1000, 1280, 1000, {100, 40}, {100, 820}},
+      {"in the left strip", 2000, 720, 2000, 720, {100, 360}, {-260, 360}},
       {"high-DPI", 1280, 720, 2560, 1440, {320, 180}, {320, 540}},
-      {"high-DPI with bars", 1000, 360, 2000, 720, {500, 180}, {640, 360}},
+      {"high-DPI with strips", 1000, 360, 2000, 720, {500, 180}, {640, 360}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    const Letterbox box = fitCanvas(c.pixelW, c.pixelH);
     const Vec2 p =
-        box.toCanvas(hw::sdl::windowToPixels(c.window, c.windowW, c.windowH, c.pixelW, c.pixelH));
+        viewOf(c.pixelW, c.pixelH)
+            .toCanvas(hw::sdl::windowToPixels(c.window, c.windowW, c.windowH, c.pixelW, c.pixelH));
     EXPECT_NEAR(p.x, c.canvas.x, 1e-3);
     EXPECT_NEAR(p.y, c.canvas.y, 1e-3);
   }
 }
 
-TEST(Letterbox, CanvasToPixelsAndBackIsTheSamePoint) {
-  for (auto [w, h] : {std::pair{1280, 720}, {1000, 1000}, {3000, 800}, {333, 777}}) {
-    const Letterbox box = fitCanvas(w, h);
-    for (Vec2 p : {Vec2{0, 0}, Vec2{1280, 720}, Vec2{123.5f, 456.25f}}) {
-      const Vec2 back = box.toCanvas(box.toPixels(p));
-      EXPECT_NEAR(back.x, p.x, 1e-2) << w << "x" << h;
-      EXPECT_NEAR(back.y, p.y, 1e-2) << w << "x" << h;
+// ---------------------------------------------------------------------------------------------
+// FramePacer
+
+TEST(FramePacer, KeepsFramesToTheDisplaysRate) {
+  // A counter of a thousand ticks a second and a display refreshing every 16 of them.
+  struct Frame {
+    uint64_t now;    // when the frame is ready to begin
+    bool presented;  // the frame before it was shown
+    uint64_t turn;   // when it may begin
+  };
+  struct Case {
+    const char* what;
+    bool vsync;
+    std::vector<Frame> frames;
+  };
+  const Case kCases[] = {
+      {"without vsync a quick frame waits for its turn", false, {{0, true, 0}, {5, true, 16}}},
+      // The third frame began late, at 40: the next turn is still a period after the last one.
+      {"turns keep a period apart, so late ones even out",
+       false,
+       {{0, true, 0}, {16, true, 16}, {40, true, 40}, {41, true, 48}}},
+      {"after a stall the turns start again from the last frame",
+       false,
+       {{0, true, 0}, {500, true, 500}, {501, true, 516}}},
+      {"vsync waits for the display itself", true, {{0, true, 0}, {5, true, 5}, {9, true, 9}}},
+      {"a frame that showed nothing did not wait for the display",
+       true,
+       {{0, true, 0}, {16, true, 16}, {18, false, 32}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    hw::sdl::FramePacer pacer(1000, 0.016, c.vsync);
+    for (const Frame& f : c.frames) {
+      const uint64_t turn = pacer.turn(f.now, f.presented);
+      EXPECT_EQ(turn, f.turn) << "at " << f.now;
+      pacer.begin(turn);
     }
   }
+}
+
+TEST(FramePacer, DistrustsAVsyncThatReturnsAtOnceAndCountsRealTime) {
+  hw::sdl::FramePacer pacer(1000, 0.016, true);
+  EXPECT_EQ(pacer.begin(100), 0) << "the first frame counts no time before it";
+  EXPECT_NEAR(pacer.begin(116), 0.016, 1e-9);
+  uint64_t now = 116;
+  for (int i = 0; i < 29; ++i) {
+    ++now;
+    ASSERT_EQ(pacer.turn(now, true), now) << "frame " << i;
+    pacer.begin(now);
+  }
+  EXPECT_TRUE(pacer.vsync());
+  ++now;
+  EXPECT_GT(pacer.turn(now, true), now) << "thirty frames back at once: paced by the window";
+  EXPECT_FALSE(pacer.vsync());
+  pacer.restart();
+  EXPECT_EQ(pacer.turn(now + 1000, true), now + 1000) << "after a pause it goes on at once";
+  EXPECT_EQ(pacer.begin(now + 1000), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -180,14 +209,6 @@ TEST(Mixer, WhenEveryVoiceIsBusyTheOldestMakesWay) {
 // ---------------------------------------------------------------------------------------------
 // Painter, on a software renderer drawing into memory
 
-TEST(Painter, ScaleStepsNeverFallShortAndStayClose) {
-  for (float s = 0.01f; s < 20; s *= 1.013f) {
-    const float rasterised = hw::sdl::stepScale(hw::sdl::scaleStep(s));
-    EXPECT_GE(rasterised, s * 0.999f) << s;
-    EXPECT_LT(rasterised, s * 1.19f) << s;
-  }
-}
-
 class PainterTest : public ::testing::Test {
  protected:
   void SetUp() override { writeTestPictures(assets_.path()); }
@@ -217,7 +238,7 @@ class PainterTest : public ::testing::Test {
       EXPECT_TRUE(painter_->openFont(HEARTWOOD_TEST_FONT, error)) << error;
       targets_.push_back(surface_);
     }
-    painter_->draw(items, fitCanvas(w, h));
+    painter_->draw(items, viewOf(w, h));
     SDL_Surface* copy = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGBA32, 0);
     return std::make_unique<Pixels>(copy);
   }
@@ -308,7 +329,7 @@ TEST_F(PainterTest, AMissingPictureDrawsNothingAndIsReportedOnce) {
   EXPECT_NE(warnings_[0].find("no_such_picture"), std::string::npos) << warnings_[0];
 }
 
-TEST(Painter, APictureSaysItsOwnSize) {
+TEST(SvgSource, APictureSaysItsOwnSize) {
   struct Case {
     const char* svg;
     bool said;
@@ -324,6 +345,13 @@ TEST(Painter, APictureSaysItsOwnSize) {
       {R"(<svg width="10mm" height="10mm">)", false, 0, 0},
       {R"(<svg>)", false, 0, 0},
       {R"(not a picture)", false, 0, 0},
+      // Only the root element says, as XML reads it.
+      {R"(<!-- <svg width="9" height="9"> --><!DOCTYPE svg [<!ENTITY a "<svg width='8'>">]>)"
+       R"(<svg width="30" height="20">)",
+       true, 30, 20},
+      {R"(<svg data-note="a>b" width="30" height="20">)", true, 30, 20},
+      {R"(<svg style="fill:red; width='5'" width="30" height="20">)", true, 30, 20},
+      {R"(<svgx width="30" height="20">)", false, 0, 0},
   };
   for (const Case& c : kCases) {
     int w = 0, h = 0;
@@ -335,7 +363,7 @@ TEST(Painter, APictureSaysItsOwnSize) {
   }
 }
 
-TEST(Painter, OnlyAPictureSizedByItsViewBoxAndMeasuringNothingByItIsCroppedFromItsCorner) {
+TEST(SvgSource, OnlyAPictureSizedByItsViewBoxAndMeasuringNothingByItIsCroppedFromItsCorner) {
   struct Case {
     const char* svg;
     bool croppable;
@@ -354,12 +382,26 @@ TEST(Painter, OnlyAPictureSizedByItsViewBoxAndMeasuringNothingByItIsCroppedFromI
       {R"(<svg width="200" height="100" viewBox="0 0 200 100"><radialGradient )"
        R"(gradientUnits="userSpaceOnUse"/>)",
        false},
+      {R"(<svg width="200" height="100" viewBox="0 0 200 100"><rect width="10vw"/>)", false},
+      {R"(<svg width="200" height="100" viewBox="0 0 200 100"><svg viewBox="0 0 1 1"/>)", false},
+      {R"(<!-- a <svg in a comment --><svg width="200" height="100" viewBox="0 0 200 100">)", true},
   };
   for (const Case& c : kCases) EXPECT_EQ(hw::sdl::svgCroppable(c.svg), c.croppable) << c.svg;
-  EXPECT_EQ(
-      hw::sdl::svgCroppedTo(
-          R"(<svg viewBox="-5 -6 200 100" width="200" height='100'><rect x="1"/></svg>)", 120, 80),
-      R"(<svg viewBox="-5 -6 120 80" width="120" height='80'><rect x="1"/></svg>)");
+  struct Crop {
+    const char* svg;
+    const char* part;  // at 120 x 80
+  };
+  const Crop kCrops[] = {
+      {R"(<svg viewBox="-5 -6 200 100" width="200" height='100'><rect x="1"/></svg>)",
+       R"(<svg viewBox="-5 -6 120 80" width="120" height='80'><rect x="1"/></svg>)"},
+      // The root's own attributes only: not a comment's, not another attribute's words.
+      {R"(<!-- <svg width="1"> --><svg note="a width='3'" width="200" height="100" )"
+       R"(viewBox="0 0 200 100"><rect width="200"/></svg>)",
+       R"(<!-- <svg width="1"> --><svg note="a width='3'" width="120" height="80" )"
+       R"(viewBox="0 0 120 80"><rect width="200"/></svg>)"},
+      {R"(<svg width="200" viewBox="0 0 200 100">)", R"(<svg width="200" viewBox="0 0 200 100">)"},
+  };
+  for (const Crop& c : kCrops) EXPECT_EQ(hw::sdl::svgCroppedTo(c.svg, 120, 80), c.part) << c.svg;
 }
 
 // A large picture reaching past the window is rasterised from its top-left corner only as far
@@ -387,7 +429,7 @@ TEST_F(PainterTest, APicturePastTheWindowIsRasterisedAsFarAsItShowsWithTheSamePi
   const Case kCases[] = {{{640, 360}, 1280, 720}, {{640, 360}, 921, 518}, {{700, 300}, 1280, 720}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.centre.x);
-    const Letterbox box = fitCanvas(c.w, c.h);
+    const View view = viewOf(c.w, c.h);
     std::unique_ptr<Pixels> shown[2];
     long long texels[2] = {};
     for (int i = 0; i < 2; ++i) {
@@ -396,7 +438,7 @@ TEST_F(PainterTest, APicturePastTheWindowIsRasterisedAsFarAsItShowsWithTheSamePi
           image(i == 0 ? "wide" : "wide_whole", c.centre, {2000, 1200}),
           image("block", {100, 100}, {50, 50})};
       freshPainter(c.w, c.h);
-      painter_->prepare(items, box);
+      painter_->prepare(items, view);
       shown[i] = paint(items, c.w, c.h);
       texels[i] = painter_->rasterisedTexels();
     }
@@ -408,7 +450,8 @@ TEST_F(PainterTest, APicturePastTheWindowIsRasterisedAsFarAsItShowsWithTheSamePi
     const std::vector<DrawItem> moved = {
         image("wide", {c.centre.x - 600, c.centre.y + 200}, {2000, 1200})};
     freshPainter(c.w, c.h);
-    painter_->prepare({image("wide", c.centre, {2000, 1200}), image("block", {1, 1}, {9, 9})}, box);
+    painter_->prepare({image("wide", c.centre, {2000, 1200}), image("block", {1, 1}, {9, 9})},
+                      view);
     paint({image("wide", c.centre, {2000, 1200})}, c.w, c.h);
     const long long part = painter_->rasterisedTexels();
     const auto afterMove = paint(moved, c.w, c.h);
@@ -476,7 +519,7 @@ TEST(Painter, PicturesBegunBeforeTheRendererDrawAsAnyOthers) {
       {"begun for another size", 1000, 700, 8},
   };
   const int w = 1280, h = 720;
-  const Letterbox box = fitCanvas(w, h);
+  const View view = viewOf(w, h);
   auto target = [&] { return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32); };
   SDL_Surface* freshSurface = target();
   SDL_Renderer* freshRenderer = SDL_CreateSoftwareRenderer(freshSurface);
@@ -484,7 +527,7 @@ TEST(Painter, PicturesBegunBeforeTheRendererDrawAsAnyOthers) {
   {
     hw::sdl::Painter fresh(freshRenderer, assets.path().string(), [](const std::string&) {});
     ASSERT_TRUE(fresh.openFont(HEARTWOOD_TEST_FONT, error)) << error;
-    fresh.draw(items, box);
+    fresh.draw(items, view);
   }
   const Pixels expected(SDL_ConvertSurfaceFormat(freshSurface, SDL_PIXELFORMAT_RGBA32, 0));
   for (const Case& c : kCases) {
@@ -495,10 +538,10 @@ TEST(Painter, PicturesBegunBeforeTheRendererDrawAsAnyOthers) {
     {
       hw::sdl::Painter early(nullptr, assets.path().string(),
                              [&](const std::string& line) { warnings.push_back(line); });
-      early.preload(items, fitCanvas(c.w, c.h));
+      early.preload(items, viewOf(c.w, c.h));
       early.setRenderer(renderer);
       ASSERT_TRUE(early.openFont(HEARTWOOD_TEST_FONT, error)) << error;
-      early.draw(items, box);
+      early.draw(items, view);
       EXPECT_EQ(early.cachedTextures(), c.textures) << "one texture a picture and size";
     }
     const Pixels drawn(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0));
@@ -513,7 +556,7 @@ TEST(Painter, PicturesBegunBeforeTheRendererDrawAsAnyOthers) {
   {
     hw::sdl::Painter abandoned(nullptr, assets.path().string(),
                                [&](const std::string& line) { warnings.push_back(line); });
-    abandoned.preload(items, box);
+    abandoned.preload(items, view);
   }
   EXPECT_EQ(warnings.size(), 1u) << "the missing picture, told as it was looked for";
   SDL_DestroyRenderer(freshRenderer);
@@ -825,7 +868,6 @@ class Window : public ::testing::Test {
     options_.assetsDir = assets_.path().string();
     options_.fontFile = HEARTWOOD_TEST_FONT;
     options_.dataDir = (data_.path() / "settings").string();
-    options_.onBack = [this] { ++backs_; };
     options_.warn = [](const std::string&) {};
     options_.notices = &notices_;
     open();
@@ -833,7 +875,7 @@ class Window : public ::testing::Test {
 
   void open() {
     backend_.reset();
-    backend_ = std::make_unique<DesktopBackend>(options_);
+    backend_ = std::make_unique<DesktopBackend>(options_, &game_);
     std::string error;
     const auto opened = backend_->open(error);
     if (opened == DesktopBackend::Opened::NoDisplay)
@@ -914,7 +956,11 @@ class Window : public ::testing::Test {
   hw::sdl::NoticeQueue notices_;
   hw::sdl::DesktopOptions options_;
   std::unique_ptr<DesktopBackend> backend_;
-  int backs_ = 0;
+  // The game's side: it counts its back actions.
+  struct Backs : hw::sdl::DesktopGame {
+    void back() override { ++count; }
+    int count = 0;
+  } game_;
 };
 
 TEST_F(Window, DrawsAColouredImageInTheCanvasWithBlackBars) {
@@ -1180,7 +1226,7 @@ TEST_F(Window, EscGoesBackAndF11TogglesFullscreen) {
   key(SDLK_ESCAPE);
   key(SDLK_ESCAPE, true);  // a held key's repeats do not count
   pump();
-  EXPECT_EQ(backs_, 1);
+  EXPECT_EQ(game_.count, 1);
   const bool before = backend_->fullscreen();
   key(SDLK_F11);
   pump();

@@ -14,15 +14,18 @@
 #include <vector>
 
 #include "app/play_record.h"
+#include "app/window_game.h"
 #include "engine/engine.h"
 #include "engine/prefs.h"
+#include "engine/view.h"
 #include "game/access/access.h"
 #include "game/scenes.h"
 #include "game/session.h"
 #include "platform/sdl/desktop.h"
-#include "platform/sdl/letterbox.h"
 #include "platform/sdl/tests/window.h"
+#include "tests/program_run.h"
 #include "tests/temp_dir.h"
+#include "tests/trace_compare.h"
 
 namespace {
 
@@ -53,7 +56,7 @@ void clickAt(Vec2 canvas) {
   int ww = 0, wh = 0, pw = 0, ph = 0;
   SDL_GetWindowSize(window, &ww, &wh);
   SDL_GetRendererOutputSize(renderer, &pw, &ph);
-  const Vec2 pixel = hw::sdl::fitCanvas(pw, ph).toPixels(canvas);
+  const Vec2 pixel = hw::fitView(static_cast<float>(pw), static_cast<float>(ph)).toScreen(canvas);
   for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
     SDL_Event e{};
     e.type = type;
@@ -118,47 +121,43 @@ void playAndReplay(hw::PreferenceStore& store, const testsupport::TempDir& dir,
     hw::sdl::DesktopOptions window;
     window.assetsDir = HEARTWOOD_GAME_ASSETS;
     window.fontFile = HEARTWOOD_GAME_FONT;
-    window.onBack = [&session] { session.back(); };
     app::PlayRecord play;
     std::string error;
     ASSERT_TRUE(play.open(record, windowTrace, error)) << error;
-    play.attach(session, kSeed, false, game::kTitleScene, window);
+    play.attach(session, kSeed, false, game::kTitleScene);
     engine.loadScene(game::kTitleScene);
-    // The keyboard as the program wires it.
-    game::access::KeyboardAccess keys(engine);
-    keys.tell(play.keys());
-    window.afterFrame = [&keys] { keys.afterFrame(); };
-    window.onFocusKey = [&keys](hw::sdl::FocusKey key) {
-      if (key == hw::sdl::FocusKey::Next) keys.next();
-      if (key == hw::sdl::FocusKey::Previous) keys.previous();
-      if (key == hw::sdl::FocusKey::Press) keys.press();
-    };
-
-    const Steps todo = steps(engine, keys);
-    size_t next = 0;
-    int frames = 0, quiet = 0;
-    const auto recordFrame = window.onFrame;
-    window.onFrame = [&](const std::vector<hw::PointerEvent>& events, double seconds) {
-      recordFrame(events, seconds);
-      ++frames;
-      if (++quiet < 6) return;
-      if (next < todo.size()) {
-        if (todo[next]()) ++next, quiet = 0;
+    hw::MemoryPreferenceStore settings;
+    // The game as the program hands it to the window, with the steps played between frames.
+    struct Stepped : app::WindowGame {
+      using app::WindowGame::WindowGame;
+      void beforeFrame(const std::vector<hw::PointerEvent>& events, double seconds) override {
+        app::WindowGame::beforeFrame(events, seconds);
+        ++frames;
+        if (++quiet < 6) return;
+        if (next < todo.size()) {
+          if (todo[next]()) ++next, quiet = 0;
+        }
+        if ((next == todo.size() && quiet > 30) || frames > kMostFrames) {
+          SDL_Event quit{};
+          quit.type = SDL_QUIT;
+          SDL_PushEvent(&quit);
+        }
       }
-      if ((next == todo.size() && quiet > 30) || frames > kMostFrames) {
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
-      }
-    };
-    const int status = hw::sdl::runDesktop(engine, window);
+      Steps todo;
+      size_t next = 0;
+      int frames = 0, quiet = 0;
+    } game(session, settings, &play);
+    game.todo = steps(engine, game.keys());
+    const size_t& next = game.next;
+    const Steps& todo = game.todo;
+    const int status = hw::sdl::runDesktop(engine, window, game);
     if (status == hw::sdl::kExitNoDisplay) GTEST_SKIP() << "no window could be opened";
     ASSERT_EQ(status, 0);
     ASSERT_EQ(next, todo.size()) << "the session got stuck at step " << next;
   }
   const std::string replay = std::string(HEARTWOOD_BINARY) + " --headless --script '" + record +
                              "' --trace '" + replayTrace + "'";
-  ASSERT_EQ(std::system(replay.c_str()), 0) << replay;
+  ASSERT_EQ(testsupport::runCommand(replay, dir.path()).exitCode, 0);
   out = {linesOf(record), linesOf(windowTrace), linesOf(replayTrace)};
 }
 
@@ -170,11 +169,12 @@ bool has(const std::vector<std::string>& lines, std::string_view part) {
 
 void expectSameTraces(const Played& p) {
   ASSERT_FALSE(p.seen.empty());
-  for (size_t i = 0; i < std::max(p.seen.size(), p.replayed.size()); ++i) {
-    const std::string a = i < p.seen.size() ? p.seen[i] : "<end>";
-    const std::string b = i < p.replayed.size() ? p.replayed[i] : "<end>";
-    ASSERT_EQ(a, b) << "line " << i + 1 << " of the traces differs";
-  }
+  std::string seen, replayed;
+  for (const std::string& line : p.seen) seen += line + "\n";
+  for (const std::string& line : p.replayed) replayed += line + "\n";
+  const std::string difference =
+      testsupport::wholeTraceDifference("the replay's trace", seen, replayed);
+  if (!difference.empty()) ADD_FAILURE() << difference;
 }
 
 std::function<bool()> click(hw::Engine& engine, std::string name) {

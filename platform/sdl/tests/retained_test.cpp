@@ -20,8 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using hw::DrawItem;
-using hw::sdl::fitCanvas;
-using hw::sdl::Letterbox;
+using hw::View;
 using hw::sdl::testing::Pixels;
 
 // Pictures with edges and detail everywhere, so any shift or blur shows.
@@ -117,12 +116,12 @@ TEST(RetainedFrame, RepaintingWhatChangedShowsWhatDrawingItAllShows) {
   for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1000, 700}}) {
     Target kept(w, h, assets.path()), fresh(w, h, assets.path());
     kept.retained = std::make_unique<hw::sdl::RetainedFrame>(kept.renderer, *kept.painter);
-    const Letterbox box = fitCanvas(w, h);
+    const View view = hw::fitView(static_cast<float>(w), static_cast<float>(h));
     for (int frame = 0; frame < 12; ++frame) {
       const std::vector<DrawItem> items = stage(frame);
-      ASSERT_TRUE(kept.retained->update(items, box)) << "frame " << frame;
+      ASSERT_TRUE(kept.retained->update(items, view)) << "frame " << frame;
       kept.retained->show();
-      fresh.painter->draw(items, box);
+      fresh.painter->draw(items, view);
       const Difference d = compare(kept.read(), fresh.read());
       // Within rounding: this renderer filters a scaled picture cut by a place's edge from a
       // slightly different start, a step or three of 255 at most. A place missed or painted
@@ -145,27 +144,27 @@ TEST(RetainedFrame, AnUnchangedListPaintsNothingAndAChangeOnlyItsPlace) {
   writePictures(assets.path());
   Target kept(1280, 720, assets.path());
   kept.retained = std::make_unique<hw::sdl::RetainedFrame>(kept.renderer, *kept.painter);
-  const Letterbox box = fitCanvas(1280, 720);
+  const View view = hw::fitView(1280, 720);
   std::vector<DrawItem> items = {pic("ground", {640, 360}, {1280, 720}),
                                  pic("dot", {100, 100}, {40, 40})};
-  EXPECT_TRUE(kept.retained->update(items, box));
+  EXPECT_TRUE(kept.retained->update(items, view));
   // The first frame: all of it, cleared and covered by the ground, and the dot.
   EXPECT_GE(kept.retained->lastPainted(), 1280LL * 720 * 2);
   EXPECT_LT(kept.retained->lastPainted(), 1280LL * 720 * 2 + 2000);
-  EXPECT_FALSE(kept.retained->update(items, box));
+  EXPECT_FALSE(kept.retained->update(items, view));
   EXPECT_EQ(kept.retained->lastPainted(), 0);
   // The first change composes the ground that stayed into the still layer; after that a
   // change paints its places only.
   items[1].position.x = 110;
-  EXPECT_TRUE(kept.retained->update(items, box));
+  EXPECT_TRUE(kept.retained->update(items, view));
   EXPECT_EQ(kept.retained->composedItems(), 1u);
   items[1].position.x = 120;
-  EXPECT_TRUE(kept.retained->update(items, box));
+  EXPECT_TRUE(kept.retained->update(items, view));
   EXPECT_GT(kept.retained->lastPainted(), 0);
   EXPECT_LT(kept.retained->lastPainted(), 1280LL * 720 / 100);
   EXPECT_EQ(kept.retained->layerBuilds(), 1);
   // A new place for the canvas (another window size, say) repaints it all.
-  EXPECT_TRUE(kept.retained->update(items, fitCanvas(1280, 600)));
+  EXPECT_TRUE(kept.retained->update(items, hw::fitView(1280, 600)));
   EXPECT_GE(kept.retained->lastPainted(), 1280LL * 720);
 }
 

@@ -13,9 +13,9 @@
 
 #include "engine/engine.h"
 #include "engine/prefs.h"
+#include "engine/view.h"
 #include "game/content/words.h"
 #include "game/scenes.h"
-#include "platform/sdl/letterbox.h"
 #include "platform/sdl/painter.h"
 #include "tests/canvas_rects.h"
 
@@ -59,10 +59,10 @@ class PageWords : public ::testing::TestWithParam<std::string_view> {
   // tall as all of them, set as the drawing sets them (the canvas is drawn at one pixel a unit).
   Rect drawn(const SceneObject& o) {
     const hw::Vec3 at = o.worldPosition(), scale = o.worldScale();
-    const hw::sdl::SetText set =
-        painter_->setInBox(o.label()->text(), o.label()->fontSize * scale.y,
-                           {o.size.x * scale.x, o.size.y * scale.y}, box_);
-    return Rect::around({at.x, at.y}, {set.width, set.height});
+    const hw::SetText set = painter_->setInBox(o.label()->text(), o.label()->fontSize * scale.y,
+                                               {o.size.x * scale.x, o.size.y * scale.y}, view_);
+    return Rect::around({at.x, at.y},
+                        {static_cast<float>(set.width), static_cast<float>(set.height)});
   }
 
   // Under `area`: the pages (the parents of the labels named `text`), the words of their
@@ -90,7 +90,7 @@ class PageWords : public ::testing::TestWithParam<std::string_view> {
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<hw::sdl::Painter> painter_;
-  const hw::sdl::Letterbox box_ = hw::sdl::fitCanvas(1280, 720);
+  const hw::View view_ = hw::fitView(1280, 720);
   hw::MemoryPreferenceStore store_;
   hw::Engine engine_{store_};
 };

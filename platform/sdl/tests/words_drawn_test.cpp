@@ -1,7 +1,7 @@
 // Every language as the desktop draws it: every string of every catalogue has all its glyphs in
 // the font it is drawn in (the game's own, or the system font found for Chinese, Japanese and
-// Korean), and every text of both scenes fits its box as the drawing sets it. Then the pure
-// setting of lines, and which language the window speaks and keeps. Needs no display.
+// Korean), and every text of both scenes fits its box as the drawing sets it. Then which
+// language the window speaks and keeps. Needs no display.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -14,15 +14,14 @@
 
 #include "engine/engine.h"
 #include "engine/prefs.h"
+#include "engine/view.h"
 #include "game/content/words.h"
 #include "game/scenes.h"
 #include "game/stage/GameControl.h"
 #include "platform/common/file_prefs.h"
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/language.h"
-#include "platform/sdl/letterbox.h"
 #include "platform/sdl/painter.h"
-#include "platform/sdl/text_fit.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -69,13 +68,13 @@ class Drawn : public ::testing::TestWithParam<std::string_view> {
     const float margin = o.label()->margin;
     const hw::Vec2 room{(o.size.x - 2 * margin) * scale.x, (o.size.y - 2 * margin) * scale.y};
     const float size = o.label()->fontSize * scale.y;
-    const hw::sdl::SetText set = painter_->setInBox(text, size, room, box_);
+    const hw::SetText set = painter_->setInBox(text, size, room, view_);
     EXPECT_TRUE(set.fits) << GetParam() << " " << o.name() << " \"" << text << "\" is " << set.width
                           << " x " << set.height << " at " << set.size << " px in a box of "
                           << room.x << " x " << room.y;
     // The English is drawn as it always was: at its own size.
     if (GetParam() == "en") {
-      EXPECT_EQ(set.size, static_cast<int>(std::lround(size))) << o.name() << " \"" << text << "\"";
+      EXPECT_EQ(set.size, std::lround(size)) << o.name() << " \"" << text << "\"";
     }
   }
 
@@ -83,7 +82,7 @@ class Drawn : public ::testing::TestWithParam<std::string_view> {
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<hw::sdl::Painter> painter_;
   std::string warnings_;
-  const hw::sdl::Letterbox box_ = hw::sdl::fitCanvas(1280, 720);
+  const hw::View view_ = hw::fitView(1280, 720);
   hw::MemoryPreferenceStore store_;
   hw::Engine engine_{store_};
 };
@@ -123,83 +122,6 @@ std::vector<std::string_view> allLanguages() {
 }
 INSTANTIATE_TEST_SUITE_P(EveryLanguage, Drawn, ::testing::ValuesIn(allLanguages()),
                          [](const auto& info) { return std::string(info.param); });
-
-// ---------------------------------------------------------------- setting lines
-
-// One unit a character: a measure the cases can be worked out by hand with.
-float characters(std::string_view s, int size) {
-  float n = 0;
-  for (const char c : s)
-    if ((static_cast<unsigned char>(c) & 0xc0) != 0x80) ++n;
-  return n * static_cast<float>(size) / 10;
-}
-
-TEST(TextFit, LinesBreakAtSpacesAndBetweenCjkCharacters) {
-  struct Case {
-    std::string_view text;
-    float width;
-    std::vector<std::string> lines;
-  } cases[] = {
-      {"one two three", 7, {"one two", "three"}},
-      {"one two three", 0, {"one two three"}},
-      {"a\nb c", 3, {"a", "b c"}},
-      {"unbreakable word", 4, {"unbreakable", "word"}},
-      {"ねこがいます", 3, {"ねこが", "います"}},
-      // A closing mark stays with what it closes; an opening one with what it opens.
-      {"ねこ。いぬ", 3, {"ねこ。", "いぬ"}},
-      {"ねこ。いぬ", 2, {"ね", "こ。", "いぬ"}},
-      {"あ「いう」", 3, {"あ「い", "う」"}},
-      {"あい「う」", 3, {"あい", "「う」"}},
-      {"레벨 2에 도달", 4, {"레벨", "2에", "도달"}},
-      {"ねこ 2ひき", 2, {"ねこ", "2ひ", "き"}},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(hw::sdl::wrapLines(c.text, c.width, 10, characters), c.lines) << c.text;
-}
-
-TEST(TextFit, Utf8ReadsWholeCharactersAndBrokenBytesAsThemselves) {
-  struct Case {
-    std::string_view text;
-    char32_t code;
-    size_t length;
-  } cases[] = {
-      {"A", U'A', 1},
-      {"\xc3\xa9", U'\u00e9', 2},              // é
-      {"\xe3\x81\xad", U'\u306d', 3},          // ね
-      {"\xf0\x9f\x8c\xb3", U'\U0001f333', 4},  // a tree
-      {"\x80"
-       "A",
-       0x80, 1},  // a stray continuation byte
-      {"\xc3"
-       "A",
-       0xc3, 1},              // a lead byte followed by no continuation
-      {"\xe3\x81", 0xe3, 1},  // cut off at the end
-  };
-  for (const Case& c : cases) {
-    size_t length = 0;
-    EXPECT_EQ(hw::sdl::decodeUtf8(c.text, 0, length), c.code) << testing::PrintToString(c.text);
-    EXPECT_EQ(length, c.length) << testing::PrintToString(c.text);
-  }
-}
-
-TEST(TextFit, ShrinksUntilTheLinesFitTheHeight) {
-  const auto lineHeight = [](int size) { return static_cast<float>(size); };
-  // "abcd efgh ij" is 12 characters, a tenth of the size each: in a box 8 wide, at 10 it takes
-  // two lines ("abcd" and "efgh ij"), 20 high.
-  hw::sdl::SetText set = hw::sdl::fitText("abcd efgh ij", 10, 5, 8, 20, characters, lineHeight);
-  EXPECT_TRUE(set.fits);
-  EXPECT_EQ(set.size, 10);
-  EXPECT_EQ(set.lines.size(), 2u);
-  // 10 high: two lines never fit, one line fits from size 6 down (7.2 wide).
-  set = hw::sdl::fitText("abcd efgh ij", 10, 5, 8, 10, characters, lineHeight);
-  EXPECT_TRUE(set.fits);
-  EXPECT_EQ(set.size, 6);
-  EXPECT_EQ(set.lines, std::vector<std::string>{"abcd efgh ij"});
-  // Never below the smallest size: there it is given as it is, not fitting.
-  set = hw::sdl::fitText("abcd efgh ij", 10, 7, 8, 10, characters, lineHeight);
-  EXPECT_FALSE(set.fits);
-  EXPECT_EQ(set.size, 7);
-}
 
 // ---------------------------------------------------------------- the window's language
 

@@ -17,6 +17,9 @@
 
   const FILE_NAME = 'heartwood-saved-game.txt';
   const LONGEST_FILE = 8192;  // bytes read of a chosen file; a save file is far smaller
+  // Characters of a pasted text handed to the game: past the longest it reads, so a longer one is
+  // still called too long, and short enough for the module's stack, which a text is copied onto.
+  const LONGEST_TEXT = 2 * LONGEST_FILE;
 
   const STYLE = `
 #menu {
@@ -166,7 +169,8 @@
     });
 
     let incoming = '';
-    function check(text) {
+    function check(pasted) {
+      const text = pasted.slice(0, LONGEST_TEXT);
       const reading = game.readCode(text);
       if (!reading.ok) {
         part('problem').textContent = reading.words;

@@ -59,15 +59,35 @@ self.addEventListener('fetch', event => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
   if (request.mode === 'navigate') {
-    event.respondWith(caches.open(CACHE).then(cache => cache.match('index.html')).then(kept => {
+    event.respondWith(caches.open(CACHE).then(cache => cache.match('index.html').then(kept => {
       const tag = kept && kept.headers.get('ETag');
       return fetch(request.url, {headers: tag ? {'If-None-Match': tag} : {}})
-          .then(response => response.status === 304 && kept ? kept : response)
+          .then(response => response.status === 304 && kept ? kept
+              : kept || siteFile(request.url) !== 'index.html' ? response : keep(cache, 'index.html', response))
           .catch(error => kept || Promise.reject(error));
-    }));
+    })));
     return;
   }
-  event.respondWith(caches.open(CACHE)
-      .then(cache => cache.match(request))
-      .then(hit => hit || fetch(request)));
+  event.respondWith(caches.open(CACHE).then(cache => cache.match(request).then(hit => {
+    if (hit) return hit;
+    const file = siteFile(request.url);
+    return file ? fetch(request).then(response => keep(cache, file, response)) : fetch(request);
+  })));
 });
+
+// The browser may empty the cache (short of space, say) and a player may clear it: a file of
+// the site missed is kept again as it comes from the network, so the game plays offline again
+// after one visit online instead of never until a new version ships.
+function keep(cache, file, response) {
+  if (!response.ok) return response;
+  return cache.put(file, response.clone()).then(() => response, () => response);
+}
+
+// The site's name for a file of this version at `url` (the page as index.html), or null.
+function siteFile(url) {
+  const scope = new URL(self.registration.scope);
+  const {origin, pathname} = new URL(url);
+  if (origin !== scope.origin || !pathname.startsWith(scope.pathname)) return null;
+  const file = pathname.slice(scope.pathname.length) || 'index.html';
+  return FILES.includes(file) ? file : null;
+}

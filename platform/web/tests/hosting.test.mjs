@@ -164,3 +164,36 @@ test('a returning player gets a new version whole, and it plays offline too', as
   assert.deepEqual(page.errors, []);
   fs.rmSync(scratch, {recursive: true, force: true});
 });
+
+test('once its cache is deleted, the game plays offline again after one visit online', async () => {
+  const host = await server(SITE);
+  const {context, page} = await browser();
+  await open(page, host.url + '?test=1&seed=7');
+  const whole = Object.values(await keptFiles(page))[0].slice().sort();
+  // As the browser does when it is short of space, or a player clearing the site's data.
+  const cdp = await context.newCDPSession(page);
+  const {frameTree} = await cdp.send('Page.getFrameTree');
+  const {storageKey} = await cdp.send('Storage.getStorageKeyForFrame', {frameId: frameTree.frame.id});
+  for (const {cacheId} of (await cdp.send('CacheStorage.requestCacheNames', {storageKey})).caches)
+    await cdp.send('CacheStorage.deleteCache', {cacheId});
+  await cdp.detach();
+  assert.deepEqual(await keptFiles(page), {});
+
+  await open(page, host.url + '?test=1&seed=7');
+  let seen = {};
+  await waitUntil('the cache refilled', async () => {
+    seen = await keptFiles(page);
+    const files = Object.values(seen)[0] ?? [];
+    return whole.every(f => files.includes(f));
+  }).catch(e => { throw new Error(`${e.message}: ${JSON.stringify(seen)} against ${whole.join(' ')}`); });
+
+  await context.setOffline(true);
+  try {
+    await open(page, host.url + '?test=1&seed=8');
+    await tap(page, 'BtnPlay');
+    await active(page, 'GameManager');
+  } finally {
+    await context.setOffline(false);
+  }
+  assert.deepEqual(page.errors, []);
+});

@@ -386,7 +386,10 @@ test('the size figures are the build\'s own, and the README quotes none', () => 
   const gzipped = name => zlib.gzipSync(fs.readFileSync(path.join(SITE, name)), {level: 6}).length;
   for (const f of figures.files) assert.equal(f.gzipped, gzipped(f.name), f.name);
   assert.equal(figures.total, figures.files.reduce((sum, f) => sum + f.gzipped, 0));
-  const start = ['index.html', 'access.js', 'app.js', 'save_menu.js', 'game.js', 'game.wasm', 'art.json', 'fonts/comfortaa.woff2'];
+  // Every script but the test query, and what they download.
+  const scripts = Object.keys(figures.names).filter(name => name.endsWith('.js') && name !== 'test_query.js');
+  assert.ok(['access.js', 'app.js', 'save_menu.js', 'game.js', 'painter.js'].every(name => scripts.includes(name)));
+  const start = ['index.html', ...scripts, 'game.wasm', 'art.json', 'fonts/comfortaa.woff2'];
   assert.equal(figures.beforeTitle, start.reduce((sum, name) => sum + gzipped(served(name)), 0));
   assert.ok(figures.files.every(f => !compressedCopy(f.name)), 'the compressed copies are not counted again');
 
@@ -527,11 +530,12 @@ test('a bad code, a bad file or a "not now" changes nothing', async () => {
   const typo = AWAY_CODE.replace('RC', 'CR');
   await menu(page, 'import');
   for (const [code, says] of [[typo, /mistake/], ['', /no code here/], ['hello, world!', /no code has/],
-    [AWAY_CODE.slice(0, 9), /right length/]]) {
+    [AWAY_CODE.slice(0, 9), /right length/], ['A'.repeat(2_000_000), /far too long/]]) {
     await page.fill('#saved-game textarea', code);
     await page.locator('#saved-game [data-do=check]').tap();
-    assert.match(await shownIn(page, 'problem'), says, code);
-    assert.equal(await page.isVisible('#saved-game [data-pane=import]'), true, `${code}: no question`);
+    const shown = code.length > 50 ? `${code.length} characters` : code;
+    assert.match(await shownIn(page, 'problem'), says, shown);
+    assert.equal(await page.isVisible('#saved-game [data-pane=import]'), true, `${shown}: no question`);
   }
   await page.setInputFiles('#saved-game input[type=file]', {name: 'photo.png', mimeType: 'image/png',
     buffer: Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])});
