@@ -75,18 +75,7 @@ struct FilePreferenceStore::Loaded {
 };
 
 FilePreferenceStore::FilePreferenceStore(std::string path, WarnFn warn, StoreHolds holds)
-    : path_(std::move(path)),
-      warn_(std::move(warn)),
-      words_(path_, holds),
-      pending_([this](std::vector<PendingWrites::Entry>& entries) { write(entries); },
-               [this](bool saving) {
-                 // Said once a run: the values wait, and are written as soon as they can be.
-                 if (!saving && !failing_) {
-                   failing_ = true;
-                   warn_(words_.cannotSave(lastError_));
-                 }
-               },
-               kRetryEvery, true) {
+    : path_(std::move(path)), warn_(std::move(warn)), words_(path_, holds), pending_(*this) {
   if (!warn_) {
     warn_ = [](const StoreWarning& warning) {
       std::fprintf(stderr, "heartwood: %s\n", warning.detail.c_str());
@@ -412,11 +401,16 @@ void FilePreferenceStore::setInt(std::string_view key, int32_t value) {
 }
 
 void FilePreferenceStore::setInts(const Values& values) {
-  if (db_) {
-    pending_.set(values);
-  } else {
+  if (!db_) {
     pending_.keep(values);
+    return;
   }
+  // The caller hears of these values now, saved or pending, so not again later.
+  for (const auto& [key, value] : values)
+    if (auto told = told_.find(key); told != told_.end()) told_.erase(told);
+  pending_.set(values);
+  for (const auto& [key, value] : values)
+    if (pending_.waiting(key)) told_.emplace(key);
 }
 
 bool FilePreferenceStore::pending(std::string_view key) const {
@@ -424,8 +418,12 @@ bool FilePreferenceStore::pending(std::string_view key) const {
 }
 
 void FilePreferenceStore::retry(const Written& written) {
-  if (db_) pending_.retry();
-  pending_.takeLate(written);
+  if (db_ && pending_.anyWaiting() && std::chrono::steady_clock::now() - lastTry_ >= kRetryEvery) {
+    pending_.flush();
+  }
+  std::vector<std::pair<std::string, int32_t>> late;
+  late.swap(late_);
+  for (const auto& [key, value] : late) written(key, value);
 }
 
 bool FilePreferenceStore::step(sqlite3_stmt* stmt) {
@@ -466,8 +464,24 @@ bool FilePreferenceStore::writeAll(const std::vector<PendingWrites::Entry>& entr
   return ok;
 }
 
+// A value told pending as it was set, now written, is handed on with the next retry().
+void FilePreferenceStore::wrote(const PendingWrites::Entry& entry, bool beingSet) {
+  const auto told = told_.find(entry.key);
+  if (told == told_.end()) return;
+  if (!beingSet) late_.emplace_back(*told, entry.value);
+  told_.erase(told);
+}
+
+// Said once a run: the values wait, and are written as soon as they can be.
+void FilePreferenceStore::saving(bool saving) {
+  if (saving || failing_) return;
+  failing_ = true;
+  warn_(words_.cannotSave(lastError_));
+}
+
 // Writes what waits, all of it or none.
 void FilePreferenceStore::write(std::vector<PendingWrites::Entry>& entries) {
+  lastTry_ = std::chrono::steady_clock::now();
   if (!db_ || entries.empty()) return;
   if (const std::string refused = guard_ ? guard_() : std::string(); !refused.empty()) {
     lastError_ = refused;

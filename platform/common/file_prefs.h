@@ -64,7 +64,7 @@ namespace hw {
 
 struct FinishedRepair;
 
-class FilePreferenceStore : public PreferenceStore {
+class FilePreferenceStore : public PreferenceStore, PendingWrites::Place {
  public:
   using WarnFn = std::function<void(const StoreWarning&)>;
 
@@ -109,7 +109,9 @@ class FilePreferenceStore : public PreferenceStore {
   bool step(sqlite3_stmt* stmt);
   bool writeKey(std::string_view key, int32_t value);
   bool writeAll(const std::vector<PendingWrites::Entry>& entries);
-  void write(std::vector<PendingWrites::Entry>& entries);
+  void write(std::vector<PendingWrites::Entry>& entries) override;
+  void saving(bool saving) override;
+  void wrote(const PendingWrites::Entry& entry, bool beingSet) override;
 
   std::string path_;
   WarnFn warn_;
@@ -120,6 +122,9 @@ class FilePreferenceStore : public PreferenceStore {
   int lastCode_ = 0;       // and its result code
   // Every value, and those not yet written (see pending_writes.h).
   PendingWrites pending_;
+  std::chrono::steady_clock::time_point lastTry_;      // of a write
+  std::set<std::string, std::less<>> told_;            // set as pending, not yet written
+  std::vector<std::pair<std::string, int32_t>> late_;  // told pending, written since
   sqlite::Db db_;
   // Declared after the connection, so they are finalized before it closes.
   sqlite::Stmt upsert_, begin_, commit_, rollback_;

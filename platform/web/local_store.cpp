@@ -3,7 +3,6 @@
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
-#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,17 +61,21 @@ std::string fullKey(std::string_view key) {
 }  // namespace
 
 LocalStore::LocalStore(std::function<void(bool)> saving)
-    : pending_(
-          // Each value on its own: a full storage may still take one no longer than the one it
-          // replaces, though another before it is refused.
-          [](std::vector<PendingWrites::Entry>& entries) {
-            for (PendingWrites::Entry& entry : entries) {
-              entry.written =
-                  js_store_write(fullKey(entry.key).c_str(), std::to_string(entry.value).c_str());
-            }
-          },
-          std::move(saving), std::chrono::milliseconds(0), false) {
+    : saving_(std::move(saving)), pending_(*this) {
   if (js_store_usable() == 0) pending_.refuseAll();
+}
+
+// Each value on its own: a full storage may still take one no longer than the one it
+// replaces, though another before it is refused.
+void LocalStore::write(std::vector<PendingWrites::Entry>& entries) {
+  for (PendingWrites::Entry& entry : entries) {
+    entry.written =
+        js_store_write(fullKey(entry.key).c_str(), std::to_string(entry.value).c_str()) != 0;
+  }
+}
+
+void LocalStore::saving(bool saving) {
+  if (saving_) saving_(saving);
 }
 
 int32_t LocalStore::getInt(std::string_view key) const {

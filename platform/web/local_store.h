@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "engine/prefs.h"
 #include "platform/common/pending_writes.h"
@@ -28,7 +29,7 @@ namespace hw::web {
 
 inline constexpr std::string_view kKeyPrefix = "heartwood.";
 
-class LocalStore : public PreferenceStore {
+class LocalStore : public PreferenceStore, PendingWrites::Place {
  public:
   explicit LocalStore(std::function<void(bool saving)> saving);
 
@@ -40,6 +41,10 @@ class LocalStore : public PreferenceStore {
   void save();
 
  private:
+  void write(std::vector<PendingWrites::Entry>& entries) override;
+  void saving(bool saving) override;
+
+  std::function<void(bool)> saving_;
   // Every value set in this visit, so a refused write still reads back, and those unsaved.
   PendingWrites pending_;
 };
