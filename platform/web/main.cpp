@@ -202,9 +202,10 @@ struct Game {
 
   Game(hw::PreferenceStore& store, hw::PreferenceStore& settings, uint32_t seed, bool developer,
        const hw::View& screen)
-      : session(store, {.scenes = {.developer = developer, .settings = &settings},
-                        .seed = seed,
-                        .firstScene = {}}) {
+      : session(store,
+                {.scenes = {.developer = developer, .settings = &settings, .soundToggle = false},
+                 .seed = seed,
+                 .firstScene = {}}) {
     engine.setSoundPlayer(&sound);
     game::words::onChosen(
         [](const game::words::Language& l) { js_language(std::string(l.code).c_str()); });
