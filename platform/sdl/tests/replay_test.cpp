@@ -25,6 +25,7 @@
 #include "platform/sdl/tests/window.h"
 #include "tests/program_run.h"
 #include "tests/temp_dir.h"
+#include "tests/trace_compare.h"
 
 namespace {
 
@@ -168,11 +169,12 @@ bool has(const std::vector<std::string>& lines, std::string_view part) {
 
 void expectSameTraces(const Played& p) {
   ASSERT_FALSE(p.seen.empty());
-  for (size_t i = 0; i < std::max(p.seen.size(), p.replayed.size()); ++i) {
-    const std::string a = i < p.seen.size() ? p.seen[i] : "<end>";
-    const std::string b = i < p.replayed.size() ? p.replayed[i] : "<end>";
-    ASSERT_EQ(a, b) << "line " << i + 1 << " of the traces differs";
-  }
+  std::string seen, replayed;
+  for (const std::string& line : p.seen) seen += line + "\n";
+  for (const std::string& line : p.replayed) replayed += line + "\n";
+  const std::string difference =
+      testsupport::wholeTraceDifference("the replay's trace", seen, replayed);
+  if (!difference.empty()) ADD_FAILURE() << difference;
 }
 
 std::function<bool()> click(hw::Engine& engine, std::string name) {
@@ -288,6 +290,39 @@ TEST_F(WindowReplay, KeysPressesAreRecordedAndTraceTheSameHeadless) {
     EXPECT_TRUE(has(p.recorded, line)) << line;
   EXPECT_TRUE(has(p.seen, "log \"Hit! : heart\""));
   expectSameTraces(p);
+}
+
+// A record or a trace the disk does not take in full is said once the play ends, never kept
+// quiet; one it takes is whole.
+TEST(PlayRecordWrites, AWriteThatFailsIsSaidWhenThePlayEnds) {
+  testsupport::TempDir dir;
+  const std::string good = (dir.path() / "play.hws").string();
+  struct Case {
+    std::string record, trace;
+    std::string says;  // "" when every write reached its file
+  };
+  for (const Case& c :
+       {Case{"/dev/full", "", "cannot write the record to /dev/full"},
+        Case{"", "/dev/full", "cannot write the trace to /dev/full"}, Case{good, "", ""}}) {
+    SCOPED_TRACE(c.record + " " + c.trace);
+    hw::MemoryPreferenceStore store;
+    game::Session session(store, {.seed = kSeed, .firstScene = std::nullopt});
+    app::PlayRecord play;
+    std::string error;
+    ASSERT_TRUE(play.open(c.record, c.trace, error)) << error;
+    play.attach(session, kSeed, false, game::kMainScene);
+    session.engine().loadScene(game::kMainScene);
+    for (int i = 0; i < 3; ++i) {
+      play.frame({}, 1.0 / 60);
+      session.engine().runFrame(1.0 / 60);
+    }
+    EXPECT_EQ(play.finish(error), c.says.empty());
+    if (c.says.empty()) {
+      EXPECT_GT(linesOf(good).size(), 3u);
+    } else {
+      EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+  }
 }
 
 }  // namespace
