@@ -57,18 +57,29 @@ float DrawWire::nameIndex(std::string_view name) {
 }
 
 void DrawWire::pictureSize(std::string_view sprite, float width, float height) {
-  if (width > 0 && height > 0) pictureSizes_[std::string(sprite)] = {width, height};
+  if (!(width > 0) || !(height > 0)) return;
+  auto [it, added] =
+      pictureIndex_.emplace(std::string(sprite), static_cast<uint32_t>(pictureSizes_.size()));
+  if (added)
+    pictureSizes_.emplace_back(width, height);
+  else
+    pictureSizes_[it->second] = {width, height};
 }
 
 const SetText& DrawWire::set(const DrawItem& d, float size, FontMetrics& metrics) {
   // Set in the numbers the page was given before: its box on the grid.
   const float width = std::abs(onGrid(d.size.x)), height = std::abs(onGrid(d.size.y));
-  auto key = std::make_tuple(size, width, height, d.text);
-  if (auto it = set_.find(key); it != set_.end()) return it->second;
-  if (set_.size() >= kMostSet) set_.clear();
-  return set_
-      .emplace(std::move(key), setText(d.text, size, width, height, metrics, styleOf(d.text)))
-      .first->second;
+  const float box[] = {size, width, height};
+  std::string key(reinterpret_cast<const char*>(box), sizeof box);
+  key += d.text;
+  if (auto it = setIndex_.find(key); it != setIndex_.end()) return set_[it->second];
+  if (set_.size() >= kMostSet) {
+    set_.clear();
+    setIndex_.clear();
+  }
+  setIndex_.emplace(std::move(key), static_cast<uint32_t>(set_.size()));
+  set_.push_back(setText(d.text, size, width, height, metrics, styleOf(d.text)));
+  return set_.back();
 }
 
 void DrawWire::pack(const std::vector<DrawItem>& items, FontMetrics& metrics,
@@ -98,9 +109,10 @@ void DrawWire::pack(const std::vector<DrawItem>& items, FontMetrics& metrics,
     f[10] = colour(d.color.b);
     f[11] = colour(d.color.a);
     if (image) {
-      auto it = pictureSizes_.find(d.sprite);
-      const float w = it == pictureSizes_.end() ? kUnsizedWidth : it->second.first;
-      const float h = it == pictureSizes_.end() ? kUnsizedHeight : it->second.second;
+      auto it = pictureIndex_.find(d.sprite);
+      const bool sized = it != pictureIndex_.end();
+      const float w = sized ? pictureSizes_[it->second].first : kUnsizedWidth;
+      const float h = sized ? pictureSizes_[it->second].second : kUnsizedHeight;
       const float pixels = screen.scale * screen.pixelRatio;
       const int step =
           rasterStepFor(w, h, std::abs(f[5]) * pixels, std::abs(f[6]) * pixels, kLargestRaster);

@@ -40,7 +40,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "engine/platform.h"
@@ -83,9 +82,11 @@ class DrawWire {
   std::vector<std::string> names_;
   std::map<std::string, uint32_t, std::less<>> index_;
   uint32_t generation_ = 0;
-  std::map<std::string, std::pair<float, float>, std::less<>> pictureSizes_;
-  // by size, width, height and text
-  std::map<std::tuple<float, float, float, std::string>, SetText> set_;
+  // The same kind of map as the names' (the module's size counts), to places in vectors.
+  std::map<std::string, uint32_t, std::less<>> pictureIndex_;
+  std::vector<std::pair<float, float>> pictureSizes_;
+  std::map<std::string, uint32_t, std::less<>> setIndex_;  // by size, box and text
+  std::vector<SetText> set_;
 };
 
 }  // namespace hw::web

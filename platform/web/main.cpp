@@ -84,7 +84,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "engine/engine.h"
@@ -177,30 +176,22 @@ class PageSettings : public hw::PreferenceStore {
   mutable std::map<std::string, int32_t, std::less<>> kept_;  // read once, then as written
 };
 
-// The page's fonts, measured by its canvas (Module.measureText(text, size): the width of one
-// line set at `size` px in the page's font, which the page draws in canvas units). Each width
-// is asked once; texts are set from them here, and the page only paints the lines.
+// The page's fonts, measured by its canvas: Module.measureText(text, size) is the width of one
+// line set at `size` px in the page's font, which the page draws in canvas units (the page
+// keeps what it measured; the draw wire keeps the texts set). Texts are set here, and the page
+// only paints the lines.
 EM_JS(double, js_measure, (const char* text, double size),
       { return Module["measureText"] ? Module["measureText"](UTF8ToString(text), size) : 0; });
 
 class PageFonts : public hw::FontMetrics {
  public:
-  static constexpr size_t kMostWidths = 8192;  // widths kept before they are asked afresh
   // The page draws its lines this many sizes apart.
   static constexpr double kLineStep = 1.2;
 
-  double width(std::string_view run, const hw::TextStyle& style, double size) override {
-    auto key = std::make_tuple(style.script, size, std::string(run));
-    if (auto it = widths_.find(key); it != widths_.end()) return it->second;
-    if (widths_.size() >= kMostWidths) widths_.clear();
-    const double w = js_measure(std::get<2>(key).c_str(), size);
-    widths_.emplace(std::move(key), w);
-    return w;
+  double width(std::string_view run, const hw::TextStyle&, double size) override {
+    return js_measure(std::string(run).c_str(), size);
   }
   double lineHeight(const hw::TextStyle&, double size) override { return size * kLineStep; }
-
- private:
-  std::map<std::tuple<hw::Script, double, std::string>, double> widths_;
 };
 
 class PageSound : public hw::SoundPlayer {
