@@ -18,16 +18,16 @@
 #include "app/play_record.h"
 #include "app/save_lock.h"
 #include "app/save_transfer.h"
+#include "app/window_game.h"
 #include "engine/advert.h"
 #include "engine/prefs.h"
-#include "game/access/access.h"
-#include "game/access/looks.h"
 #include "game/ads/OverlayAdvert.h"
 #include "game/content/words.h"
 #include "game/scenes.h"
 #include "game/session.h"
 #include "platform/common/data_dir.h"
 #include "platform/common/file_prefs.h"
+#include "platform/common/store_words.h"
 #include "platform/headless/runner.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/language.h"
@@ -199,6 +199,11 @@ std::unique_ptr<hw::PreferenceStore> openStore(const std::optional<std::string>&
                                                    std::move(warn));
 }
 
+// Said when no data directory can be found.
+constexpr const char* kHomeless =
+    "no place for the saved game is known (HOME is unset or not absolute, there is no absolute "
+    "XDG_DATA_HOME, and the account has no home directory)";
+
 // Said on stderr when another copy has the saved game in `dir`.
 void sayAlreadyOpen(const std::string& dir) {
   std::cerr << "heartwood: the game is already open with the saved game in " << dir
@@ -259,13 +264,15 @@ int runWindow(const Options& o) {
     return 1;
   }
   window.dataDir = o.dataDir ? *o.dataDir : hw::defaultDataDir();
+  // No home is known at all: the game plays, in memory, and says so.
+  const bool homeless = window.dataDir.empty();
   if (o.screenshot) {
     window.screenshotPath = *o.screenshot;
     window.screenshotSeconds = *o.after;
     if (o.size) std::tie(window.screenshotWidth, window.screenshotHeight) = *o.size;
   }
   // A screenshot starts from a fresh game so that it shows the same picture every time.
-  const bool inMemory = o.screenshot && !o.dataDir;
+  const bool inMemory = (o.screenshot && !o.dataDir) || homeless;
 
   const auto env = [](const char* name) -> const char* { return std::getenv(name); };
   game::words::use(hw::sdl::systemLanguage(env).code);
@@ -288,6 +295,11 @@ int runWindow(const Options& o) {
   // The window's settings before the game: they say which language it is built in.
   hw::sdl::NoticeQueue notices;
   window.notices = &notices;
+  if (homeless && !o.screenshot) {
+    std::cerr << "heartwood: " << kHomeless << "; the game is kept in memory for this run\n";
+    notices.push(
+        std::string(hw::playerLine(hw::StoreHolds::Progress, hw::StoreTrouble::CannotSave)));
+  }
   auto settings = hw::sdl::openSettings(inMemory ? std::string() : window.dataDir, &notices, {});
   window.settings = settings.get();
   hw::sdl::speakDesktopLanguage(*settings, env);
@@ -310,32 +322,15 @@ int runWindow(const Options& o) {
     return kUsageError;
   }
   auto store = inMemory ? openStore(std::nullopt) : openStore(window.dataDir, tell);
-  window.looks = [&settings](std::vector<hw::DrawItem>& items) {
-    game::applyLooks(items, game::Looks::from(*settings));
-  };
   const uint32_t seed = o.seed ? *o.seed : static_cast<uint32_t>(std::random_device{}());
   // The first scene loads once the record and the trace listen.
   game::Session session(*store, {.scenes = {.developer = o.developer, .settings = settings.get()},
                                  .seed = seed,
                                  .firstScene = std::nullopt});
-  window.onBack = [&session] { session.back(); };
-  record.attach(session, seed, o.developer, o.scene, window);
+  record.attach(session, seed, o.developer, o.scene);
   session.engine().loadScene(o.scene);
-  // Tab and Shift+Tab move the ring over the game's controls; Enter or Space press.
-  game::access::KeyboardAccess keys(session.engine());
-  keys.tell(record.keys());
-  window.afterFrame = [&keys] { keys.afterFrame(); };
-  window.onFocusKey = [&keys](hw::sdl::FocusKey key) {
-    if (key == hw::sdl::FocusKey::Next) keys.next();
-    if (key == hw::sdl::FocusKey::Previous) keys.previous();
-    if (key == hw::sdl::FocusKey::Press) keys.press();
-  };
-  window.focusRing = [&keys]() -> std::optional<hw::sdl::FocusBox> {
-    const game::access::Control* c = keys.focused();
-    if (!c) return std::nullopt;
-    return hw::sdl::FocusBox{c->centre, c->size};
-  };
-  const int status = hw::sdl::runDesktop(session.engine(), window);
+  app::WindowGame game(session, *settings, &record);
+  const int status = hw::sdl::runDesktop(session.engine(), window, game);
   if (std::string error; !record.finish(error)) {
     std::cerr << "heartwood: " << error << '\n';
     return status ? status : 1;
@@ -347,6 +342,10 @@ int runWindow(const Options& o) {
 int runTransfer(const Options& o) {
   app::Transfer t;
   t.dataDir = o.dataDir ? *o.dataDir : hw::defaultDataDir();
+  if (t.dataDir.empty()) {
+    std::cerr << "heartwood: " << kHomeless << "; name one with --data-dir DIR\n";
+    return 1;
+  }
   t.file = o.exportTo ? *o.exportTo : *o.importFrom;
   t.yes = o.yes;
   t.terminal = ::isatty(STDIN_FILENO) == 1;

@@ -30,20 +30,20 @@ bool PlayRecord::open(const std::string& recordPath, const std::string& tracePat
   return true;
 }
 
-void PlayRecord::attach(game::Session& session, uint32_t seed, bool developer, int firstScene,
-                        hw::sdl::DesktopOptions& window) {
+void PlayRecord::attach(game::Session& session, uint32_t seed, bool developer, int firstScene) {
   engine_ = &session.engine();
   if (trace_) engine_->addEventSink(trace_.get());
   if (!record_) return;
   record_->begin(engine_->store(), game::Data::keys(), seed, developer, firstScene);
   engine_->addEventSink(record_.get());
-  window.onFrame = [this](const std::vector<hw::PointerEvent>& events, double seconds) {
-    record_->frame(events, seconds, engine_->view());
-  };
-  window.onBack = [this, back = std::move(window.onBack)] {
-    record_->back();
-    if (back) back();
-  };
+}
+
+void PlayRecord::frame(const std::vector<hw::PointerEvent>& events, double seconds) {
+  if (record_) record_->frame(events, seconds, engine_->view());
+}
+
+void PlayRecord::back() {
+  if (record_) record_->back();
 }
 
 bool PlayRecord::finish(std::string& error) {

@@ -10,6 +10,7 @@
 #include "game/services/save_code.h"
 #include "platform/common/data_dir.h"
 #include "platform/common/file_prefs.h"
+#include "platform/common/store_recovery.h"
 
 namespace app {
 
@@ -36,8 +37,8 @@ bool readAll(std::istream& in, std::string& text) {
 
 int exportSavedGame(const Transfer& t, std::ostream& out, std::ostream& err) {
   const std::string path = savePath(t);
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
+  // A repair cut short still holds the saved game: the store finishes it as a start would.
+  if (!hw::savedGameAt(path)) {
     err << "heartwood: there is no saved game in " << t.dataDir << " to export\n";
     return kNotDone;
   }

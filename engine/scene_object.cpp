@@ -326,6 +326,10 @@ BoxCollider& SceneObject::addCollider(Vec3 size) {
   return *collider;
 }
 
+void SceneObject::setFacts(std::shared_ptr<const ObjectFacts> facts) {
+  controls().facts = std::move(facts);
+}
+
 void SceneObject::attach(std::unique_ptr<Behaviour> b) {
   b->object_ = this;
   if (!destroyed_ && b->hasFrameStep()) {
@@ -355,6 +359,7 @@ std::shared_ptr<SceneObject> SceneObject::cloneTree() const {
     copyWidget(controls_->button, c->controls().button);
     copyWidget(controls_->sound, c->controls().sound);
     copyWidget(controls_->collider, c->controls().collider);
+    if (controls_->facts) c->controls().facts = controls_->facts;
   }
   for (auto& b : behaviours_) c->attach(b->clone());
   for (auto& child : children_) c->adopt(child->cloneTree(), c->children_.size());

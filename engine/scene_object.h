@@ -105,6 +105,13 @@ class BoxCollider : public pool::Pooled {
   bool enabled_ = true;
 };
 
+// What the game says about an object beyond how it is drawn (what it is called to a player who
+// does not see the canvas, what back does while it is open...), given where the object is
+// built. The engine only carries it, shared by an object's clones; the game reads it.
+struct ObjectFacts {
+  virtual ~ObjectFacts() = default;
+};
+
 class SceneObject : public std::enable_shared_from_this<SceneObject> {
  public:
   explicit SceneObject(std::string name);
@@ -169,6 +176,8 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   Button* button() const { return controls_ ? controls_->button.get() : nullptr; }
   SoundSource* sound() const { return controls_ ? controls_->sound.get() : nullptr; }
   BoxCollider* collider() const { return controls_ ? controls_->collider.get() : nullptr; }
+  const ObjectFacts* facts() const { return controls_ ? controls_->facts.get() : nullptr; }
+  void setFacts(std::shared_ptr<const ObjectFacts> facts);
   // A body gathers the colliders below it: the ray cast reports the body's object.
   bool isBody() const { return body_; }
   void setBody(bool on) { body_ = on; }
@@ -229,6 +238,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     std::unique_ptr<Button> button;
     std::unique_ptr<SoundSource> sound;
     std::unique_ptr<BoxCollider> collider;
+    std::shared_ptr<const ObjectFacts> facts;
   };
   Controls& controls();
 

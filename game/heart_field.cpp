@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "game/access/facts.h"
 #include "game/ads/OverlayAdvert.h"
 #include "game/ads/RewardAds.h"
 #include "game/content/words.h"
@@ -27,6 +28,7 @@ void buildHeartField(hw::Scene& scene) {
   heart.size = {96, 96};
   heart.addImage().sprite = "heart";
   heart.addCollider({96, 96, 10});
+  access::catchable(heart, "Catch the heart", access::kFleeting);
   SceneObject& mark = heart.addChild("Txt10plus", {0, 62, 0});
   mark.size = {100, 44};
   caption(mark, "+10", 34).setEnabled(false);
@@ -49,6 +51,8 @@ RewardAds& buildAdvertButton(hw::Scene& scene, GameControl& gc) {
   // so no heart lands on it and no companion walks under its "+50".
   SceneObject& button = iconButton(scene.root(), "BtnClickAddHeartBtn", {1220, 496, 0},
                                    "icon_advert", ads, "ClickAddHeartBtn", true, kTouchSide);
+  access::control(button, "Watch an advert for 50 hearts", access::kHeadsUp + 4).anchor =
+      hw::Anchor::TopRight;
   text(button, "AdvertReward", {0, 64, 0}, {110, 36}, "+50", 28);
   // The stand-in advert service's look over the button while its next advert loads; it alone
   // shows it (see OverlayAdvert), and a press goes through it to the button.
@@ -59,6 +63,7 @@ RewardAds& buildAdvertButton(hw::Scene& scene, GameControl& gc) {
 void buildAdvertOverlay(hw::Scene& scene, RewardAds& ads) {
   SceneObject& notice = picture(scene.root(), "AlertPopup", kCentre, {520, 150}, false, "notice");
   caption(notice, std::string(words::tr("Thanks for watching!\n+50 hearts")), 34);
+  access::notice(notice, 3);
   ads.AlertPopup = &notice;
 
   // The stand-in advert: a dark panel over everything that takes the clicks meant for the game,
@@ -90,8 +95,12 @@ void buildAdvertOverlay(hw::Scene& scene, RewardAds& ads) {
   text(overlay, "AdvertCountdown", {392, 232, 0}, {76, 64}, "5", 40, kWhite);
   text(overlay, "AdvertNote", {-130, -292, 0}, {700, 40},
        std::string(words::tr("A real advert service would play its video here.")), 28, kWhite);
-  game::button(overlay, "BtnAdvertSkip", {360, -292, 0}, {180, kTouchSide},
-               std::string(words::tr("Skip")), player, "Skip");
+  SceneObject& skip =
+      access::control(game::button(overlay, "BtnAdvertSkip", {360, -292, 0}, {180, kTouchSide},
+                                   std::string(words::tr("Skip")), player, "Skip"),
+                      "Skip the advert", access::kOnTop);
+  // Back skips it, as a tap on its button would.
+  access::dialog(overlay, "Advert", access::clicks(skip));
   overlay.setActive(false);
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/engine.h"
+#include "game/access/facts.h"
 #include "game/companions/AppearDog.h"
 #include "game/companions/AppearTree.h"
 #include "game/content/text.h"
@@ -26,6 +27,7 @@ namespace game {
 
 namespace {
 
+using hw::Anchor;
 using hw::SceneObject;
 using hw::Vec2;
 using hw::Vec3;
@@ -105,6 +107,7 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   SceneObject& tree = scene.add("GhostTree", {980, 240, 0});
   tree.size = {200, 260};
   tree.addButton().bind(gc, "TreeTouch");
+  access::control(tree, "Touch the ghost tree, 5 hearts", access::kFleeting + 1);
   picture(tree, "Image", {}, {200, 260}, true, "ghost_tree");
   gc.heartplus5 = &picture(tree, "heartplus5", {0, 160, 0}, {64, 64}, false, "heart");
   caption(*gc.heartplus5, "+5", 30, kWhite);
@@ -115,6 +118,7 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   SceneObject& dog = scene.add("Dog", {320, 180, 0});
   dog.size = {160, 140};
   dog.addButton().bind(gc, "DogTouch");
+  access::control(dog, "Pet the dog, 1 heart", access::kFleeting + 1);
   dog.addBehaviour<AppearDog>();
   picture(dog, "Image", {}, {160, 140}, true, "dog");
   gc.heartplus1 = &picture(dog, "heartplus1", {0, 110, 0}, {64, 64}, false, "heart");
@@ -137,44 +141,78 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   // The way into the first story, over the middle of the bare stage, for a game left at
   // level 0; BeginStory shows it only while it can do something.
   SceneObject& begin =
-      button(root, "BtnStoryLv1Start", {640, 380, 0}, {320, 96},
-             std::string(words::tr("Begin the story")), gc, "StoryLv1Start", false);
-  // The cheat and reset buttons are for developers, along the bottom with their marker;
-  // players find them hidden.
+      access::control(button(root, "BtnStoryLv1Start", {640, 380, 0}, {320, 96},
+                             std::string(words::tr("Begin the story")), gc, "StoryLv1Start", false),
+                      "Begin the story", access::kFleeting + 2);
+  // The cheat and reset buttons are for developers, along the bottom with their marker (held
+  // to the screen's bottom edge); players find them hidden.
   const bool dev = options.developer;
-  if (dev) text(root, "DeveloperMode", {300, 52, 0}, {240, 40}, "Developer mode", 28, kDeepInk);
+  if (dev)
+    text(root, "DeveloperMode", {300, 52, 0}, {240, 40}, "Developer mode", 28, kDeepInk).anchor =
+        Anchor::Bottom;
   constexpr Vec2 kCheat{160, kTouchSide};
-  button(root, "BtnTempHeartNumAdd", {500, 52, 0}, kCheat, "+100", gc, "TempHeartNumAdd", dev);
-  button(root, "BtnHeartPlus200", {680, 52, 0}, kCheat, "+200", gc, "HeartPlus200", dev);
-  button(root, "BtnTempClearAllData", {860, 52, 0}, kCheat, "Clear", data, "TempClearAllData", dev);
+  access::developerControl(
+      button(root, "BtnTempHeartNumAdd", {500, 52, 0}, kCheat, "+100", gc, "TempHeartNumAdd", dev),
+      "Developer: 100 hearts")
+      .anchor = Anchor::Bottom;
+  access::developerControl(
+      button(root, "BtnHeartPlus200", {680, 52, 0}, kCheat, "+200", gc, "HeartPlus200", dev),
+      "Developer: 200 hearts")
+      .anchor = Anchor::Bottom;
+  access::developerControl(button(root, "BtnTempClearAllData", {860, 52, 0}, kCheat, "Clear", data,
+                                  "TempClearAllData", dev),
+                           "Developer: clear the saved game")
+      .anchor = Anchor::Bottom;
 
   buildHeartField(scene);
 
   // The heads-up. Down the left edge: home, the book and the gallery; across the top the
   // hearts and the level; down the right edge the upgrade button, the advert and the restart.
+  // On a screen of another shape than the canvas the heads-up keeps to the screen's edges,
+  // clear of its notches and rounded corners: the left column and the hearts to the top left
+  // corner, the right column to the top right (the sound toggle goes with it), the restart to
+  // the bottom right, the notices to the top and the developer's row to the bottom.
   constexpr float kEdge = kTouchSide;
-  iconButton(root, "BtnMoveScene", {46, 672, 0}, "icon_home", gc, "MoveScene", true, kEdge);
-  iconButton(root, "BtnBookClick", {46, 576, 0}, "icon_book", gc, "BookClick", true, kEdge);
-  iconButton(root, "BtnOpenEndingImage", {46, 480, 0}, "icon_gallery", gc, "OpenEndingImage", true,
-             kEdge);
-  picture(root, "HeartIcon", {132, 664, 0}, {60, 60}, true, "heart");
+  access::control(
+      iconButton(root, "BtnMoveScene", {46, 672, 0}, "icon_home", gc, "MoveScene", true, kEdge),
+      "Back to the title", access::kHeadsUp)
+      .anchor = Anchor::TopLeft;
+  access::control(
+      iconButton(root, "BtnBookClick", {46, 576, 0}, "icon_book", gc, "BookClick", true, kEdge),
+      "Open the book", access::kHeadsUp + 1)
+      .anchor = Anchor::TopLeft;
+  access::control(iconButton(root, "BtnOpenEndingImage", {46, 480, 0}, "icon_gallery", gc,
+                             "OpenEndingImage", true, kEdge),
+                  "Open the endings", access::kHeadsUp + 2)
+      .anchor = Anchor::TopLeft;
+  picture(root, "HeartIcon", {132, 664, 0}, {60, 60}, true, "heart").anchor = Anchor::TopLeft;
   gc.heartNumTxt = &text(root, "heartNumTxt", {224, 664, 0}, {120, 60}, "0", 40);
+  gc.heartNumTxt->anchor = Anchor::TopLeft;
   gc.stageLvTxt = &text(root, "stageLvTxt", {344, 664, 0}, {110, 60}, "Lv 0", 36);
-  iconButton(root, "BtnOpenPopupRestart", {1220, 58, 0}, "icon_restart", gc, "OpenPopupRestart",
-             true, kTouchSide);
+  gc.stageLvTxt->anchor = Anchor::TopLeft;
+  access::control(iconButton(root, "BtnOpenPopupRestart", {1220, 58, 0}, "icon_restart", gc,
+                             "OpenPopupRestart", true, kTouchSide),
+                  "Start the stage again", access::kHeadsUp + 5)
+      .anchor = Anchor::BottomRight;
   RewardAds& ads = buildAdvertButton(scene, gc);
   gc.FreeIcon = &picture(root, "FreeIcon", {1128, 496, 0}, {72, 72}, false, "icon_advert");
-  // The notices share one place at the top, clear of the story panels and the toggle.
+  gc.FreeIcon->anchor = Anchor::TopRight;
+  // The notices share one place at the top, clear of the story panels and the toggle. Read
+  // together, the level reached comes first, then the need for hearts, the stage complete and
+  // the advert's thanks.
   constexpr Vec3 kNoticeSpot{640, 646, 0};
   constexpr Vec2 kNoticeSize{440, 136};
   gc.DoneAlarm = &picture(root, "DoneAlarm", kNoticeSpot, kNoticeSize, false, "notice");
   caption(*gc.DoneAlarm, std::string(words::tr("Stage complete!")), 36);
+  access::notice(*gc.DoneAlarm, 2).anchor = Anchor::Top;
   // The upgrade button's place, also the completed stage's reset button's. Its middle lies
   // right of the popups' close buttons in their top right corners.
   constexpr Vec3 kUpgradeSpot{1172, 656, 0};
   constexpr Vec2 kUpgradeSize{200, 128};
   gc.ResetDataBtn = &button(root, "ResetDataBtn", kUpgradeSpot, kUpgradeSize,
                             std::string(words::tr("Reset")), gc, "OpenPopupRestart", false);
+  access::control(*gc.ResetDataBtn, "Start the stage again", access::kHeadsUp + 3).anchor =
+      Anchor::TopRight;
 
   // Stories: the dimmer, which takes the taps meant for what lies under it, then the upgrade
   // button, which stays usable (and undimmed) during the first story, then the story area
@@ -186,9 +224,17 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   blockClicks(*gc.StoryImgDim);
   gc.BtnUpgrade = &button(root, "BtnUpgrade", kUpgradeSpot, kUpgradeSize,
                           std::string(words::tr("Upgrade")), gc, "Upgrade");
+  // What Upgrade takes, level x 100; the label under the button shows the saved cost.
+  access::countedControl(*gc.BtnUpgrade, "Upgrade, costs %d heart", "Upgrade, costs %d hearts",
+                         access::kHeadsUp + 3,
+                         [&gc](const SceneObject&) {
+                           return std::to_string(gc.level() * GameControl::kHeartsPerLevel);
+                         })
+      .anchor = Anchor::TopRight;
   gc.UpgradeHeartNum =
       &text(*gc.BtnUpgrade, "UpgradeHeartNum", {0, -33, 0}, {160, 34}, "0", 28, kWhite);
   SceneObject& stories = scene.add("Stories", {640, 292, 0});
+  access::dialog(stories, "The story");
   stories.setActive(false);
   gc.Stories = &stories;
   constexpr Vec2 kPage{960, 550};
@@ -211,20 +257,26 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
     for (const GameControl::StoryPage& page : story.pages) {
       const GameControl::NextPage& next = page.next;
       if (!next.button) continue;
-      gc.*next.button = &button(panel, next.name, kNextSpot, kNextSize,
-                                std::string(words::tr("Next")), gc, next.operation, false);
+      gc.*next.button =
+          &access::control(button(panel, next.name, kNextSpot, kNextSize,
+                                  std::string(words::tr("Next")), gc, next.operation, false),
+                           "Next page", access::kOnTop);
     }
   }
-  gc.StoryBtnClose = &button(stories, "StoryBtnClose", kNextSpot, kNextSize,
-                             std::string(words::tr("Close")), gc, "Closebutton", false);
+  gc.StoryBtnClose =
+      &access::control(button(stories, "StoryBtnClose", kNextSpot, kNextSize,
+                              std::string(words::tr("Close")), gc, "Closebutton", false),
+                       "Close the story", access::kOnTop);
 
   // The notices over the story that comes up under them a second or two later; the need for
   // hearts over the level reached, should the two ever meet.
   gc.txtLvAlarm = &picture(root, "txtLvAlarm", kNoticeSpot, kNoticeSize, false, "notice");
   gc.textLvAlarm = &text(*gc.txtLvAlarm, "textLvAlarm", {}, {380, 110}, "", 28);
+  access::notice(*gc.txtLvAlarm, 0).anchor = Anchor::Top;
   gc.TxtNeedMoreHearts =
       &picture(root, "TxtNeedMoreHearts", kNoticeSpot, kNoticeSize, false, "notice");
   caption(*gc.TxtNeedMoreHearts, std::string(words::tr("You need more hearts!")), 28);
+  access::notice(*gc.TxtNeedMoreHearts, 1).anchor = Anchor::Top;
 
   // The book of the pages read, then the gallery of the endings reached.
   buildBook(scene, gc, sounds);
@@ -232,19 +284,23 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
 
   // Starting the stage again.
   SceneObject& restart = modal(root, "PopupRestart", "RestartPanel", {720, 460}, "popup");
+  access::dialog(restart, "Start the stage again?", access::closes(gc, "ClosePopupRestart"));
   text(restart, "RestartTxt", {0, 60, 0}, {600, 120},
        std::string(words::tr("Start the stage again?\nEvery heart and page is cleared.")), 34);
   gc.PopupRestart = &restart;
-  button(restart, "BtnClearAllData", {-120, -90, 0}, {180, kTouchSide},
-         std::string(words::tr("Reset")), data, "ClearAllData");
-  button(restart, "BtnClosePopupRestart", {120, -90, 0}, {180, kTouchSide},
-         std::string(words::tr("Cancel")), gc, "ClosePopupRestart");
+  access::control(button(restart, "BtnClearAllData", {-120, -90, 0}, {180, kTouchSide},
+                         std::string(words::tr("Reset")), data, "ClearAllData"),
+                  "Reset, clearing every heart and page", access::kOnTop);
+  access::control(button(restart, "BtnClosePopupRestart", {120, -90, 0}, {180, kTouchSide},
+                         std::string(words::tr("Cancel")), gc, "ClosePopupRestart"),
+                  "Cancel", access::kOnTop);
 
   // The advert's thanks and the stand-in advert over the game.
   buildAdvertOverlay(scene, ads);
 
   // The tutorial, over everything. Its last button also begins the first story.
   SceneObject& overlay = backdrop(root, "TutorialAll", "dim");
+  access::dialog(overlay, "How to play", access::holds());
   overlay.image()->setColor(kDim);
   blockClicks(overlay);
   tutorial.TutorialAll = &overlay;
@@ -264,10 +320,11 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
     text(page, "TutorialText", {-70, -165, 0}, {600, 180},
          std::string(content::tutorialText(number)), 28);
     *tutorialPages[i] = &page;
-    *tutorialButtons[i] =
-        &button(page, "TutorialBtn" + n, {330, -225, 0}, {160, kTouchSide},
-                std::string(i < 3 ? words::tr("Next") : words::trIn("tutorial", "Start")), tutorial,
-                nextPage[i]);
+    *tutorialButtons[i] = &access::control(
+        button(page, "TutorialBtn" + n, {330, -225, 0}, {160, kTouchSide},
+               std::string(i < 3 ? words::tr("Next") : words::trIn("tutorial", "Start")), tutorial,
+               nextPage[i]),
+        i < 3 ? "Next page" : "Start the game", access::kOnTop);
   }
   tutorial.TutorialBtn4->button()->bind(gc, "StoryLv1Start");
 
@@ -275,33 +332,6 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   way.GameC = &gc;
   way.BtnStoryLv1Start = &begin;
   way.TutorialAll = &overlay;
-
-  // On a screen of another shape than the canvas the heads-up keeps to the screen's edges,
-  // clear of its notches and rounded corners: the left column and the hearts to the top left
-  // corner, the right column to the top right (the sound toggle goes with it), the restart to
-  // the bottom right, the notices to the top and the developer's row to the bottom.
-  using hw::Anchor;
-  static constexpr EdgeHold kHeadsUp[] = {
-      {"BtnMoveScene", Anchor::TopLeft},
-      {"BtnBookClick", Anchor::TopLeft},
-      {"BtnOpenEndingImage", Anchor::TopLeft},
-      {"HeartIcon", Anchor::TopLeft},
-      {"heartNumTxt", Anchor::TopLeft},
-      {"stageLvTxt", Anchor::TopLeft},
-      {"BtnUpgrade", Anchor::TopRight},
-      {"ResetDataBtn", Anchor::TopRight},
-      {"BtnClickAddHeartBtn", Anchor::TopRight},
-      {"FreeIcon", Anchor::TopRight},
-      {"BtnOpenPopupRestart", Anchor::BottomRight},
-      {"DoneAlarm", Anchor::Top},
-      {"txtLvAlarm", Anchor::Top},
-      {"TxtNeedMoreHearts", Anchor::Top},
-      {"DeveloperMode", Anchor::Bottom},
-      {"BtnTempHeartNumAdd", Anchor::Bottom},
-      {"BtnHeartPlus200", Anchor::Bottom},
-      {"BtnTempClearAllData", Anchor::Bottom},
-  };
-  holdToEdges(scene, kHeadsUp);
 }
 
 }  // namespace game

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "engine/engine.h"
+#include "game/access/facts.h"
+#include "game/content/text.h"
 #include "game/content/words.h"
 #include "game/frontend/BookReader.h"
 #include "game/frontend/EndingViewer.h"
@@ -47,6 +49,7 @@ Vec3 thumbSpot(int cell) {
 
 void buildBook(hw::Scene& scene, GameControl& gc, SoundManager& sounds) {
   SceneObject& book = modal(scene.root(), "PopupBook", "BookPanel", {960, 600}, "book");
+  access::dialog(book, "The book", access::closes(gc, "ClosePopup"));
   gc.PopupBook = &book;
   // A page uncovered in the book opens again in the reader, which lies over the book.
   auto& reader = scene.add("BookReader").addBehaviour<BookReader>();
@@ -60,7 +63,10 @@ void buildBook(hw::Scene& scene, GameControl& gc, SoundManager& sounds) {
     read.page = page;
     read.level = level;
     s.addButton().bind(read, "Read");
-    return s;
+    return access::control(s, "Read %s", access::kOnTop, [](const SceneObject& o) {
+      const auto* slot = o.find<BookSlot>();
+      return slot ? std::string(content::storyTitle(slot->page)) : std::string();
+    });
   };
   // A slot for every page of the stories after the first, in reading order. Each opens once
   // the stage has reached its level, whether or not its story was read to its end.
@@ -85,20 +91,25 @@ void buildBook(hw::Scene& scene, GameControl& gc, SoundManager& sounds) {
   firstCover.cover = &picture(first, "BookCoverLv1", {}, kSlot, true, "page_cover");
   blockClicks(*firstCover.cover);
 
-  iconButton(book, "BtnClosePopup", {440, 260, 0}, "icon_close", gc, "ClosePopup");
+  access::control(iconButton(book, "BtnClosePopup", {440, 260, 0}, "icon_close", gc, "ClosePopup"),
+                  "Close the book", access::kOnTop + 1);
   // The reader lies over the whole book, its own close button over the book's.
   SceneObject& readerPopup = picture(book, "ReaderPopup", {}, {960, 600}, false, "popup");
   blockClicks(readerPopup);
+  access::dialog(readerPopup, "A page from the book", access::closes(reader, "CloseReader"));
   reader.Reader = &readerPopup;
   reader.ReaderPicture =
       &picture(readerPopup, "ReaderPicture", {0, 90, 0}, {560, 300}, true, "story_lv1");
   reader.ReaderTitle = &text(readerPopup, "ReaderTitle", {0, -95, 0}, {760, 50}, "", 34);
   reader.ReaderText = &text(readerPopup, "ReaderText", {0, -175, 0}, {760, 110}, "", 28);
-  iconButton(readerPopup, "BtnCloseReader", {420, 240, 0}, "icon_close", reader, "CloseReader");
+  access::control(
+      iconButton(readerPopup, "BtnCloseReader", {420, 240, 0}, "icon_close", reader, "CloseReader"),
+      "Close the page", access::kOnTop);
 }
 
 void buildGallery(hw::Scene& scene, GameControl& gc, SoundManager& sounds) {
   SceneObject& gallery = modal(scene.root(), "EndingImage", "GalleryPanel", {1040, 640}, "popup");
+  access::dialog(gallery, "The endings", access::closes(gc, "CloseEndingImage"));
   gc.EndingImage = &gallery;
   auto& viewer = scene.add("EndingViewer").addBehaviour<EndingViewer>();
   viewer.soundBtntouch = sounds.soundBtntouch;
@@ -121,21 +132,29 @@ void buildGallery(hw::Scene& scene, GameControl& gc, SoundManager& sounds) {
   for (const GameControl::Level& level : GameControl::levels()) {
     if (!level.ending) continue;
     const std::string n = std::to_string(level.number);
-    gc.*level.ending = &thumbnail(picture(gallery, "EndImg" + n, thumbSpot(level.number - 2),
-                                          kThumb, false, "ending_lv" + n));
+    gc.*level.ending = &access::control(
+        thumbnail(picture(gallery, "EndImg" + n, thumbSpot(level.number - 2), kThumb, false,
+                          "ending_lv" + n)),
+        "The ending of level %d", access::kOnTop, [n](const SceneObject&) { return n; });
   }
-  gc.EndImgAll =
-      &thumbnail(picture(gallery, "EndImgAll", thumbSpot(kEndings), allSize, false, "ending_all"));
-  iconButton(gallery, "BtnCloseEndingImage", {470, 270, 0}, "icon_close", gc, "CloseEndingImage");
+  gc.EndImgAll = &access::control(
+      thumbnail(picture(gallery, "EndImgAll", thumbSpot(kEndings), allSize, false, "ending_all")),
+      "All the endings", access::kOnTop);
+  access::control(iconButton(gallery, "BtnCloseEndingImage", {470, 270, 0}, "icon_close", gc,
+                             "CloseEndingImage"),
+                  "Close the endings", access::kOnTop + 1);
 
   // The viewer lies over the whole gallery, its own close button over the gallery's.
   SceneObject& viewerPopup = picture(gallery, "ViewerPopup", {}, {1040, 640}, false, "popup");
   blockClicks(viewerPopup);
+  access::dialog(viewerPopup, "An ending", access::closes(viewer, "CloseViewer"));
   viewer.Viewer = &viewerPopup;
   viewer.room = {880, 500};
   viewer.ViewerPicture =
       &picture(viewerPopup, "ViewerPicture", {0, -15, 0}, viewer.room, true, "ending_all");
-  iconButton(viewerPopup, "BtnCloseViewer", {470, 270, 0}, "icon_close", viewer, "CloseViewer");
+  access::control(
+      iconButton(viewerPopup, "BtnCloseViewer", {470, 270, 0}, "icon_close", viewer, "CloseViewer"),
+      "Close the picture", access::kOnTop);
 }
 
 }  // namespace game

@@ -61,11 +61,6 @@ hw::SceneObject& scenery(hw::Scene& scene, std::string sprite) {
   return picture(scene.root(), "Background", kCentre, kSceneryBleed, true, std::move(sprite));
 }
 
-void holdToEdges(hw::Scene& scene, std::span<const EdgeHold> holds) {
-  for (const EdgeHold& hold : holds)
-    if (hw::SceneObject* o = scene.find(hold.name)) o->anchor = hold.anchor;
-}
-
 void blockClicks(hw::SceneObject& o) {
   o.addButton();
 }

@@ -1,7 +1,6 @@
 // Small builders the scenes are written with: pictures, texts and buttons on the canvas.
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -59,13 +58,6 @@ hw::SceneObject& backdrop(hw::SceneObject& parent, std::string name, std::string
 
 // The scene's "Background": its scenery picture, centred, reaching past the canvas.
 hw::SceneObject& scenery(hw::Scene& scene, std::string sprite);
-
-// The heads-up held to the screen's edges, by object name (the first of the name).
-struct EdgeHold {
-  const char* name;
-  hw::Anchor anchor;
-};
-void holdToEdges(hw::Scene& scene, std::span<const EdgeHold> holds);
 
 // A popup's backdrop takes the clicks that miss the popup's own buttons.
 void blockClicks(hw::SceneObject& o);

@@ -1,8 +1,7 @@
 #include "game/session.h"
 
-#include <string_view>
-
 #include "engine/engine.h"
+#include "game/access/facts.h"
 #include "game/ads/OverlayAdvert.h"
 #include "game/scenes.h"
 #include "game/stage/GameControl.h"
@@ -11,25 +10,18 @@ namespace game {
 
 namespace {
 
-struct Closer {
-  std::string_view popup;      // an object that is open while active
-  std::string_view behaviour;  // whose operation closes it, as its button would
-  std::string_view operation;
-};
-
-// Top-most first: the book's reader lies over the book, the ending viewer over the gallery.
-constexpr Closer kClosers[] = {
-    {"SettingsPopup", "Settings", "CloseSettings"},
-    {"LanguageList", "LanguageChooser", "CloseLanguageList"},
-    {"InfoPopup", "Main", "ClosePopup"},
-    {"ReaderPopup", "BookReader", "CloseReader"},
-    {"PopupBook", "GameControl", "ClosePopup"},
-    {"ViewerPopup", "EndingViewer", "CloseViewer"},
-    {"EndingImage", "GameControl", "CloseEndingImage"},
-    {"PopupRestart", "GameControl", "ClosePopupRestart"},
-};
-
-constexpr std::string_view kStories = "Stories";
+// The top-most object shown whose facts say what back does (the last drawn, as the tap rule
+// has it), or null.
+hw::SceneObject* backTaker(const hw::Scene& scene) {
+  hw::SceneObject* top = nullptr;
+  scene.root().visit([&](hw::SceneObject& o) {
+    const access::Facts* facts = access::factsOf(o);
+    if (facts && facts->back.does != access::OnBack::Does::Passes && !o.destroyed() &&
+        o.activeInHierarchy())
+      top = &o;
+  });
+  return top;
+}
 
 // Whether a tap on the object's middle would press its button now: shown, enabled and not
 // covered by anything else that takes taps.
@@ -40,8 +32,8 @@ bool pressable(const hw::Engine& engine, hw::SceneObject& o) {
 }
 
 // The story's button a tap would press now, the top-most if there were ever two; or null.
-hw::SceneObject* storyButton(const hw::Engine& engine, const hw::Scene& scene) {
-  hw::SceneObject* stories = scene.find(kStories);
+hw::SceneObject* storyButton(const hw::Engine& engine, const GameControl& stage) {
+  hw::SceneObject* stories = stage.Stories;
   if (!stories) return nullptr;
   hw::SceneObject* top = nullptr;
   stories->visit([&](hw::SceneObject& o) {
@@ -70,30 +62,27 @@ bool Session::wantsBack() const {
   const hw::Scene* scene = engine_.scene();
   if (!scene) return false;
   if (scene->index() != kTitleScene) return true;
-  for (const Closer& c : kClosers)
-    if (scene->findActive(c.popup)) return true;
-  return false;
+  return backTaker(*scene) != nullptr;
 }
 
 void Session::back() {
   hw::Engine& engine = engine_;
   hw::Scene* scene = engine.scene();
   if (!scene) return;
-  // The tutorial is read to its end: back does not skip it.
-  if (scene->findActive("TutorialAll")) return;
-  if (scene->findActive("AdvertOverlay")) {
-    if (hw::SceneObject* skip = scene->findActive("BtnAdvertSkip")) engine.queueClick(*skip);
-    return;
-  }
-  for (const Closer& c : kClosers) {
-    if (!scene->findActive(c.popup)) continue;
-    if (hw::Behaviour* b = scene->findBehaviour(c.behaviour)) b->invoke(c.operation);
+  // What lies open on top: the tutorial holds it (it is read to its end), the advert skips, a
+  // popup closes, the top-most first.
+  if (hw::SceneObject* top = backTaker(*scene)) {
+    const access::OnBack& back = access::factsOf(*top)->back;
+    if (back.does == access::OnBack::Does::Calls)
+      back.target->invoke(back.operation);
+    else if (back.does == access::OnBack::Does::Clicks && back.button->activeInHierarchy())
+      engine.queueClick(*back.button);
     return;
   }
   // Only the story's own button moves it on: a page turned twice would count twice.
   const auto* stage = static_cast<const GameControl*>(scene->findBehaviour(GameControl::kTypeName));
   if (stage && stage->storyOpen()) {
-    if (hw::SceneObject* button = storyButton(engine, *scene)) engine.queueClick(*button);
+    if (hw::SceneObject* button = storyButton(engine, *stage)) engine.queueClick(*button);
     return;
   }
   if (scene->index() == kMainScene) engine.loadScene(kTitleScene);

@@ -10,10 +10,13 @@
 // The front end brings the rest: time, the pointer, drawing and sound go to `engine()` directly.
 //
 // It also answers the back action (Esc on the desktop, a phone's back gesture or the browser's
-// back button on the web). What back does depends on what is on top, asked in this order:
+// back button on the web). What back does depends on what is on top: the top-most object shown
+// (the last drawn) whose facts, given where it is built (game/access/facts.h), say what back
+// does there:
 //   - the tutorial: nothing; it is read to its end;
 //   - the stand-in advert: its skip button, as a tap on it would;
 //   - a popup: closes it, the top-most first (the book's reader before the book);
+// and under none of those:
 //   - a story: presses the story's button that is shown and enabled (a next page, or close),
 //     exactly as a tap on it would, and nothing while none is shown yet. A story is never left
 //     half read: the book counts its pages as they are turned;

@@ -73,7 +73,7 @@ class AccessTest : public ::testing::Test {
   access::View view;
 };
 
-TEST_F(AccessTest, EveryControlOfBothScenesHasANameInTheTable) {
+TEST_F(AccessTest, EveryControlOfBothScenesIsNamedWhereItIsBuilt) {
   for (bool developer : {false, true}) {
     hw::MemoryPreferenceStore s;
     game::Session each{s, {.scenes = {.developer = developer}, .firstScene = std::nullopt}};
@@ -81,14 +81,14 @@ TEST_F(AccessTest, EveryControlOfBothScenesHasANameInTheTable) {
       each.engine().loadScene(scene);
       std::vector<std::string> unnamed;
       each.engine().scene()->root().visit([&](SceneObject& o) {
-        if (o.button() && !o.button()->actions().empty() && !access::nameOf(o.name()))
+        const access::Facts* facts = access::factsOf(o);
+        if (o.button() && !o.button()->actions().empty() &&
+            (!facts || facts->role != access::Facts::Role::Control || facts->name.empty()))
           unnamed.push_back(o.name());
       });
       EXPECT_EQ(unnamed, std::vector<std::string>{}) << "scene " << scene;
     }
   }
-  EXPECT_NE(access::nameOf("heart"), nullptr);
-  for (const access::Name& row : access::names()) EXPECT_FALSE(row.name.empty()) << row.object;
 }
 
 TEST_F(AccessTest, OnlyWhatATapCouldPressIsOfferedInReadingOrder) {

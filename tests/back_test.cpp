@@ -43,14 +43,16 @@ class BackTest : public ::testing::Test {
   hw::Engine& engine = session.engine();
 };
 
-TEST_F(BackTest, ClosesThePopupsOneByOneThenGoesToTheTitle) {
+// Opened at once, they close the top-most first, as they are drawn: the restart question over
+// the gallery over the book, the reader over the book that opened it.
+TEST_F(BackTest, ClosesThePopupsOneByOneTopMostFirstThenGoesToTheTitle) {
   store.setInt("Level", 2);  // the book opens level 2's page
   load(game::kMainScene);
   call("GameControl", "OpenPopupRestart");
   call("GameControl", "OpenEndingImage");
   call("GameControl", "BookClick");
   engine.scene()->find("BookPage0")->button()->click();
-  for (const char* popup : {"ReaderPopup", "PopupBook", "EndingImage", "PopupRestart"}) {
+  for (const char* popup : {"PopupRestart", "EndingImage", "ReaderPopup", "PopupBook"}) {
     ASSERT_TRUE(shown(popup)) << popup;
     back();
     EXPECT_FALSE(shown(popup)) << popup;
@@ -60,11 +62,23 @@ TEST_F(BackTest, ClosesThePopupsOneByOneThenGoesToTheTitle) {
   EXPECT_EQ(engine.scene()->index(), game::kTitleScene);
 }
 
-TEST_F(BackTest, OnTheTitleItOnlyClosesTheInfoPopupAndItNeverSkipsTheTutorial) {
+TEST_F(BackTest, OnTheTitleItOnlyClosesThePopupsAndItNeverSkipsTheTutorial) {
   load(game::kTitleScene);
   call("Main", "OpenInfoPopup");
+  struct Over {
+    const char *type, *open, *popup;
+  } const overs[] = {{"Settings", "OpenSettings", "SettingsPopup"},
+                     {"LanguageChooser", "OpenLanguageList", "LanguageList"}};
+  for (const Over& over : overs) {
+    call(over.type, over.open);
+    ASSERT_TRUE(shown(over.popup));
+    back();
+    EXPECT_FALSE(shown(over.popup));
+    EXPECT_TRUE(shown("InfoPopup")) << over.popup << " closes alone, over the information";
+  }
   back();
   EXPECT_FALSE(shown("InfoPopup"));
+  EXPECT_FALSE(session.wantsBack());
   back();
   EXPECT_EQ(engine.scene()->index(), game::kTitleScene);
 

@@ -2,6 +2,7 @@
 #include "platform/common/file_prefs.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -872,18 +873,24 @@ TEST_F(FilePrefsTest, FullDiskKeepsValuesForTheRun) {
   EXPECT_TRUE(limited.passed) << "see the failures above";
 }
 
-TEST(DefaultDataDir, HonoursXdgDataHomeThenHome) {
+// XDG_DATA_HOME, then HOME, then the account's home in the password database; never the
+// current directory.
+TEST(DefaultDataDir, HonoursXdgDataHomeThenHomeThenTheAccount) {
   const struct {
     std::optional<std::string> xdg, home;
+    std::string account;  // the password database's home
     std::string expected;
   } cases[] = {
-      {"/xdg/data", "/home/u", "/xdg/data/heartwood"},
-      {"relative/data", "/home/u", "/home/u/.local/share/heartwood"},
-      {"", "/home/u", "/home/u/.local/share/heartwood"},
-      {std::nullopt, "/home/u", "/home/u/.local/share/heartwood"},
-      {"/xdg/data", std::nullopt, "/xdg/data/heartwood"},
-      {std::nullopt, "", "."},
-      {std::nullopt, std::nullopt, "."},
+      {"/xdg/data", "/home/u", "/acct", "/xdg/data/heartwood"},
+      {"relative/data", "/home/u", "/acct", "/home/u/.local/share/heartwood"},
+      {"", "/home/u", "/acct", "/home/u/.local/share/heartwood"},
+      {std::nullopt, "/home/u", "/acct", "/home/u/.local/share/heartwood"},
+      {"/xdg/data", std::nullopt, "", "/xdg/data/heartwood"},
+      {std::nullopt, "", "/acct", "/acct/.local/share/heartwood"},
+      {std::nullopt, std::nullopt, "/acct", "/acct/.local/share/heartwood"},
+      {"relative/data", "relative/home", "/acct", "/acct/.local/share/heartwood"},
+      {std::nullopt, std::nullopt, "", ""},
+      {std::nullopt, "", "relative", ""},
   };
   const auto keep = [](const char* name) -> std::optional<std::string> {
     const char* value = std::getenv(name);
@@ -901,8 +908,17 @@ TEST(DefaultDataDir, HonoursXdgDataHomeThenHome) {
   for (const auto& c : cases) {
     put("XDG_DATA_HOME", c.xdg);
     put("HOME", c.home);
-    EXPECT_EQ(hw::defaultDataDir(), c.expected)
-        << "XDG_DATA_HOME=" << c.xdg.value_or("<unset>") << " HOME=" << c.home.value_or("<unset>");
+    EXPECT_EQ(hw::defaultDataDir([&] { return c.account; }), c.expected)
+        << "XDG_DATA_HOME=" << c.xdg.value_or("<unset>") << " HOME=" << c.home.value_or("<unset>")
+        << " account " << c.account;
+  }
+  // The real account's home, as the system's own lookup gives it.
+  put("XDG_DATA_HOME", std::nullopt);
+  put("HOME", std::nullopt);
+  const passwd* account = ::getpwuid(::getuid());
+  if (account != nullptr && account->pw_dir != nullptr && account->pw_dir[0] == '/') {
+    EXPECT_EQ(hw::defaultDataDir(),
+              (fs::path(account->pw_dir) / ".local/share/heartwood").string());
   }
   put("XDG_DATA_HOME", "/xdg/data");
   EXPECT_EQ(hw::defaultPrefsPath(), "/xdg/data/heartwood/heartwood.db");

@@ -22,6 +22,7 @@
 
 #include "platform/common/file_prefs.h"
 #include "tests/own_mounts.h"
+#include "tests/program_run.h"
 #include "tests/save_files.h"
 #include "tests/temp_dir.h"
 
@@ -90,6 +91,9 @@ Played play(const fs::path& script, const fs::path& dataDir, rlim_t fileSizeLimi
   if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
     played.status = WEXITSTATUS(status);
   }
+  testsupport::noteRun(std::string(HEARTWOOD_BINARY) + " --headless --script " + script.string() +
+                           " --data-dir " + dataDir.string(),
+                       played.status, played.err);
   return played;
 }
 

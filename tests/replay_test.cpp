@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "platform/headless/runner.h"
 #include "platform/headless/script.h"
+#include "tests/program_run.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -95,7 +96,8 @@ TEST_F(Replay, BadLinesAreToldBeforeAnythingRuns) {
       {"screen 844", "missing height"},
       {"screen -844 390", "a screen's width and height are not negative"},
       {"screen 844 390 0 47", "missing insets left, top, right and bottom"},
-      {"screen 844 390 sideways", "insets left, top, right and bottom must be a number, not sideways"},
+      {"screen 844 390 sideways",
+       "insets left, top, right and bottom must be a number, not sideways"},
       {"screen 390 844 0 0 0 0 upright", "screen ends with turned or nothing, not upright"},
   };
   for (const Case& c : cases) {
@@ -202,7 +204,8 @@ TEST_F(Replay, TheScreenGoesWithTheFramesThatRanOnIt) {
   EXPECT_EQ(now.toScreen({1280, 720}), upright.toScreen({1280, 720}));
 
   std::string onTheCanvas = script;
-  onTheCanvas.erase(onTheCanvas.find("screen 2560"), std::string("screen 2560 720 0 0 0 0\n").size());
+  onTheCanvas.erase(onTheCanvas.find("screen 2560"),
+                    std::string("screen 2560 720 0 0 0 0\n").size());
   ASSERT_EQ(run(onTheCanvas, options), 0) << err.str();
   EXPECT_EQ(count(), "0") << "on the bare canvas the point misses the button";
 }
@@ -230,8 +233,8 @@ TEST_F(Replay, BackDeveloperAndTheStandInAreTheGamesToHandIn) {
 }
 
 TEST(ExactNumber, ReadsBackToTheSameBits) {
-  const double cases[] = {0,   1.0 / 60, 1.0 / 3,    0.1 + 0.2, 1e-7, 0.1,
-                          123.456f, 719.99999f, 390, 2560, 1e20, -0.0};
+  const double cases[] = {0,        1.0 / 60,   1.0 / 3, 0.1 + 0.2, 1e-7, 0.1,
+                          123.456f, 719.99999f, 390,     2560,      1e20, -0.0};
   for (double v : cases) {
     SCOPED_TRACE(v);
     const std::string text = headless::exactNumber(v);
@@ -285,20 +288,17 @@ TEST(ReplayProgram, TraceGoesToItsFileAndRecordIsForTheWindow) {
   testsupport::TempDir dir;
   const std::string script = (dir.path() / "a.hws").string();
   const std::string traced = (dir.path() / "a.trace").string();
-  const std::string out = (dir.path() / "out").string();
   std::ofstream(script) << "load 0\nback\n";
+  std::string said;
   const auto heartwood = [&](const std::string& args) {
-    const int status =
-        std::system((std::string(HEARTWOOD_BINARY) + " " + args + " >" + out + " 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const testsupport::ProgramRun run =
+        testsupport::runCommand(std::string(HEARTWOOD_BINARY) + " " + args, dir.path());
+    said = run.out + run.err;
+    return run.exitCode;
   };
   ASSERT_EQ(heartwood("--headless --script " + script + " --trace " + traced), 0);
-  std::ifstream t(traced), o(out);
-  std::stringstream traceText, outText;
-  traceText << t.rdbuf();
-  outText << o.rdbuf();
-  EXPECT_EQ(traceText.str(), "0.000 scene 0\n");
-  EXPECT_EQ(outText.str(), "");
+  EXPECT_EQ(testsupport::textOf(traced), "0.000 scene 0\n");
+  EXPECT_EQ(said, "");
   EXPECT_EQ(heartwood("--headless --script " + script + " --record " + traced), 2);
   EXPECT_EQ(heartwood("--headless --script " + script + " --trace " + dir.path().string() +
                       "/no/such/dir/t"),

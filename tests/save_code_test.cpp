@@ -25,8 +25,15 @@ TEST(SaveCode, EveryGameComesBackExactlyAsAStringOfLetterGroups) {
       // A cost that is not level x 100 is kept as it is, and so is a level past the stage.
       {.level = 3, .hearts = 5, .pages = 2, .tutorial = 1, .nextCost = 250},
       {.level = 13, .hearts = 0, .pages = 22, .tutorial = 1, .nextCost = 1300},
-      {.level = INT32_MAX, .hearts = INT32_MIN, .pages = -1, .tutorial = 64, .nextCost = INT32_MAX},
-      {.level = -64, .hearts = 63, .pages = 8191, .tutorial = -8192, .nextCost = INT32_MIN},
+      {.level = INT32_MAX, .hearts = INT32_MAX, .pages = -1, .tutorial = 64, .nextCost = INT32_MAX},
+      {.level = 0, .hearts = 63, .pages = 8191, .tutorial = -8192, .nextCost = INT32_MIN},
+      // What play itself can save: the cost a reset leaves behind, a count a story cut short
+      // left behind the level, a count a page turned twice ran ahead of it, and a developer's
+      // clears, which take the level past 13 with the tutorial flag of the clear.
+      {.level = 0, .hearts = 0, .pages = 0, .tutorial = 0, .nextCost = 1200},
+      {.level = 12, .hearts = 40, .pages = 19, .tutorial = 1, .nextCost = 1200},
+      {.level = 9, .hearts = 10, .pages = 16, .tutorial = 1, .nextCost = 900},
+      {.level = 25, .hearts = 3, .pages = 0, .tutorial = 0, .nextCost = 2500},
   };
   for (const SavedGame& g : cases) {
     const std::string code = game::encodeSaveCode(g);
@@ -121,7 +128,17 @@ TEST(SaveCode, BadCodesAreRefusedWithAPlainSentence) {
       {"a huge paste", std::string(5000, 'A'), "far too long"},
       {"a file with its code line gone", "Heartwood saved game\nLevel 7\n", "a mistake in it"},
       {"a later version", sealed(2, {0, 0, 0, 0, 0}), "newer Heartwood"},
-      {"version 0", sealed(0, {0, 0, 0, 0, 0}), "newer Heartwood"},
+      {"version 0", sealed(0, {0, 0, 0, 0, 0}), "not made by any version of Heartwood"},
+      // Upgrade would pay hearts out below level 0; no play goes below 0 hearts.
+      {"level -5", game::encodeSaveCode({.level = -5, .hearts = 10, .nextCost = -500}),
+       "a level below 0"},
+      {"level -1 in a file", game::saveFileText({.level = -1}), "a level below 0"},
+      {"-1 hearts", game::encodeSaveCode({.level = 3, .hearts = -1, .nextCost = 300}),
+       "a heart count below 0"},
+      {"the fewest hearts", game::encodeSaveCode({.level = 1, .hearts = INT32_MIN}),
+       "a heart count below 0"},
+      {"a sign beyond ASCII that stands for none", good + "\xe2\x80\xa2",  // a bullet
+       "a sign in it that no code has"},
       {"a value missing", sealed(1, {0x80, 0x01, 0, 0, 0}), "not made by Heartwood"},
       {"a value too many", sealed(1, {0, 0, 0, 0, 0, 0}), "not made by Heartwood"},
       {"a value past 32 bits", sealed(1, {0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0}),
@@ -141,6 +158,50 @@ TEST(SaveCode, BadCodesAreRefusedWithAPlainSentence) {
   const auto sound = readSaveCode(sealed(1, values));
   ASSERT_TRUE(sound.game) << sound.problem;
   EXPECT_EQ(*sound.game, kTypical);
+}
+
+// A code pasted from a word processor, a chat or an East Asian keyboard, in other forms of
+// the signs a code holds.
+TEST(SaveCode, ReadsTheOtherFormsOfItsSignsAsPasted) {
+  const std::string code = game::encodeSaveCode(kTypical);
+  auto replaced = [&](std::string_view dash) {
+    std::string out;
+    for (char c : code) out += c == '-' ? std::string(dash) : std::string(1, c);
+    return out;
+  };
+  auto fullWidth = [&] {
+    std::string out;
+    for (char c : code) {  // U+FF01 + (c - '!'), in UTF-8
+      const int cp = 0xFF01 + (c - '!');
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a byte order mark first", "\xef\xbb\xbf" + code},
+      {"a file with a byte order mark", "\xef\xbb\xbf" + game::saveFileText(kTypical)},
+      {"no-break spaces", replaced("\xc2\xa0")},
+      {"narrow no-break spaces and a zero-width one", replaced("\xe2\x80\xaf\xe2\x80\x8b")},
+      {"en dashes", replaced("\xe2\x80\x93")},
+      {"em dashes", replaced("\xe2\x80\x94")},
+      {"minus signs", replaced("\xe2\x88\x92")},
+      {"an ideographic space and full-width letters, digits and dashes",
+       "\xe3\x80\x80" + fullWidth()},
+      {"a file's code line with a full-width colon",
+       "Heartwood saved game\ncode\xef\xbc\x9a " + code + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto back = readSaveCode(c.text);
+    ASSERT_TRUE(back.game) << back.problem;
+    EXPECT_EQ(*back.game, kTypical);
+  }
 }
 
 TEST(SaveCode, WritesAndReadsTheFiveKeysOfTheStore) {

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 
 #include "game/services/save_code.h"
 #include "platform/common/file_prefs.h"
+#include "platform/common/store_recovery.h"
 #include "tests/program_run.h"
 #include "tests/temp_dir.h"
 
@@ -177,6 +181,75 @@ TEST_F(TransferTest, OnATerminalTheImportAsksFirst) {
     EXPECT_EQ(WEXITSTATUS(status), c.status);
     EXPECT_EQ(saved(home), c.after);
   }
+}
+
+// A repair killed at any step: the export finds the saved game as the next start would.
+int killAt = 0;
+void killAtStep(const char*) {
+  if (--killAt == 0) ::kill(::getpid(), SIGKILL);
+}
+
+TEST_F(TransferTest, AnExportAfterARepairCutShortFindsTheSavedGame) {
+  const std::string home = dir("home");
+  bool ranThrough = false;
+  for (int step = 1; !ranThrough && step < 20; ++step) {
+    SCOPED_TRACE("the repair killed at step " + std::to_string(step));
+    std::filesystem::remove_all(home);
+    save(home, kHome);
+    // Someone else's trigger: the next opening repairs the file.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((home + "/heartwood.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER t AFTER UPDATE ON prefs BEGIN SELECT 1; END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const pid_t child = fork();
+    if (child == 0) {
+      killAt = step;
+      hw::storeStepWatch = killAtStep;
+      hw::FilePreferenceStore store(home + "/heartwood.db", [](const hw::StoreWarning&) {});
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ranThrough = WIFEXITED(status);
+    EXPECT_EQ(heartwood("--export - --data-dir " + home), 0) << stderr_;
+    EXPECT_EQ(stdout_, game::saveFileText(kHome));
+  }
+  EXPECT_TRUE(ranThrough) << "the repair has more steps than were tried";
+}
+
+// With no home anywhere (HOME unset, no XDG_DATA_HOME, an account the password database does
+// not know), the saved game is never looked for in the current directory.
+TEST_F(TransferTest, WithNoHomeKnownTheCurrentDirectoryIsLeftAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run as an account with no entry";
+  const std::filesystem::path here = tmp_.path() / "here";
+  std::filesystem::create_directory(here);
+  std::filesystem::permissions(here, std::filesystem::perms::all);
+  const std::string err = dir("homeless.err");
+  const std::string code = write("code.txt", game::encodeSaveCode(kAway));
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int in = ::open(code.c_str(), O_RDONLY);
+    if (fd < 0 || in < 0 || ::dup2(fd, STDERR_FILENO) < 0 || ::dup2(in, STDIN_FILENO) < 0 ||
+        ::chdir(here.c_str()) != 0 || ::setgid(54321) != 0 || ::setuid(54321) != 0 ||
+        ::getpwuid(54321) != nullptr) {
+      _exit(100);
+    }
+    ::unsetenv("HOME");
+    ::unsetenv("XDG_DATA_HOME");
+    execl(HEARTWOOD_BINARY, HEARTWOOD_BINARY, "--import", "-", "--yes",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 100) << "no account without an entry could be had";
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_THAT(slurp(err), HasSubstr("no place for the saved game is known"));
+  EXPECT_TRUE(std::filesystem::is_empty(here)) << "something was made in the current directory";
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -257,6 +260,174 @@ TEST_F(StoreFaultsTest, StrangeOrForeignFilesAreSetAsideWithWhatCanBeRead) {
   }
   EXPECT_EQ(rawQuery(elsewhere / "heartwood.db", "SELECT value FROM prefs"), "5");
   EXPECT_TRUE(warnings_.empty()) << warnings_.front();
+}
+
+// The key's index and its table disagree: the start finds it, so a save lands under its own
+// key, never in another row (a damaged key read 0 hearts at the next start; a crafted index
+// put a save of hearts in the level's row).
+TEST_F(StoreFaultsTest, KeyIndexAndTableThatDisagreeAreRepaired) {
+  const auto pageOf = [](const fs::path& f, const char* name) {
+    const uintmax_t page = std::stoul(rawQuery(f, "PRAGMA page_size"));
+    const uintmax_t root = std::stoul(
+        rawQuery(f, "SELECT rootpage FROM sqlite_master WHERE name = '" + std::string(name) + "'"));
+    return std::pair{(root - 1) * page, page};
+  };
+  const struct Case {
+    const char* name;
+    std::function<void(const fs::path& file)> damage;
+    int32_t heart;  // what the repaired store reads for the hearts
+  } cases[] = {
+      {"one bit flipped in the row's key",
+       [&](const fs::path& f) {
+         const auto [start, size] = pageOf(f, "prefs");
+         std::string bytes = readFile(f);
+         const size_t at = bytes.substr(start, size).find("Heart");
+         ASSERT_NE(at, std::string::npos);
+         bytes[start + at] ^= 0x20;  // "heart"
+         testsupport::writeFile(f, bytes);
+       },
+       40},
+      {"an index that points the hearts at the level's row",
+       [&](const fs::path& f) {
+         const std::string root =
+             rawQuery(f, "SELECT rootpage FROM sqlite_master WHERE type = 'index'");
+         // The table changed behind its index's back: two keys swap rows, the index does not.
+         rawExec(f,
+                 "PRAGMA writable_schema=ON; DELETE FROM sqlite_master WHERE type = 'index';"
+                 "UPDATE sqlite_master SET sql = 'CREATE TABLE prefs(key TEXT, value INTEGER)';");
+         rawExec(f,
+                 "UPDATE prefs SET key = CASE key WHEN 'Heart' THEN 'Level' ELSE 'Heart' END "
+                 "WHERE key IN ('Heart', 'Level')");
+         rawExec(f, "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = '" +
+                        std::string(hw::kCreatePrefs) +
+                        "'; INSERT INTO sqlite_master VALUES('index', "
+                        "'sqlite_autoindex_prefs_1', 'prefs', " +
+                        root + ", NULL);");
+       },
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    emptyDir();
+    warnings_.clear();
+    plantGame(file_);
+    rawExec(file_, "PRAGMA wal_checkpoint(TRUNCATE)");
+    c.damage(file_);
+    ASSERT_EQ(rawQuery(file_, "PRAGMA quick_check"), "ok") << "a damage only the full check sees";
+    {
+      hw::FilePreferenceStore store(file_.string(), collect());
+      ASSERT_EQ(warnings_.size(), 1u);
+      EXPECT_NE(warnings_[0].find("integrity check"), std::string::npos) << warnings_[0];
+      EXPECT_EQ(store.getInt("Heart"), c.heart);
+      store.setInt("Heart", 1350);
+      EXPECT_FALSE(store.pending("Heart"));
+    }
+    EXPECT_FALSE(asideNames(dir_).empty()) << "the damaged file is kept";
+    hw::FilePreferenceStore again(file_.string(), collect());
+    EXPECT_EQ(again.getInt("Heart"), 1350);
+    EXPECT_NE(again.getInt("Level"), 1350);
+    EXPECT_EQ(warnings_.size(), 1u) << warnings_.back();
+  }
+}
+
+// Whatever lies beside a store that is not a file of its own (at its -wal, -shm or -journal)
+// goes aside, as it was, whether or not the store's file is there yet, and saving starts; for
+// the saved game and for the window's settings alike.
+TEST_F(StoreFaultsTest, CompanionsThatAreNoFilesGoAsideWithOrWithoutTheFile) {
+  const fs::path elsewhere = dir_ / "elsewhere";
+  const struct Kind {
+    const char* name;
+    const char* said;
+    fs::file_type type;
+    std::function<bool(const std::string& path)> make;  // false: it cannot be made here
+  } kinds[] = {
+      {"a directory", "a directory", fs::file_type::directory,
+       [](const std::string& p) { return fs::create_directory(p); }},
+      {"a FIFO", "a FIFO", fs::file_type::fifo,
+       [](const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; }},
+      {"a socket", "a socket", fs::file_type::socket,
+       [](const std::string& p) {
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         if (p.size() >= sizeof address.sun_path) return false;
+         p.copy(address.sun_path, p.size());
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         const bool bound =
+             ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+         ::close(fd);
+         return bound;
+       }},
+      {"a link to nothing", "a symbolic link", fs::file_type::symlink,
+       [&](const std::string& p) {
+         fs::create_symlink(elsewhere / "made", p);
+         return true;
+       }},
+      {"a link to a file", "a symbolic link", fs::file_type::symlink,
+       [&](const std::string& p) {
+         testsupport::writeFile(elsewhere / "real", "kept");
+         fs::create_symlink(elsewhere / "real", p);
+         return true;
+       }},
+      {"a device", "a device", fs::file_type::character,
+       [](const std::string& p) { return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; }},
+  };
+  const std::pair<const char*, hw::StoreHolds> stores[] = {
+      {"heartwood.db", hw::StoreHolds::Progress}, {"settings.db", hw::StoreHolds::SoundSetting}};
+  std::vector<std::string> notMade;
+  for (const auto& [fileName, holds] : stores) {
+    const fs::path file = dir_ / fileName;
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+      for (const Kind& kind : kinds) {
+        for (const bool withFile : {false, true}) {
+          SCOPED_TRACE(std::string(fileName) + suffix + " is " + kind.name +
+                       (withFile ? ", beside a saved file" : ", with no file"));
+          emptyDir();
+          warnings_.clear();
+          fs::create_directory(elsewhere);
+          if (withFile) {
+            plantGame(file);
+            rawExec(file, "PRAGMA wal_checkpoint(TRUNCATE)");
+            for (const char* companion : {"-wal", "-shm"}) fs::remove(file.string() + companion);
+          }
+          const std::string companion = file.string() + suffix;
+          if (!kind.make(companion)) {
+            notMade.push_back(kind.name);
+            continue;
+          }
+          {
+            hw::FilePreferenceStore store(file.string(), collect(), holds);
+            EXPECT_TRUE(store.persistent());
+            EXPECT_EQ(store.getInt("Heart"), withFile ? 40 : 0);
+            store.setInt("Heart", 77);
+            EXPECT_FALSE(store.pending("Heart"));
+            ASSERT_EQ(warnings_.size(), 1u);
+            EXPECT_NE(warnings_[0].find(companion + " is " + kind.said), std::string::npos)
+                << warnings_[0];
+            EXPECT_EQ(told_.back().player.empty(), !withFile)
+                << "a player hears of it only when there was a saved game";
+          }
+          hw::FilePreferenceStore again(file.string(), collect(), holds);
+          EXPECT_EQ(again.getInt("Heart"), 77);
+          EXPECT_EQ(warnings_.size(), 1u) << warnings_.back();
+          // Set aside as it was, beside the bad set's name; nothing was made through a link.
+          bool aside = false;
+          for (const auto& entry : fs::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            aside = aside ||
+                    (name.starts_with(std::string(fileName) + ".bad-") && name.ends_with(suffix) &&
+                     fs::symlink_status(entry.path()).type() == kind.type);
+          }
+          EXPECT_TRUE(aside);
+          EXPECT_NE(fs::symlink_status(companion).type(), kind.type);
+          EXPECT_FALSE(fs::exists(elsewhere / "made"));
+          if (fs::exists(elsewhere / "real")) {
+            EXPECT_EQ(readFile(elsewhere / "real"), "kept");
+          }
+        }
+      }
+    }
+  }
+  if (!notMade.empty()) GTEST_LOG_(INFO) << "could not be made here: " << notMade.front();
 }
 
 // The directory made and the file opened are the same, whatever the name holds.

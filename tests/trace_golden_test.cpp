@@ -1,7 +1,11 @@
 // Whole traces (`trace all`) of the example play-through and of a start at every saved level,
-// kept in tests/traces/. A change to how the stage is wired must leave them identical, line for
-// line; a change that means to alter what the game does records them again, on purpose:
+// kept in tests/traces/ as two files each (tests/trace_compare.h): NAME.wiring.trace, what
+// `trace default` writes, and NAME.motion.trace, the colour, alpha, position, rotation and
+// scale writes. A change to how the stage is wired must leave both identical, line for line;
+// a change that means to alter what the game does records them again, on purpose:
 //   HEARTWOOD_RECORD_TRACES=1 build/tests/heartwood_tests --gtest_filter='Traces*'
+// or only one half, `wiring` or `motion` in place of 1 (a timing change re-records the motion
+// alone; the other half must still match).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +18,7 @@
 #include "engine/prefs.h"
 #include "game/session.h"
 #include "platform/headless/runner.h"
+#include "tests/trace_compare.h"
 
 namespace {
 
@@ -38,33 +43,46 @@ std::string play(const std::string& script) {
   return trace.str();
 }
 
-void matchOrRecord(const std::string& name, const std::string& trace) {
-  const std::string path = kTraceDir + name + ".trace";
-  if (std::getenv("HEARTWOOD_RECORD_TRACES")) {
-    std::ofstream(path, std::ios::binary) << trace;
-    return;
-  }
-  const std::string kept = readFile(path);
-  ASSERT_FALSE(kept.empty()) << "no recorded trace " << path;
-  if (kept == trace) return;
-  // Name the first line that differs; the whole files are too long to print.
-  std::istringstream a(kept), b(trace);
-  std::string la, lb;
-  for (int line = 1;; ++line) {
-    const bool moreA = static_cast<bool>(std::getline(a, la));
-    const bool moreB = static_cast<bool>(std::getline(b, lb));
-    if (!moreA && !moreB) break;
-    if (la != lb || moreA != moreB) {
-      FAIL() << name << " differs at line " << line << ":\n  kept: " << (moreA ? la : "(end)")
-             << "\n  now:  " << (moreB ? lb : "(end)");
+// How this test records the half named `half` again.
+std::string howToRecord(const std::string& half) {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  return "If the change is meant, record it again: HEARTWOOD_RECORD_TRACES=" + half +
+         " build/tests/heartwood_tests --gtest_filter='" + test->test_suite_name() + "." +
+         test->name() + "'\n";
+}
+
+// `script` is the whole trace's script, from its `trace all` on.
+void matchOrRecord(const std::string& name, const std::string& script) {
+  const std::string trace = play(script);
+  const testsupport::SplitTrace split = testsupport::splitTrace(trace);
+  const char* record = std::getenv("HEARTWOOD_RECORD_TRACES");
+  const std::string recording = record ? record : "";
+  struct Half {
+    std::string half;
+    const std::string& now;
+  };
+  for (const Half& h : {Half{"wiring", split.wiring}, Half{"motion", split.motion}}) {
+    const std::string file = name + "." + h.half + ".trace", path = kTraceDir + file;
+    if (recording == "1" || recording == h.half) {
+      std::ofstream(path, std::ios::binary) << h.now;
+      continue;
     }
+    const std::string kept = readFile(path);
+    ASSERT_FALSE(kept.empty()) << "no recorded trace " << path << "\n" << howToRecord(h.half);
+    const std::string difference = testsupport::traceDifference("tests/traces/" + file, kept, h.now,
+                                                                h.half == "motion", trace);
+    if (!difference.empty()) ADD_FAILURE() << difference << howToRecord(h.half);
   }
+  // The wiring is the trace a script without `trace all` writes.
+  ASSERT_EQ(script.rfind("trace all\n", 0), 0u);
+  EXPECT_EQ(play("trace default\n" + script.substr(10)), split.wiring)
+      << "the wiring file holds a line `trace default` leaves out, or lacks one it writes";
 }
 
 TEST(Traces, ThePlayThroughIsUnchanged) {
   const std::string example = readFile(HEARTWOOD_SOURCE_DIR "/examples/playthrough.hws");
   ASSERT_FALSE(example.empty());
-  matchOrRecord("playthrough", play("trace all\nseed 11\n" + example));
+  matchOrRecord("playthrough", "trace all\nseed 11\n" + example);
 }
 
 // Pages a full read has counted on reaching each level.
@@ -85,7 +103,7 @@ TEST_P(LevelStart, IsUnchanged) {
   if (level > 0) s << "press BtnUpgrade\nwait 3.5\n";
   s << "press BtnBookClick\nwait 0.2\npress BtnClosePopup\n"
     << "press BtnOpenEndingImage\nwait 1.2\npress BtnCloseEndingImage\nwait 6\n";
-  matchOrRecord("start_lv" + std::to_string(level), play(s.str()));
+  matchOrRecord("start_lv" + std::to_string(level), s.str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Traces, LevelStart, ::testing::Range(0, 14),

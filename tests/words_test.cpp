@@ -374,8 +374,15 @@ TEST(Words, TheNoticesOfTheSavedGameAreInTheTemplate) {
       EXPECT_TRUE(isTemplateText(hw::playerLine(holds, trouble))) << hw::playerLine(holds, trouble);
   // What the page says of a code it cannot read: each sentence is the catalogue's, and the one
   // naming a sign is its pattern filled.
-  const std::vector<std::string> codes = {
-      "", std::string(5000, 'A'), "ABC", "HW1-ABCD-EFGH", "\x01\x02", "#### ####"};
+  const std::vector<std::string> codes = {"",
+                                          std::string(5000, 'A'),
+                                          "ABC",
+                                          "HW1-ABCD-EFGH",
+                                          "\x01\x02",
+                                          "#### ####",
+                                          game::sealCode({0, 0, 0, 0, 0, 0}),
+                                          game::encodeSaveCode({.level = -5}),
+                                          game::encodeSaveCode({.hearts = -5})};
   for (const std::string& code : codes) {
     const game::CodeReading r = game::readSaveCode(code);
     if (r.game) continue;

@@ -15,83 +15,6 @@ namespace game::access {
 
 namespace {
 
-// Reading order: what lies open on top, the fleeting things of the stage, the heads-up, the
-// developer's buttons. A trailing '*' names every object whose name starts so.
-constexpr int kOnTop = 10, kFleeting = 50, kHeadsUp = 100, kDeveloper = 200;
-
-constexpr Name kNames[] = {
-    // the title
-    {"BtnPlay", "Play", kHeadsUp},
-    {"BtnOpenInfoPopup", "About the game and settings", kHeadsUp + 1},
-    {"BtnOpenSettings", "Settings", kOnTop},
-    {"CloseBtn", "Close", kOnTop + 1},
-    {"BtnSettingSound", "Sound: %s", kOnTop},
-    {"BtnSettingMotion", "Reduced motion: %s", kOnTop + 1},
-    {"BtnSettingText", "Larger text: %s", kOnTop + 2},
-    {"BtnCloseSettings", "Close the settings", kOnTop + 5},
-    {"BtnLanguage*", "Language", kOnTop + 3},  // named by its caption
-    {"BtnCloseLanguageList", "Close the languages", kOnTop + 5},
-    // the tutorial, the stories and the advert
-    {"TutorialBtn1", "Next page", kOnTop},
-    {"TutorialBtn2", "Next page", kOnTop},
-    {"TutorialBtn3", "Next page", kOnTop},
-    {"TutorialBtn4", "Start the game", kOnTop},
-    {"StoryLv*", "Next page", kOnTop},
-    {"StoryBtnClose", "Close the story", kOnTop},
-    {"BtnAdvertSkip", "Skip the advert", kOnTop},
-    // the book, the gallery and the restart question
-    {"BookPage*", "Read %s", kOnTop},
-    {"BtnClosePopup", "Close the book", kOnTop + 1},
-    {"BtnCloseReader", "Close the page", kOnTop},
-    {"EndImgAll", "All the endings", kOnTop},
-    {"EndImg*", "The ending of level %d", kOnTop},
-    {"BtnCloseEndingImage", "Close the endings", kOnTop + 1},
-    {"BtnCloseViewer", "Close the picture", kOnTop},
-    {"BtnClearAllData", "Reset, clearing every heart and page", kOnTop},
-    {"BtnClosePopupRestart", "Cancel", kOnTop},
-    // the stage
-    {"heart", "Catch the heart", kFleeting},
-    {"Dog", "Pet the dog, 1 heart", kFleeting + 1},
-    {"GhostTree", "Touch the ghost tree, 5 hearts", kFleeting + 1},
-    {"BtnStoryLv1Start", "Begin the story", kFleeting + 2},
-    {"BtnMoveScene", "Back to the title", kHeadsUp},
-    {"BtnBookClick", "Open the book", kHeadsUp + 1},
-    {"BtnOpenEndingImage", "Open the endings", kHeadsUp + 2},
-    {"BtnUpgrade", "Upgrade, costs %d hearts", kHeadsUp + 3},
-    {"ResetDataBtn", "Start the stage again", kHeadsUp + 3},
-    {"BtnClickAddHeartBtn", "Watch an advert for 50 hearts", kHeadsUp + 4},
-    {"BtnOpenPopupRestart", "Start the stage again", kHeadsUp + 5},
-    {"BtnTempHeartNumAdd", "Developer: 100 hearts", kDeveloper},
-    {"BtnHeartPlus200", "Developer: 200 hearts", kDeveloper},
-    {"BtnTempClearAllData", "Developer: clear the saved game", kDeveloper},
-    // what lies open on top, the top-most first, as they are drawn
-    {"AdvertOverlay", "Advert", 0, Name::Kind::Dialog},
-    {"TutorialAll", "How to play", 1, Name::Kind::Dialog},
-    {"SettingsPopup", "Settings", 2, Name::Kind::Dialog},
-    {"InfoPopup", "About Heartwood", 3, Name::Kind::Dialog},
-    {"ViewerPopup", "An ending", 4, Name::Kind::Dialog},
-    {"ReaderPopup", "A page from the book", 5, Name::Kind::Dialog},
-    {"PopupBook", "The book", 6, Name::Kind::Dialog},
-    {"EndingImage", "The endings", 7, Name::Kind::Dialog},
-    {"PopupRestart", "Start the stage again?", 8, Name::Kind::Dialog},
-    {"Stories", "The story", 9, Name::Kind::Dialog},
-    // words said about the game
-    {"#status", "%s, level %d", 0, Name::Kind::Words},
-    {"#on", "on", 0, Name::Kind::Words},
-    {"#off", "off", 0, Name::Kind::Words},
-};
-
-// The notices over the game, each with its words on itself or a child.
-constexpr std::string_view kNotices[] = {"txtLvAlarm", "TxtNeedMoreHearts", "DoneAlarm",
-                                         "AlertPopup"};
-
-bool matches(const Name& row, std::string_view object) {
-  if (row.kind != Name::Kind::Control) return false;
-  if (row.object.ends_with('*'))
-    return object.starts_with(row.object.substr(0, row.object.size() - 1));
-  return row.object == object;
-}
-
 bool live(const hw::SceneObject& o) {
   return !o.destroyed() && o.activeInHierarchy();
 }
@@ -117,24 +40,26 @@ bool isUnder(const hw::SceneObject& o, const hw::SceneObject* top) {
 bool catchableHeart(const hw::Engine& engine, const hw::TapTargets& targets, hw::SceneObject& o) {
   if (!live(o) || !o.collider() || !o.collider()->enabled()) return false;
   const auto hit = targets.raycast(middle(engine, o));
-  return hit && hit->collider == &o && hit->reported->name() == "heart";
+  if (!hit || hit->collider != &o) return false;
+  const Facts* facts = factsOf(*hit->reported);
+  return facts && facts->role == Facts::Role::Heart;
 }
 
-// What "{}" stands for in a control's name.
-std::string detail(const hw::Engine& engine, const hw::SceneObject& o, const Name& row) {
-  const std::string_view n = o.name();
-  if (row.object == "BtnUpgrade") {
-    const auto* stage =
-        static_cast<const GameControl*>(engine.scene()->findBehaviour(GameControl::kTypeName));
-    // What Upgrade takes, level x 100; the label under the button shows the saved cost.
-    return std::to_string(stage ? stage->level() * GameControl::kHeartsPerLevel : 0);
+// The control's name as a person reads it, in the language spoken.
+std::string nameOf(const hw::SceneObject& o, const Facts& facts) {
+  const std::string detail = facts.detail ? facts.detail(o) : std::string();
+  switch (facts.say) {
+    case Facts::Say::English:
+      return std::string(facts.name);
+    case Facts::Say::Caption:
+      if (o.label() && !o.label()->text().empty()) return o.label()->text();
+      break;
+    case Facts::Say::Counted:
+      return words::trCount(facts.singular, facts.name, std::stol(detail));
+    case Facts::Say::Filled:
+      break;
   }
-  if (row.object == "BookPage*") {
-    const auto* slot = o.find<BookSlot>();
-    return slot ? std::string(content::storyTitle(slot->page)) : std::string();
-  }
-  if (row.object == "EndImg*") return std::string(n.substr(6));
-  return {};
+  return fill(facts.name, {detail});
 }
 
 // The words of the open dialog, a line each; of a story only its page on top, each later page
@@ -158,22 +83,6 @@ uint64_t controlId(const hw::SceneObject& o) {
 }
 
 }  // namespace
-
-std::span<const Name> names() {
-  return kNames;
-}
-
-const Name* nameOf(std::string_view object) {
-  for (const Name& row : kNames)
-    if (matches(row, object)) return &row;
-  return nullptr;
-}
-
-std::string_view words(std::string_view key) {
-  for (const Name& row : kNames)
-    if (row.kind != Name::Kind::Control && row.object == key) return words::tr(row.name);
-  return {};
-}
 
 std::string fill(std::string_view name, std::initializer_list<std::string_view> values) {
   return words::trFill(name, std::vector<std::string>(values.begin(), values.end()));
@@ -200,37 +109,27 @@ bool View::operator==(const View& other) const {
 
 namespace {
 
-// What is open on the screen: the dialog top-most as the table orders the dialogs, with its
-// row, and, when `notices` is asked for, each of kNotices; each object as Scene::findActive
-// finds it, all in one walk of the scene.
+// What is open on the screen: the top-most dialog (the last drawn that shows) and, when
+// `notices` is asked for, every notice shown, in their order; all in one walk of the scene.
 struct Shown {
-  const Name* dialogRow = nullptr;
+  const Facts* dialogFacts = nullptr;
   const hw::SceneObject* dialog = nullptr;
-  std::vector<const hw::SceneObject*> notices;
+  std::vector<std::pair<int, const hw::SceneObject*>> notices;
 };
 Shown shownIn(const hw::Scene& scene, bool notices) {
-  std::vector<std::string_view> wanted;
-  std::vector<const Name*> rows;
-  for (const Name& d : kNames)  // in the table's order, which is the dialogs' own
-    if (d.kind == Name::Kind::Dialog) {
-      wanted.push_back(d.object);
-      rows.push_back(&d);
-    }
-  const size_t dialogs = wanted.size();
-  if (notices) wanted.insert(wanted.end(), std::begin(kNotices), std::end(kNotices));
-  std::vector<const hw::SceneObject*> found(wanted.size(), nullptr);
-  for (const auto& top : scene.root().children())
-    top->visit([&](hw::SceneObject& o) {
-      for (size_t i = 0; i < wanted.size(); ++i)
-        if (!found[i] && o.name() == wanted[i] && live(o)) found[i] = &o;
-    });
   Shown shown;
-  for (size_t i = 0; i < dialogs && !shown.dialog; ++i)
-    if (found[i]) {
-      shown.dialogRow = rows[i];
-      shown.dialog = found[i];
+  scene.root().visit([&](hw::SceneObject& o) {
+    const Facts* facts = factsOf(o);
+    if (!facts || !live(o)) return;
+    if (facts->role == Facts::Role::Dialog) {
+      shown.dialogFacts = facts;
+      shown.dialog = &o;
+    } else if (notices && facts->role == Facts::Role::Notice) {
+      shown.notices.emplace_back(facts->order, &o);
     }
-  shown.notices.assign(found.begin() + static_cast<long>(dialogs), found.end());
+  });
+  std::stable_sort(shown.notices.begin(), shown.notices.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   return shown;
 }
 
@@ -239,7 +138,7 @@ Shown shownIn(const hw::Scene& scene, bool notices) {
 std::string openDialog(const hw::Engine& engine) {
   const hw::Scene* scene = engine.scene();
   const Shown shown = scene ? shownIn(*scene, false) : Shown{};
-  return shown.dialogRow ? std::string(words::tr(shown.dialogRow->name)) : std::string();
+  return shown.dialogFacts ? std::string(words::tr(shown.dialogFacts->name)) : std::string();
 }
 
 View describe(const hw::Engine& engine) {
@@ -250,38 +149,28 @@ View describe(const hw::Engine& engine) {
   const Shown shown = shownIn(*scene, true);
   const hw::SceneObject* open = shown.dialog;
   if (open) {
-    view.dialog = words::tr(shown.dialogRow->name);
+    view.dialog = words::tr(shown.dialogFacts->name);
     view.dialogText = wordsOf(*open);
   }
 
   const hw::TapTargets targets(engine);  // one walk for every control's hit test
   scene->root().visit([&](hw::SceneObject& o) {
-    const Name* row = nullptr;
+    const Facts* facts = factsOf(o);
+    if (!facts) return;
     Control c;
-    if (o.button() && targets.isLiveControl(o)) {
-      row = nameOf(o.name());
+    if (facts->role == Facts::Role::Control && o.button() && targets.isLiveControl(o)) {
       c.size = extent(o, o.size);
-    } else if (o.name() == "heart" && catchableHeart(engine, targets, o)) {
-      row = nameOf(o.name());
+    } else if (facts->role == Facts::Role::Heart && catchableHeart(engine, targets, o)) {
       c.kind = Control::Kind::Heart;
       c.size = extent(o, {o.collider()->size.x, o.collider()->size.y});
+    } else {
+      return;
     }
-    if (!row) return;
     if (const auto* slot = o.find<BookSlot>(); slot && !slot->open()) return;  // sealed
     c.object = o.weak();
     c.id = controlId(o);
-    // A settings switch's caption is its name, saying how it is set.
-    if ((row->object.starts_with("BtnSetting") || row->object == "BtnLanguage*") && o.label() &&
-        !o.label()->text().empty())
-      c.name = o.label()->text();
-    else if (row->object == "BtnUpgrade")
-      c.name =
-          words::trCount("Upgrade, costs %d heart", row->name, std::stol(detail(engine, o, *row)));
-    else if (row->order == kDeveloper)
-      c.name = row->name;  // the developer's controls stay in English, captions and names
-    else
-      c.name = fill(row->name, {detail(engine, o, *row)});
-    c.order = row->order;
+    c.name = nameOf(o, *facts);
+    c.order = facts->order;
     c.centre = middle(engine, o);
     c.inDialog = open && isUnder(o, open);
     view.controls.push_back(std::move(c));
@@ -300,16 +189,16 @@ View describe(const hw::Engine& engine) {
           static_cast<const GameControl*>(scene->findBehaviour(GameControl::kTypeName))) {
     view.hearts = stage->heartNum;
     view.level = stage->level();
-    view.status = fill(words("#status"), {words::trCount("%d heart", "%d hearts", view.hearts),
-                                          std::to_string(view.level)});
+    view.status =
+        fill(words::tr("%s, level %d"),
+             {words::trCount("%d heart", "%d hearts", view.hearts), std::to_string(view.level)});
   }
-  for (const hw::SceneObject* o : shown.notices)
-    if (o) {
-      const std::string w = wordsOf(*o);
-      if (w.empty()) continue;
-      if (!view.notices.empty()) view.notices += '\n';
-      view.notices += w;
-    }
+  for (const auto& [order, o] : shown.notices) {
+    const std::string w = wordsOf(*o);
+    if (w.empty()) continue;
+    if (!view.notices.empty()) view.notices += '\n';
+    view.notices += w;
+  }
   return view;
 }
 

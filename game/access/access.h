@@ -8,22 +8,23 @@
 //              and not covered (the engine's tap rule, `Engine::tapTargetAt`). A heart is
 //              offered while a press at its middle would catch it (the frame step's ray cast);
 //              a companion while its button is enabled.
-//   order      the rows of `names()` give the reading order: what lies open on top first,
-//              then the hearts and companions (they do not last), then the heads-up; ties go
-//              left to right.
+//   order      each control's facts (facts.h, given where it is built) give its place in the
+//              reading order: what lies open on top first, then the hearts and companions
+//              (they do not last), then the heads-up; ties go top to bottom, left to right.
+//              The dialog open is the top-most one shown, the last drawn.
 //   press      a button is clicked in the next frame, as a tap on it would be; a heart gets a
 //              pointer press and release at its middle, which the next frame's ray cast sees
 //              exactly as it sees a finger.
-//   names      every name lives in the one table `names()` in English, its catalogue entry;
-//              a name is said in the language spoken, %d or %s standing for what fills it
-//              (the upgrade's cost, a page's title), counted forms through `words::trCount`.
+//   names      every name is given in English, its catalogue entry, where its object is
+//              built (facts.h); it is said in the language spoken, %d or %s standing for what
+//              fills it (the upgrade's cost, a page's title), counted forms through
+//              `words::trCount`.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +32,7 @@
 
 #include "engine/math.h"
 #include "engine/platform.h"
+#include "game/access/facts.h"
 
 namespace hw {
 class Engine;
@@ -38,23 +40,6 @@ class SceneObject;
 }  // namespace hw
 
 namespace game::access {
-
-// One row of the names. A control: an object (by its name in the scene, a trailing '*' for
-// every name that starts so), what it is called and where it comes in the reading order (lower
-// first). A dialog (a popup, the tutorial, a story, the advert): open while its object is, the
-// top-most first in the table. Words: what is said about the game, by a key starting with '#'.
-struct Name {
-  enum class Kind { Control, Dialog, Words };
-  std::string_view object;
-  std::string_view name;
-  int order = 0;
-  Kind kind = Kind::Control;
-};
-std::span<const Name> names();
-// The control row of an object name, or null.
-const Name* nameOf(std::string_view object);
-// The words of a dialog or words row, by its key; empty if there is none.
-std::string_view words(std::string_view key);
 
 struct Control {
   enum class Kind { Button, Heart } kind = Kind::Button;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "game/access/facts.h"
 #include "game/content/words.h"
 #include "game/scene_kit.h"
 #include "game/scenes.h"
@@ -78,12 +79,16 @@ LanguageChooser& buildLanguageChooser(hw::Scene& scene, hw::SceneObject& panel, 
   SceneObject& open = button(panel, "BtnLanguage", {pos.x + 120, pos.y, 0}, {340, kTouchSide},
                              std::string(words::current().name), chooser, "OpenLanguageList");
   open.label()->fontSize = 28;
+  access::captionedControl(open, "Language", access::kOnTop + 3);
 
   // The list: every language in three columns, the one spoken now marked by its own look.
+  // Back closes the list; it is read as part of the popup that opened it.
   SceneObject& list = modal(scene.root(), "LanguageList", "LanguagePanel", {1000, 620}, "popup");
+  access::closedByBack(list, access::closes(chooser, "CloseLanguageList"));
   text(list, "LanguageListTitle", {0, 250, 0}, {700, 56}, std::string(words::tr("Language")), 36);
-  iconButton(list, "BtnCloseLanguageList", {450, 260, 0}, "icon_close", chooser,
-             "CloseLanguageList");
+  access::control(iconButton(list, "BtnCloseLanguageList", {450, 260, 0}, "icon_close", chooser,
+                             "CloseLanguageList"),
+                  "Close the languages", access::kOnTop + 5);
   constexpr float kColumn = 310, kRow = 100;
   const auto all = words::languages();
   for (size_t i = 0; i < all.size(); ++i) {
@@ -95,6 +100,7 @@ LanguageChooser& buildLanguageChooser(hw::Scene& scene, hw::SceneObject& panel, 
     SceneObject& b = button(list, "BtnLanguage_" + std::string(all[i].code), {x, y, 0},
                             {290, kTouchSide}, std::string(all[i].name), pick, "Pick");
     b.label()->fontSize = 28;
+    access::captionedControl(b, "Language", access::kOnTop + 3);
     if (&all[i] == &words::current()) b.image()->sprite = "button_pressed";
   }
   chooser.LanguageList = &list;

@@ -5,6 +5,7 @@
 #include "engine/scene_object.h"
 #include "game/access/access.h"
 #include "game/access/looks.h"
+#include "game/content/words.h"
 
 namespace game {
 
@@ -74,9 +75,10 @@ void Settings::showCaptions() {
     hw::SceneObject* button = this->*sw.button;
     if (!button || !button->label()) continue;
     const bool on = (s.getInt(sw.key) != 0) == sw.onWhenSet;
-    const access::Name* row = access::nameOf(button->name());
-    std::string caption = access::fill(row ? row->name : std::string_view("{}"),
-                                       {access::words(on ? "#on" : "#off")});
+    // The switch's caption is its name, given where it is built, saying how it is set.
+    const access::Facts* facts = access::factsOf(*button);
+    std::string caption =
+        access::fill(facts ? facts->name : std::string_view("{}"), {words::tr(on ? "on" : "off")});
     if (button->label()->text() != caption) button->label()->setText(std::move(caption));
   }
 }

@@ -83,6 +83,77 @@ int letterValue(char c) {
   return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
+// One character of UTF-8 at `at`, moved past; -1 for a byte that starts none.
+int32_t nextCodePoint(std::string_view text, size_t& at) {
+  const auto b = static_cast<unsigned char>(text[at++]);
+  if (b < 0x80) return b;
+  const int more = b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : -1;
+  if (more < 0 || at + static_cast<size_t>(more) > text.size()) return -1;
+  int32_t cp = b & (0x3F >> more);
+  for (int k = 0; k < more; ++k) {
+    const auto n = static_cast<unsigned char>(text[at + static_cast<size_t>(k)]);
+    if ((n & 0xC0) != 0x80) return -1;
+    cp = (cp << 6) | (n & 0x3F);
+  }
+  at += static_cast<size_t>(more);
+  return cp;
+}
+
+// What a pasted code's other forms of the signs a code may hold stand for, as plain ASCII:
+// the full-width letters, digits and signs of an East Asian keyboard, other spaces and dashes
+// (a word processor's no-break space, en dash, minus). 0 for what is dropped (a byte order
+// mark, a zero-width space, a soft hyphen); -1 for anything else.
+int plainForm(int32_t cp) {
+  if (cp >= 0xFF01 && cp <= 0xFF5E) return cp - 0xFF01 + 0x21;  // full-width ASCII
+  switch (cp) {
+    case 0xFEFF:
+    case 0x200B:
+    case 0x200C:
+    case 0x200D:
+    case 0x2060:
+    case 0x00AD:
+      return 0;
+    case 0x00A0:
+    case 0x1680:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+      return ' ';
+    case 0x2028:
+    case 0x2029:
+      return '\n';
+    case 0x2212:
+    case 0xFE58:
+    case 0xFE63:
+      return '-';
+    default:
+      break;
+  }
+  if (cp >= 0x2000 && cp <= 0x200A) return ' ';
+  if (cp >= 0x2010 && cp <= 0x2015) return '-';
+  return -1;
+}
+
+// The text with every sign beyond ASCII that has a plain form put in it; the rest is left as
+// it is, for the reading to refuse.
+std::string plainSigns(std::string_view text) {
+  std::string plain;
+  plain.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    const size_t from = at;
+    const int32_t cp = nextCodePoint(text, at);
+    const int form = cp >= 0x80 ? plainForm(cp) : -1;
+    if (cp >= 0 && cp < 0x80) {
+      plain += static_cast<char>(cp);
+    } else if (form > 0) {
+      plain += static_cast<char>(form);
+    } else if (form < 0) {
+      plain.append(text.substr(from, at - from));
+    }
+  }
+  return plain;
+}
+
 bool ignored(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '-';
 }
@@ -167,8 +238,9 @@ std::string sealCode(std::vector<uint8_t> bytes) {
 
 CodeReading readSaveCode(std::string_view text) {
   if (text.size() > kLongestText) return refused("This is far too long to be a saved game's code.");
+  const std::string plain = plainSigns(text);
   std::vector<int> letters;
-  for (char c : codePart(text)) {
+  for (char c : codePart(plain)) {
     if (ignored(c)) continue;
     const int v = letterValue(c);
     if (v < 0) {
@@ -206,6 +278,7 @@ CodeReading readSaveCode(std::string_view text) {
   bytes.resize(body);
   if (!spareClear || check(bytes) != written)
     return refused("The code has a mistake in it: check it letter by letter.");
+  if (bytes[0] == 0) return refused("This code was not made by any version of Heartwood.");
   if (bytes[0] != kVersion)
     return refused("This code comes from a newer Heartwood: update the game to use it.");
 
@@ -216,6 +289,11 @@ CodeReading readSaveCode(std::string_view text) {
       return refused("This code was not made by Heartwood.");
   }
   if (at != body) return refused("This code was not made by Heartwood.");
+  // No play goes below level 0 or 0 hearts; from there Upgrade would pay hearts out. Anything
+  // else the game can save stays readable (a cost a reset left, a count a cut story left short).
+  if (game.level < 0) return refused("This code holds a level below 0, which no game reaches.");
+  if (game.hearts < 0)
+    return refused("This code holds a heart count below 0, which no game reaches.");
   return {game, "", {}, {}};
 }
 

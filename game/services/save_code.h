@@ -4,7 +4,11 @@
 // A code is letters and digits in groups of four, e.g. "043F-80RC-0BT0-6DK1-SM". Read back, it
 // gives the five values exactly as they were written: nothing is recomputed (an upgrade cost
 // that is not level x 100 stays as it is). What a code promises:
-//   - case, spaces, line breaks and dashes do not matter, and O reads as 0, I and L as 1;
+//   - case, spaces, line breaks and dashes do not matter, and O reads as 0, I and L as 1; a
+//     code pasted with a byte order mark, no-break spaces, other dashes (en dash, minus) or
+//     in full-width letters and digits reads as its plain form;
+//   - a code holding a level or a heart count below 0, which no play reaches, is refused;
+//     every other value the game can save reads as it is;
 //   - a mistyped code is refused: one letter wrong or two neighbours swapped always fail its
 //     check; a letter left out or one too many, and any other slip, all but one time in
 //     sixteen million;

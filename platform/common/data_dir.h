@@ -2,6 +2,7 @@
 // folder in it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,10 +12,16 @@ namespace hw {
 inline constexpr std::string_view kDataFolderName = "heartwood";
 inline constexpr std::string_view kPrefsFileName = "heartwood.db";
 
+// The home directory of the account the game runs as, from the password database; "" when it
+// has none there.
+std::string accountHome();
+
 // $XDG_DATA_HOME/heartwood if XDG_DATA_HOME is set and absolute, else
-// $HOME/.local/share/heartwood if HOME is set and not empty, else ".".
-std::string defaultDataDir();
-// defaultDataDir() joined with kPrefsFileName.
+// $HOME/.local/share/heartwood if HOME is set and absolute, else the same under the account's
+// home from the password database (`home`) when that is absolute; else "": no place is known,
+// and the game keeps its saved game in memory. Never the current directory.
+std::string defaultDataDir(const std::function<std::string()>& home = accountHome);
+// defaultDataDir() joined with kPrefsFileName, or "".
 std::string defaultPrefsPath();
 
 }  // namespace hw

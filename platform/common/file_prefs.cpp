@@ -136,11 +136,13 @@ FilePreferenceStore::FilePreferenceStore(std::string path, WarnFn warn, StoreHol
     case Attempt::Bad:
       break;
   }
-  if (!existed || attempt.kind == Attempt::Unavailable) {
+  if (attempt.kind == Attempt::Unavailable) {
     warn_(words_.unopened(existed, attempt.reason));
     return;
   }
-  recover(attempt.reason);
+  // With no file, what is wrong lies beside it (a FIFO for its log, say): that goes aside
+  // too, or no save would ever be made.
+  recover(attempt.reason, existed);
 }
 
 FilePreferenceStore::~FilePreferenceStore() {
@@ -199,8 +201,10 @@ FilePreferenceStore::Attempt FilePreferenceStore::validate(Loaded& loaded) {
   sqlite3* db = db_.get();
   std::string error;
 
+  // The full check, not the quick one: it also compares the key's index with the table, so a
+  // key damaged in one of them (every later save would land in another row) is damage too.
   std::string check;
-  int rc = sqlite::query(db, "PRAGMA quick_check", error, [&](sqlite3_stmt* stmt) {
+  int rc = sqlite::query(db, "PRAGMA integrity_check", error, [&](sqlite3_stmt* stmt) {
     check = columnText(stmt, 0);
     if (check.starts_with("*** ")) {
       // A heading; the first finding follows it, on its next line or in the next row.
@@ -334,22 +338,25 @@ FilePreferenceStore::Attempt FilePreferenceStore::prepare(bool empty) {
 
 // A bad file: what can still be read is taken out, the file is moved aside and a fresh store
 // started with those values.
-void FilePreferenceStore::recover(const std::string& reason) {
+void FilePreferenceStore::recover(const std::string& reason, bool existed) {
   closeDb();
-  values_ = salvage(path_);
+  values_ = existed ? salvage(path_) : StoredValues();
   std::string movedTo;
   std::string error;
   if (!replaceWith(path_, values_, movedTo, error)) {
-    warn_(words_.notMoved(reason, error, values_));
+    warn_(existed ? words_.notMoved(reason, error, values_)
+                  : words_.unopened(false, reason + "; cannot set it aside: " + error));
     return;
   }
   Loaded fresh;
   const Attempt attempt = open(fresh);
   if (attempt.kind != Attempt::Ok) {
-    warn_(words_.noFreshFile(reason, movedTo, attempt.reason, values_));
+    warn_(existed ? words_.noFreshFile(reason, movedTo, attempt.reason, values_)
+                  : words_.unopened(false, attempt.reason));
     return;
   }
-  warn_(words_.freshFile(reason, movedTo, values_));
+  warn_(existed ? words_.freshFile(reason, movedTo, values_)
+                : words_.companionsAside(reason, movedTo));
 }
 
 // A repair the last run began and could not end, ended now: said as the repair it was.

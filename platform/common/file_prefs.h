@@ -9,18 +9,20 @@
 //
 // Nothing here throws, nothing stops the game, nothing makes a frame wait more than a few
 // milliseconds once the store is open, and no value that can still be read is lost:
-//   - a damaged file (it fails `PRAGMA quick_check`, is truncated, cannot be read to the end),
-//     one that is not a database, one whose schema is not exactly ours (other columns,
-//     constraints, generated columns, triggers, views, indexes, other tables, a key that is
-//     not unique text), and anything at the path that is not a regular file (a FIFO, a
-//     directory, a symbolic link, at the file or at one of its companions; links are never
-//     followed) is repaired: every row of prefs that can still be read is taken out of a
-//     regular file carrying our application id (up to the first read error), a new store with
-//     those values is made durable under a temporary name, the bad file is moved aside with
-//     rename() to "<file>.bad-<YYYYMMDD-HHMMSS>[-N]" (its -wal and -shm companions go along,
-//     as "<that name>-wal" and "-shm"), never deleted, and the new store is renamed into
-//     place. A kill at any step leaves the bad file, repaired again at the next start, or the
-//     new store complete (see store_recovery.h);
+//   - a damaged file (it fails `PRAGMA integrity_check`, which also finds a key's index and
+//     its table disagreeing; it is truncated, cannot be read to the end), one that is not a
+//     database, one whose schema is not exactly ours (other columns, constraints, generated
+//     columns, triggers, views, indexes, other tables, a key that is not unique text), and
+//     anything at the path that is not a regular file (a FIFO, a directory, a socket, a
+//     device, a symbolic link, at the file or at one of its companions, whether or not the
+//     file itself is there; links are never followed) is repaired: every row of prefs that can
+//     still be read is taken out of a regular file carrying our application id (up to the
+//     first read error; a key whose row was damaged keeps its value when the index still
+//     holds the key), a new store with those values is made durable under a temporary
+//     name, the bad file is moved aside with rename() to "<file>.bad-<YYYYMMDD-HHMMSS>[-N]"
+//     (its -wal and -shm companions go along, as "<that name>-wal" and "-shm"), never
+//     deleted, and the new store is renamed into place. A kill at any step leaves the bad file,
+//     repaired again at the next start, or the new store complete (see store_recovery.h);
 //   - a healthy file with values that are not 32-bit whole numbers is kept with all its good
 //     values. Such a value reads as 0 when it is NULL, text or a blob (as if it were missing),
 //     and is truncated toward zero and clamped to INT32_MIN..INT32_MAX when it is a number.
@@ -93,7 +95,7 @@ class FilePreferenceStore : public PreferenceStore {
   Attempt connect(const std::string& name, int flags);
   Attempt validate(Loaded& loaded);
   Attempt prepare(bool empty);
-  void recover(const std::string& reason);
+  void recover(const std::string& reason, bool existed);
   void keepOddValues(const Loaded& loaded);
   void tellFinished(const FinishedRepair& done);
   void warnOddValues(const Loaded& loaded, StoreWords::OddFate fate, const std::string& where);

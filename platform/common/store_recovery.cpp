@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <system_error>
 #include <vector>
 
@@ -111,13 +112,28 @@ StoredValues salvageFrom(const std::string& path) {
                         "name = 'prefs' AND sql NOT LIKE 'CREATE VIRTUAL%'",
                         tables, error) == SQLITE_OK &&
         tables == 1) {
-      sqlite::query(db.get(), kSelectPrefs, error, [&](sqlite3_stmt* stmt) {
-        const StoredValue read = readStoredValue(stmt, 1);
-        if (read.number() && sqlite3_column_type(stmt, 0) == SQLITE_TEXT) {
-          values.insert_or_assign(sqlite::columnText(stmt, 0), read.value);
-        }
-        return true;
-      });
+      std::map<int64_t, int32_t> byRow;  // the values read, by the row that holds them
+      sqlite::query(db.get(), "SELECT key, value, rowid FROM prefs", error,
+                    [&](sqlite3_stmt* stmt) {
+                      const StoredValue read = readStoredValue(stmt, 1);
+                      if (read.number() && sqlite3_column_type(stmt, 0) == SQLITE_TEXT) {
+                        values.insert_or_assign(sqlite::columnText(stmt, 0), read.value);
+                        byRow.emplace(sqlite3_column_int64(stmt, 2), read.value);
+                      }
+                      return true;
+                    });
+      // A key damaged in its row may still be whole in the key's index: the row's value goes
+      // under that key too, unless the table itself holds the key (then the row is the truth).
+      sqlite::query(db.get(),
+                    "SELECT key, rowid FROM prefs INDEXED BY sqlite_autoindex_prefs_1 "
+                    "WHERE key IS NOT NULL",
+                    error, [&](sqlite3_stmt* stmt) {
+                      const auto row = byRow.find(sqlite3_column_int64(stmt, 1));
+                      if (row != byRow.end() && sqlite3_column_type(stmt, 0) == SQLITE_TEXT) {
+                        values.emplace(sqlite::columnText(stmt, 0), row->second);
+                      }
+                      return true;
+                    });
     }
     break;
   }
@@ -293,8 +309,10 @@ bool replaceWith(const std::string& path, const StoredValues& values, std::strin
   return true;
 }
 
-FinishedRepair finishRepair(const std::string& path) {
-  FinishedRepair done;
+namespace {
+
+// The new stores of repairs cut short, each "<aside name>.new" beside the file at `path`.
+std::vector<std::string> waitingRepairs(const std::string& path) {
   const fs::path file(path);
   const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
   const std::string prefix = file.filename().string() + ".bad-";
@@ -307,34 +325,51 @@ FinishedRepair finishRepair(const std::string& path) {
       waiting.push_back((file.parent_path() / name).string());
     }
   }
-  for (const std::string& fresh : waiting) {
+  return waiting;
+}
+
+// Whether the new store `fresh` is complete, with what it holds. Opening it for writing rolls
+// back a transaction cut short.
+bool readWaiting(const std::string& fresh, StoredValues& values) {
+  sqlite::Db db;
+  std::string error;
+  int64_t applicationId = 0;
+  return sqlite::open(fresh, SQLITE_OPEN_READWRITE, db, error) == SQLITE_OK &&
+         sqlite::readInt(db.get(), "PRAGMA application_id", applicationId, error) == SQLITE_OK &&
+         applicationId == kPrefsApplicationId &&
+         sqlite::query(db.get(), kSelectPrefs, error, [&](sqlite3_stmt* stmt) {
+           values.insert_or_assign(sqlite::columnText(stmt, 0), sqlite3_column_int(stmt, 1));
+           return true;
+         }) == SQLITE_OK;
+}
+
+}  // namespace
+
+FinishedRepair finishRepair(const std::string& path) {
+  FinishedRepair done;
+  const std::string dir = dirOf(path);
+  for (const std::string& fresh : waitingRepairs(path)) {
     const std::string aside = fresh.substr(0, fresh.size() - kNewSuffix.size());
     StoredValues values;
-    bool complete = false;
-    {
-      sqlite::Db db;
-      std::string error;
-      int64_t applicationId = 0;
-      // Opening it for writing rolls back a transaction cut short.
-      complete =
-          sqlite::open(fresh, SQLITE_OPEN_READWRITE, db, error) == SQLITE_OK &&
-          sqlite::readInt(db.get(), "PRAGMA application_id", applicationId, error) == SQLITE_OK &&
-          applicationId == kPrefsApplicationId &&
-          sqlite::query(db.get(), kSelectPrefs, error, [&](sqlite3_stmt* stmt) {
-            values.insert_or_assign(sqlite::columnText(stmt, 0), sqlite3_column_int(stmt, 1));
-            return true;
-          }) == SQLITE_OK;
-    }
     std::string error;
-    if (!complete) {
+    if (!readWaiting(fresh, values)) {
       removeSet(fresh);
     } else if (!done.finished && moveSet(path, aside, error) &&
                std::rename(fresh.c_str(), path.c_str()) == 0) {
-      sqlite::syncDir(dir.string());
+      sqlite::syncDir(dir);
       done = {true, aside, std::move(values)};
     }
   }
   return done;
+}
+
+bool savedGameAt(const std::string& path) {
+  if (present(path)) return true;
+  for (const std::string& fresh : waitingRepairs(path)) {
+    StoredValues values;
+    if (readWaiting(fresh, values)) return true;
+  }
+  return false;
 }
 
 }  // namespace hw

@@ -57,6 +57,10 @@ struct FinishedRepair {
 };
 FinishedRepair finishRepair(const std::string& path);
 
+// Whether the next start finds a saved game at `path`: anything there, or a complete new store
+// of a repair cut short, which the start puts in place.
+bool savedGameAt(const std::string& path);
+
 // For tests: called at each step of a repair ("salvaged", "written", "moved", "placed") and
 // after each value a save writes ("value"), so a test can kill the process there.
 extern void (*storeStepWatch)(const char* step);

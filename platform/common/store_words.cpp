@@ -180,6 +180,13 @@ StoreWarning StoreWords::freshFile(const std::string& reason, const std::string&
                                 : " with the values that could still be read: " + keyList(kept)));
 }
 
+StoreWarning StoreWords::companionsAside(const std::string& reason,
+                                         const std::string& movedTo) const {
+  return {store() + " was not there, and what lay beside it was no use (" + reason +
+              "): moved it to " + movedTo + " with its suffix and started a fresh one",
+          ""};
+}
+
 StoreWarning StoreWords::oddValue(const std::string& key, const StoredValue& read, OddFate fate,
                                   const std::string& where, bool first) const {
   std::string detail = store() + ": " + inQuotes(key) + " " + howRead(read);

@@ -67,6 +67,9 @@ class StoreWords {
                            const std::string& freshError, const StoredValues& kept) const;
   StoreWarning freshFile(const std::string& reason, const std::string& movedTo,
                          const StoredValues& kept) const;
+  // No file yet, but what lay beside it was no use (`reason`): moved to `movedTo` with the
+  // companions' suffixes, and the store started. Nothing was lost, so the player hears nothing.
+  StoreWarning companionsAside(const std::string& reason, const std::string& movedTo) const;
 
   // An odd value, each with a line of its own; only the first carries the player's line.
   enum class OddFate {

@@ -16,37 +16,22 @@
 #include "platform/sdl/audio.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/driver_load.h"
+#include "platform/sdl/focus_ring.h"
 #include "platform/sdl/notice.h"
+#include "platform/sdl/pacing.h"
 #include "platform/sdl/painter.h"
 #include "platform/sdl/retained.h"
+#include "platform/sdl/settings.h"
+#include "platform/sdl/sound_toggle.h"
 
 namespace hw::sdl {
-
-// The settings key the sound toggle is kept under, 1 for muted.
-inline constexpr std::string_view kMutedKey = "muted";
-
-// The focus ring round a box: a light frame outside a dark one, seen on any picture; as bars
-// to fill, in canvas units.
-struct Bar {
-  Vec2 centre, size;
-  Color color;
-};
-std::vector<Bar> focusRing(const FocusBox& box);
-
-// `warn` itself, or when empty, one that prints each line to stderr.
-Warn warnOrStderr(Warn warn);
-
-// The sound toggle's pictures, drawn over the game. Dimmed where the game takes taps at its
-// place: it looks as what lies under a popup's backdrop looks, and leaves the tap to the game;
-// none where a button of the game lies under it then (DesktopOptions::gameControlIn).
-std::vector<DrawItem> muteToggle(const DesktopOptions& options, const View& view, bool muted,
-                                 bool pressed, bool dimmed = false);
 
 class DesktopBackend : public SoundPlayer {
  public:
   enum class Opened { Ok, NoDisplay, Failed };
 
-  explicit DesktopBackend(DesktopOptions options);
+  // `game` answers what only the game knows (its back action, focus, looks); null: nothing.
+  explicit DesktopBackend(DesktopOptions options, DesktopGame* game = nullptr);
   ~DesktopBackend() override;
   DesktopBackend(const DesktopBackend&) = delete;
   DesktopBackend& operator=(const DesktopBackend&) = delete;
@@ -84,7 +69,7 @@ class DesktopBackend : public SoundPlayer {
   bool paused() const { return minimised_ || !focused_; }
   bool muted() const { return audio_.muted(); }
   // Whether the sound toggle takes taps, as last drawn (dimmed when it does not).
-  bool toggleLive() const { return toggleLive_; }
+  bool toggleLive() const { return toggle_.live(); }
   void setMuted(bool muted);
   bool fullscreen() const;
   SDL_Window* window() const { return window_; }
@@ -99,24 +84,24 @@ class DesktopBackend : public SoundPlayer {
   void measure();
   void key(SDL_Keycode key, Uint16 mod);
   void pointer(PointerAction action, Vec2 windowPoint, std::vector<PointerEvent>& events);
-  bool onToggle(Vec2 canvas) const;
   void showPicture();
   void setIcon();
-  // The game's items as the player's looks change them, with the sound toggle over them.
-  std::vector<DrawItem> withOwnControls(std::vector<DrawItem> items, const View& seen,
-                                        bool dimmed) const;
+  // The game's items as the player's looks change them, with the window's own controls over
+  // them.
+  std::vector<DrawItem> withOwnControls(std::vector<DrawItem> items,
+                                        std::vector<DrawItem> controls);
 
   DesktopOptions options_;
+  DesktopGame& game_;
   Warn warn_;
   DriverLoad driver_;
   bool eventsStarted_ = false;
   bool videoStarted_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  int windowW_ = 0, windowH_ = 0;  // the window's size in points, as last measured
-  int pixelW_ = 0, pixelH_ = 0;    // and in pixels
-  bool vsync_ = false;
-  int quickFrames_ = 0;  // frames in a row that came back sooner than vsync allows
+  int windowW_ = 0, windowH_ = 0;            // the window's size in points, as last measured
+  int pixelW_ = 0, pixelH_ = 0;              // and in pixels
+  FramePacer pacer_{1000, 1.0 / 60, false};  // made again for the display as the window opens
   std::unique_ptr<Painter> painter_;
   std::unique_ptr<RetainedFrame> retained_;
   bool backBufferDrawn_ = false;  // the back buffer holds the picture, not yet presented
@@ -125,8 +110,6 @@ class DesktopBackend : public SoundPlayer {
   bool presented_ = false;        // the last frame was shown
   bool shownOnce_ = false;        // a frame was
   bool afterFirstFrame_ = false;  // the icon set and the sound opened, after the first frame
-  double displayFrame_ = 0;       // seconds between the display's refreshes
-  Uint64 deadline_ = 0;           // when a frame not presented may go on
   Audio audio_;
   std::unique_ptr<PreferenceStore> ownSettings_;
   PreferenceStore* settings_ = nullptr;  // the caller's, or our own
@@ -136,14 +119,10 @@ class DesktopBackend : public SoundPlayer {
   bool minimised_ = false;
   bool exposed_ = false;                // the window needs drawing again while paused
   std::optional<SDL_FingerID> finger_;  // the touch that acts as the pointer
-  bool toggleHeld_ = false;             // a press that began on the sound toggle...
-  bool toggleHover_ = false;            // ...and is over it now
-  bool toggleLive_ = true;              // nothing of the game takes taps under it
+  SoundToggle toggle_{options_};
   NoticeBoard notice_;
   bool noticeHeld_ = false;      // a press that closed the notice, until its release
   std::vector<DrawItem> shown_;  // the game's last draw list
-  Uint64 lastTick_ = 0;
-  bool restart_ = true;  // the next frame starts the clock afresh
 };
 
 // Starts SDL's video on a display, or says in `error` why there is none (Opened::NoDisplay);

@@ -12,6 +12,8 @@
 #include "platform/sdl/backend.h"
 #include "platform/sdl/notice.h"
 #include "platform/sdl/painter.h"
+#include "platform/sdl/settings.h"
+#include "platform/sdl/sound_toggle.h"
 
 namespace hw::sdl {
 
@@ -21,7 +23,7 @@ constexpr double kScreenshotFrame = 1.0 / 60;
 
 // Plays the game on without a window and paints the canvas into a picture in memory, so
 // screenshots need no display.
-int screenshot(Engine& engine, const DesktopOptions& o) {
+int screenshot(Engine& engine, const DesktopOptions& o, DesktopGame& game) {
   const Warn warn = warnOrStderr(o.warn);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   // The notice goes by the steady clock played here, as a window's goes by the real one.
@@ -29,7 +31,7 @@ int screenshot(Engine& engine, const DesktopOptions& o) {
   notice.collect(o.notices);
   do {
     const double before = engine.time();
-    if (o.onFrame) o.onFrame({}, kScreenshotFrame);
+    game.beforeFrame({}, kScreenshotFrame);
     engine.runFrame(kScreenshotFrame);
     notice.advance(engine.time() - before);
     notice.collect(o.notices);
@@ -52,9 +54,8 @@ int screenshot(Engine& engine, const DesktopOptions& o) {
       status = 1;
     } else {
       std::vector<DrawItem> items = engine.drawList();
-      if (o.looks) o.looks(items);
-      const bool covered = o.gameTakesTapAt && o.gameTakesTapAt(toggleCentre(o, view));
-      for (DrawItem& d : muteToggle(o, view, false, false, covered)) items.push_back(std::move(d));
+      game.looks(items);
+      for (DrawItem& d : SoundToggle(o).drawn(view, false)) items.push_back(std::move(d));
       painter->draw(items, view);
       notice.draw(*painter, view);
       SDL_RenderFlush(renderer);
@@ -73,19 +74,19 @@ int screenshot(Engine& engine, const DesktopOptions& o) {
 
 }  // namespace
 
-int runDesktop(Engine& engine, const DesktopOptions& options) {
+int runDesktop(Engine& engine, const DesktopOptions& options, DesktopGame& game) {
   DesktopOptions o = options;
   if (!o.gameTakesTapAt)
     o.gameTakesTapAt = [&engine](Vec2 p) { return engine.tapTargetAt(p) != nullptr; };
   if (!o.gameControlIn) o.gameControlIn = [&engine](Box b) { return engine.buttonIn(b); };
-  if (!o.screenshotPath.empty()) return screenshot(engine, o);
+  if (!o.screenshotPath.empty()) return screenshot(engine, o, game);
   if (!o.firstItems)
     o.firstItems = [&engine](const View& view) {
       engine.setView(view);
       return engine.drawList();
     };
 
-  DesktopBackend backend(o);
+  DesktopBackend backend(o, &game);
   std::string error;
   switch (backend.open(error)) {
     case DesktopBackend::Opened::Ok:
@@ -105,13 +106,18 @@ int runDesktop(Engine& engine, const DesktopOptions& options) {
     // The view first: the frame's taps land where the last picture drew things.
     engine.setView(backend.view());
     for (const PointerEvent& e : events) engine.pointer(e.action, e.position);
-    if (o.onFrame) o.onFrame(events, frameSeconds);
+    game.beforeFrame(events, frameSeconds);
     engine.runFrame(frameSeconds);
-    if (o.afterFrame) o.afterFrame();
+    game.afterFrame();
     backend.present(engine.drawList());
   }
   engine.setSoundPlayer(nullptr);
   return 0;
+}
+
+int runDesktop(Engine& engine, const DesktopOptions& options) {
+  DesktopGame engineAlone;
+  return runDesktop(engine, options, engineAlone);
 }
 
 std::string bundledPathFrom(const std::string& programDir, std::string_view relative) {

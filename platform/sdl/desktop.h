@@ -3,7 +3,7 @@
 //   input    the mouse and touch (the first finger down is the pointer), through the window's
 //            view of the canvas (engine/view.h) to canvas units; M mutes, F11 goes full screen;
 //            Tab and Shift+Tab move the focus ring over the game's controls, Enter or Space
-//            press (`DesktopOptions::onFocusKey`)
+//            press (`DesktopGame::focusKey`)
 //   screen   a window of any shape is filled: the canvas whole in the middle, the scenery past
 //            its edges and the heads-up at the window's edges
 //   drawing  the engine's draw list with SDL's renderer, the pictures from their SVG files, as
@@ -14,7 +14,7 @@
 //   storage  the saved game is the caller's store; the window keeps only its own settings
 //            (sound, reduced motion, larger text) in DIR/settings.db, and shows the player what
 //            is told about either (notices)
-//   back     Esc and a phone's back key call `DesktopOptions::onBack`
+//   back     Esc and a phone's back key call `DesktopGame::back`
 //   missing  real adverts (the game's stand-in plays instead); a gamepad; a screen reader
 #pragma once
 
@@ -70,31 +70,38 @@ struct FocusBox {
   friend bool operator==(FocusBox, FocusBox) = default;
 };
 
+// What the window asks of the game it plays besides its engine, a few times a frame: the one
+// object the app hands the front end. Each does nothing unless the game says otherwise.
+class DesktopGame {
+ public:
+  virtual ~DesktopGame() = default;
+  // Esc (and a phone's back key). The game decides: close a popup, or go to the title.
+  virtual void back() {}
+  // Tab, Shift+Tab, Enter and Space; and where the focus ring is drawn now (nothing: no ring).
+  virtual void focusKey(FocusKey) {}
+  virtual std::optional<FocusBox> focusRing() { return std::nullopt; }
+  // Changes the game's draw list just before it is drawn (the player's looks).
+  virtual void looks(std::vector<DrawItem>&) {}
+  // Told of each frame just before the engine plays it: the pointer events handed to the
+  // engine for it (those the window kept for itself are not among them) and its time. A
+  // recording of the play listens here.
+  virtual void beforeFrame(const std::vector<PointerEvent>&, double) {}
+  // After each of the game's frames in the window, before it is drawn.
+  virtual void afterFrame() {}
+};
+
 struct DesktopOptions {
   std::string assetsDir;  // the pictures, as <sprite>.svg
   std::string fontFile;
   // The front end's own settings (whether the sound is muted, reduced motion, larger text) go
   // in DIR/settings.db. Empty: they last for this run only.
   std::string dataDir;
-  // Changes the game's draw list just before it is drawn (the player's looks). Empty: as is.
-  std::function<void(std::vector<DrawItem>&)> looks;
-  // Tab, Shift+Tab, Enter and Space; and where the ring is drawn now (nothing: no ring).
-  std::function<void(FocusKey)> onFocusKey;
-  std::function<std::optional<FocusBox>()> focusRing;
-  // Called after each of the game's frames in the window, before it is drawn.
-  std::function<void()> afterFrame;
   // When set: play `screenshotSeconds` of game time at a steady 60 frames a second, write what
   // is then on the screen, `screenshotWidth` x `screenshotHeight`, to this PNG file, and stop.
   // Needs no display.
   std::string screenshotPath;
   double screenshotSeconds = 0;
   int screenshotWidth = 1280, screenshotHeight = 720;
-  // Esc (and a phone's back key). The game decides: close a popup, or go to the title.
-  std::function<void()> onBack;
-  // Told of each frame just before the engine plays it: the pointer events handed to the
-  // engine for it (those the window kept for itself are not among them) and its time. A
-  // recording of the play listens here. Empty: no one is told.
-  std::function<void(const std::vector<PointerEvent>&, double)> onFrame;
   std::string title = "Heartwood";
   // The sound toggle drawn over the game, in canvas units; on a screen of another shape it
   // keeps with the heads-up's right column to the top right corner.
@@ -124,9 +131,6 @@ struct DesktopOptions {
   NoticeQueue* notices = nullptr;
 };
 
-// Where the sound toggle is drawn, and taken, in the view.
-Vec2 toggleCentre(const DesktopOptions& options, const View& view);
-
 // How long a notice stays, in seconds of real time in the window (time while the window is
 // minimised or in the background does not count) and of played time in a screenshot.
 inline constexpr double kNoticeSeconds = 10;
@@ -136,9 +140,11 @@ inline constexpr double kNoticeSeconds = 10;
 std::unique_ptr<PreferenceStore> openSettings(const std::string& dataDir, NoticeQueue* notices,
                                               const Warn& warn);
 
-// Opens the window and plays until the player closes it. Returns 0 then, kExitNoDisplay when
-// no window can be opened, or 1 on another failure; each of those last two after one line on
-// stderr saying why.
+// Opens the window and plays `engine`, asking `game` what only it knows, until the player
+// closes the window. Returns 0 then, kExitNoDisplay when no window can be opened, or 1 on
+// another failure; each of those last two after one line on stderr saying why.
+int runDesktop(Engine& engine, const DesktopOptions& options, DesktopGame& game);
+// The same for an engine alone: no back action, no keyboard focus, no looks.
 int runDesktop(Engine& engine, const DesktopOptions& options);
 
 // A file or directory of the game's own data, found from where the program is: installed, in

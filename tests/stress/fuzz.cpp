@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "game/scenes.h"
+#include "game/services/save_code.h"
 #include "game/stage/GameControl.h"
 #include "tests/stress/game_run.h"
 #include "tests/stress/runs.h"
@@ -31,7 +32,7 @@ class Fuzzer {
   const std::deque<std::string>& lastSteps() const { return steps_; }
 
   void step() {
-    const int kind = pickWeighted({30, 14, 14, 10, 16, 3, 0.02, 0.3, 0.1});
+    const int kind = pickWeighted({30, 14, 14, 10, 16, 3, 0.02, 0.3, 0.1, 0.2});
     switch (kind) {
       case 0:
         frames(1 + below(12));
@@ -57,8 +58,11 @@ class Fuzzer {
       case 7:
         sceneChange();
         break;
-      default:
+      case 8:
         restart();
+        break;
+      default:
+        importCode();
         break;
     }
     run_.check();
@@ -196,6 +200,59 @@ class Fuzzer {
       note("restart at " + std::to_string(scene));
       run_.restart(scene);
     }
+  }
+
+  // A saved game's code as a player pastes it into the import, good or not: read as every
+  // front end reads it, and when taken, put in place of the saved game and played on.
+  void importCode() {
+    auto value = [&](bool negative) -> int32_t {
+      switch (below(4)) {
+        case 0:
+          return static_cast<int32_t>(below(30)) - (negative ? 10 : 0);
+        case 1:
+          return static_cast<int32_t>(below(5000));
+        case 2:
+          return negative && below(2) ? INT32_MIN : INT32_MAX;
+        default:
+          return static_cast<int32_t>(below(uint64_t{1} << 32) >> (negative ? 0 : 1));
+      }
+    };
+    // Pages and the cost the game never reads for a decision; the level and hearts it does.
+    const game::SavedGame g{.level = value(true),
+                            .hearts = value(true),
+                            .pages = value(false),
+                            .tutorial = static_cast<int32_t>(below(2)),
+                            .nextCost = value(false)};
+    std::string text = below(2) ? game::encodeSaveCode(g) : game::saveFileText(g);
+    const uint64_t how = below(4);
+    if (how == 1) {  // a slip of one letter
+      const size_t at = text.rfind(' ') == std::string::npos ? 0 : text.rfind(' ') + 1;
+      text[at + below(text.size() - at - 1)] = game::kCodeLetters[below(32)];
+    } else if (how == 2) {  // pasted through a word processor
+      text = "\xef\xbb\xbf" + text;
+      for (size_t at = text.find('-'); at != std::string::npos; at = text.find('-', at + 3))
+        text.replace(at, 1, below(2) ? "\xe2\x80\x93" : "\xc2\xa0");
+    }
+    const game::CodeReading r = game::readSaveCode(text);
+    note("import level " + std::to_string(g.level) + ", " + std::to_string(g.hearts) + " hearts" +
+         (how == 1   ? ", a slip"
+          : how == 2 ? ", pasted"
+                     : "") +
+         (r.game ? ": taken" : ": " + r.problem));
+    const bool playable = g.level >= 0 && g.hearts >= 0;
+    if (how != 1 && r.game.has_value() != playable)
+      throw Broken(std::string("a code of level ") + std::to_string(g.level) + " and " +
+                   std::to_string(g.hearts) + " hearts was " + (r.game ? "taken" : "refused") +
+                   (r.game ? "" : ": " + r.problem));
+    if (!r.game) return;
+    const game::SavedGame& in = *r.game;
+    if (how != 1 && in != g) throw Broken("a code came back with other values than it was made of");
+    run_.tamper({{"Level", in.level},
+                 {"Heart", in.hearts},
+                 {"HideNum", in.pages},
+                 {"afterTuto", in.tutorial},
+                 {"Stg1LvNeedsHeart", in.nextCost}},
+                static_cast<int>(below(2)));
   }
 
   GameRun run_;

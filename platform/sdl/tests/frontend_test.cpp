@@ -22,6 +22,7 @@
 #include "platform/sdl/message.h"
 #include "platform/sdl/mixer.h"
 #include "platform/sdl/notice.h"
+#include "platform/sdl/pacing.h"
 #include "platform/sdl/painter.h"
 #include "platform/sdl/tests/pixels.h"
 #include "platform/sdl/tests/window.h"
@@ -91,6 +92,65 @@ TEST(Input, WindowPointsBecomeCanvasPoints) {
     EXPECT_NEAR(p.x, c.canvas.x, 1e-3);
     EXPECT_NEAR(p.y, c.canvas.y, 1e-3);
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// FramePacer
+
+TEST(FramePacer, KeepsFramesToTheDisplaysRate) {
+  // A counter of a thousand ticks a second and a display refreshing every 16 of them.
+  struct Frame {
+    uint64_t now;    // when the frame is ready to begin
+    bool presented;  // the frame before it was shown
+    uint64_t turn;   // when it may begin
+  };
+  struct Case {
+    const char* what;
+    bool vsync;
+    std::vector<Frame> frames;
+  };
+  const Case kCases[] = {
+      {"without vsync a quick frame waits for its turn", false, {{0, true, 0}, {5, true, 16}}},
+      // The third frame began late, at 40: the next turn is still a period after the last one.
+      {"turns keep a period apart, so late ones even out",
+       false,
+       {{0, true, 0}, {16, true, 16}, {40, true, 40}, {41, true, 48}}},
+      {"after a stall the turns start again from the last frame",
+       false,
+       {{0, true, 0}, {500, true, 500}, {501, true, 516}}},
+      {"vsync waits for the display itself", true, {{0, true, 0}, {5, true, 5}, {9, true, 9}}},
+      {"a frame that showed nothing did not wait for the display",
+       true,
+       {{0, true, 0}, {16, true, 16}, {18, false, 32}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    hw::sdl::FramePacer pacer(1000, 0.016, c.vsync);
+    for (const Frame& f : c.frames) {
+      const uint64_t turn = pacer.turn(f.now, f.presented);
+      EXPECT_EQ(turn, f.turn) << "at " << f.now;
+      pacer.begin(turn);
+    }
+  }
+}
+
+TEST(FramePacer, DistrustsAVsyncThatReturnsAtOnceAndCountsRealTime) {
+  hw::sdl::FramePacer pacer(1000, 0.016, true);
+  EXPECT_EQ(pacer.begin(100), 0) << "the first frame counts no time before it";
+  EXPECT_NEAR(pacer.begin(116), 0.016, 1e-9);
+  uint64_t now = 116;
+  for (int i = 0; i < 29; ++i) {
+    ++now;
+    ASSERT_EQ(pacer.turn(now, true), now) << "frame " << i;
+    pacer.begin(now);
+  }
+  EXPECT_TRUE(pacer.vsync());
+  ++now;
+  EXPECT_GT(pacer.turn(now, true), now) << "thirty frames back at once: paced by the window";
+  EXPECT_FALSE(pacer.vsync());
+  pacer.restart();
+  EXPECT_EQ(pacer.turn(now + 1000, true), now + 1000) << "after a pause it goes on at once";
+  EXPECT_EQ(pacer.begin(now + 1000), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -786,7 +846,6 @@ class Window : public ::testing::Test {
     options_.assetsDir = assets_.path().string();
     options_.fontFile = HEARTWOOD_TEST_FONT;
     options_.dataDir = (data_.path() / "settings").string();
-    options_.onBack = [this] { ++backs_; };
     options_.warn = [](const std::string&) {};
     options_.notices = &notices_;
     open();
@@ -794,7 +853,7 @@ class Window : public ::testing::Test {
 
   void open() {
     backend_.reset();
-    backend_ = std::make_unique<DesktopBackend>(options_);
+    backend_ = std::make_unique<DesktopBackend>(options_, &game_);
     std::string error;
     const auto opened = backend_->open(error);
     if (opened == DesktopBackend::Opened::NoDisplay)
@@ -875,7 +934,11 @@ class Window : public ::testing::Test {
   hw::sdl::NoticeQueue notices_;
   hw::sdl::DesktopOptions options_;
   std::unique_ptr<DesktopBackend> backend_;
-  int backs_ = 0;
+  // The game's side: it counts its back actions.
+  struct Backs : hw::sdl::DesktopGame {
+    void back() override { ++count; }
+    int count = 0;
+  } game_;
 };
 
 TEST_F(Window, DrawsAColouredImageInTheCanvasWithBlackBars) {
@@ -1141,7 +1204,7 @@ TEST_F(Window, EscGoesBackAndF11TogglesFullscreen) {
   key(SDLK_ESCAPE);
   key(SDLK_ESCAPE, true);  // a held key's repeats do not count
   pump();
-  EXPECT_EQ(backs_, 1);
+  EXPECT_EQ(game_.count, 1);
   const bool before = backend_->fullscreen();
   key(SDLK_F11);
   pump();

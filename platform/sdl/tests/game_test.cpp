@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/window_game.h"
 #include "engine/engine.h"
 #include "engine/prefs.h"
 #include "game/access/access.h"
@@ -33,6 +34,7 @@
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/tests/pixels.h"
 #include "platform/sdl/tests/window.h"
+#include "tests/program_run.h"
 #include "tests/temp_dir.h"
 
 extern char** environ;
@@ -68,26 +70,15 @@ class GameWindow : public ::testing::Test {
         store_, game::Session::Start{
                     .scenes = {.settings = &settings_}, .seed = kSeed, .firstScene = std::nullopt});
     engine_ = &session_->engine();
-    keys_ = std::make_unique<game::access::KeyboardAccess>(*engine_);
+    game_ = std::make_unique<app::WindowGame>(*session_, settings_);
 
     hw::sdl::DesktopOptions options;
     options.assetsDir = HEARTWOOD_GAME_ASSETS;
     options.fontFile = HEARTWOOD_GAME_FONT;
-    options.onBack = [this] { session_->back(); };
     options.gameTakesTapAt = [this](Vec2 p) { return engine_->tapTargetAt(p) != nullptr; };
     options.warn = [this](const std::string& line) { warnings_.push_back(line); };
     options.settings = &settings_;
-    options.onFocusKey = [this](hw::sdl::FocusKey key) {
-      if (key == hw::sdl::FocusKey::Next) keys_->next();
-      if (key == hw::sdl::FocusKey::Previous) keys_->previous();
-      if (key == hw::sdl::FocusKey::Press) keys_->press();
-    };
-    options.focusRing = [this]() -> std::optional<hw::sdl::FocusBox> {
-      const game::access::Control* c = keys_->focused();
-      if (!c) return std::nullopt;
-      return hw::sdl::FocusBox{c->centre, c->size};
-    };
-    backend_ = std::make_unique<DesktopBackend>(options);
+    backend_ = std::make_unique<DesktopBackend>(options, game_.get());
     std::string error;
     const auto opened = backend_->open(error);
     if (opened == DesktopBackend::Opened::NoDisplay)
@@ -101,7 +92,7 @@ class GameWindow : public ::testing::Test {
   void TearDown() override {
     if (engine_) engine_->setSoundPlayer(nullptr);
     engine_ = nullptr;
-    keys_.reset();
+    game_.reset();
     session_.reset();
     backend_.reset();
   }
@@ -124,7 +115,7 @@ class GameWindow : public ::testing::Test {
       engine_->setView(backend_->view());
       for (const PointerEvent& e : events) engine_->pointer(e.action, e.position);
       engine_->runFrame(kFrameSeconds);
-      keys_->afterFrame();
+      game_->afterFrame();
       backend_->present(engine_->drawList());
     }
   }
@@ -177,13 +168,13 @@ class GameWindow : public ::testing::Test {
 
   // The name of the control the focus ring is on, or "".
   std::string focused() const {
-    const game::access::Control* c = keys_->focused();
+    const game::access::Control* c = game_->keys().focused();
     return c ? c->name : std::string();
   }
 
   // Tabs (forwards) until the ring is on a control named `name`, at most once round.
   void tabTo(std::string_view name) {
-    for (size_t i = 0; i <= keys_->view().controls.size() + 1; ++i) {
+    for (size_t i = 0; i <= game_->keys().view().controls.size() + 1; ++i) {
       if (focused() == name) return;
       press(SDLK_TAB);
       play(1);
@@ -195,7 +186,7 @@ class GameWindow : public ::testing::Test {
   void waitFor(std::string_view name, double seconds = 10) {
     const double end = engine_->time() + seconds;
     auto offered = [&] {
-      for (const auto& c : keys_->view().controls)
+      for (const auto& c : game_->keys().view().controls)
         if (c.name == name) return true;
       return false;
     };
@@ -232,8 +223,8 @@ class GameWindow : public ::testing::Test {
   hw::MemoryPreferenceStore store_;
   hw::MemoryPreferenceStore settings_;  // the window's own
   std::unique_ptr<game::Session> session_;
-  std::unique_ptr<game::access::KeyboardAccess> keys_;
-  hw::Engine* engine_ = nullptr;  // the session's
+  std::unique_ptr<app::WindowGame> game_;  // as the program hands it to the window
+  hw::Engine* engine_ = nullptr;           // the session's
   std::unique_ptr<DesktopBackend> backend_;
   std::vector<std::string> warnings_;
 };
@@ -517,6 +508,9 @@ Outcome runProgram(const std::vector<std::string>& args, const fs::path& scratch
   }
   run.status = exitStatus(pid);
   run.output = slurp(log);
+  std::string command = HEARTWOOD_BINARY;
+  for (const std::string& a : args) command += " " + a;
+  testsupport::noteRun(command, run.status, run.output);
   return run;
 }
 

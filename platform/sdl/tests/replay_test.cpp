@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/play_record.h"
+#include "app/window_game.h"
 #include "engine/engine.h"
 #include "engine/prefs.h"
 #include "engine/view.h"
@@ -22,6 +23,7 @@
 #include "game/session.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/tests/window.h"
+#include "tests/program_run.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -118,47 +120,43 @@ void playAndReplay(hw::PreferenceStore& store, const testsupport::TempDir& dir,
     hw::sdl::DesktopOptions window;
     window.assetsDir = HEARTWOOD_GAME_ASSETS;
     window.fontFile = HEARTWOOD_GAME_FONT;
-    window.onBack = [&session] { session.back(); };
     app::PlayRecord play;
     std::string error;
     ASSERT_TRUE(play.open(record, windowTrace, error)) << error;
-    play.attach(session, kSeed, false, game::kTitleScene, window);
+    play.attach(session, kSeed, false, game::kTitleScene);
     engine.loadScene(game::kTitleScene);
-    // The keyboard as the program wires it.
-    game::access::KeyboardAccess keys(engine);
-    keys.tell(play.keys());
-    window.afterFrame = [&keys] { keys.afterFrame(); };
-    window.onFocusKey = [&keys](hw::sdl::FocusKey key) {
-      if (key == hw::sdl::FocusKey::Next) keys.next();
-      if (key == hw::sdl::FocusKey::Previous) keys.previous();
-      if (key == hw::sdl::FocusKey::Press) keys.press();
-    };
-
-    const Steps todo = steps(engine, keys);
-    size_t next = 0;
-    int frames = 0, quiet = 0;
-    const auto recordFrame = window.onFrame;
-    window.onFrame = [&](const std::vector<hw::PointerEvent>& events, double seconds) {
-      recordFrame(events, seconds);
-      ++frames;
-      if (++quiet < 6) return;
-      if (next < todo.size()) {
-        if (todo[next]()) ++next, quiet = 0;
+    hw::MemoryPreferenceStore settings;
+    // The game as the program hands it to the window, with the steps played between frames.
+    struct Stepped : app::WindowGame {
+      using app::WindowGame::WindowGame;
+      void beforeFrame(const std::vector<hw::PointerEvent>& events, double seconds) override {
+        app::WindowGame::beforeFrame(events, seconds);
+        ++frames;
+        if (++quiet < 6) return;
+        if (next < todo.size()) {
+          if (todo[next]()) ++next, quiet = 0;
+        }
+        if ((next == todo.size() && quiet > 30) || frames > kMostFrames) {
+          SDL_Event quit{};
+          quit.type = SDL_QUIT;
+          SDL_PushEvent(&quit);
+        }
       }
-      if ((next == todo.size() && quiet > 30) || frames > kMostFrames) {
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
-      }
-    };
-    const int status = hw::sdl::runDesktop(engine, window);
+      Steps todo;
+      size_t next = 0;
+      int frames = 0, quiet = 0;
+    } game(session, settings, &play);
+    game.todo = steps(engine, game.keys());
+    const size_t& next = game.next;
+    const Steps& todo = game.todo;
+    const int status = hw::sdl::runDesktop(engine, window, game);
     if (status == hw::sdl::kExitNoDisplay) GTEST_SKIP() << "no window could be opened";
     ASSERT_EQ(status, 0);
     ASSERT_EQ(next, todo.size()) << "the session got stuck at step " << next;
   }
   const std::string replay = std::string(HEARTWOOD_BINARY) + " --headless --script '" + record +
                              "' --trace '" + replayTrace + "'";
-  ASSERT_EQ(std::system(replay.c_str()), 0) << replay;
+  ASSERT_EQ(testsupport::runCommand(replay, dir.path()).exitCode, 0);
   out = {linesOf(record), linesOf(windowTrace), linesOf(replayTrace)};
 }
 
