@@ -210,6 +210,20 @@ void sayAlreadyOpen(const std::string& dir) {
             << "; this copy does not start, so nothing of it is touched\n";
 }
 
+// Says on stderr what the lock had to do, and when a second copy is not kept out; that also
+// as a notice in the window.
+void tellLock(const app::SaveLock& lock, hw::sdl::NoticeQueue* notices) {
+  if (!lock.said().empty()) std::cerr << "heartwood: " << lock.said() << '\n';
+  if (!lock.unguarded()) return;
+  std::cerr << "heartwood: no lock on the saved game can be had (" << lock.whyNot()
+            << "): a second copy of the game started on it is not kept out\n";
+  if (notices) notices->push(std::string(app::kNotKeptOut));
+}
+
+void sayOnStderr(const std::string& line) {
+  std::cerr << "heartwood: " << line << '\n';
+}
+
 int runHeadless(const Options& o) {
   // Taken before anything else is opened, and held until the end.
   std::optional<app::SaveLock> lock;
@@ -219,6 +233,7 @@ int runHeadless(const Options& o) {
       sayAlreadyOpen(*o.dataDir);
       return kAlreadyOpen;
     }
+    tellLock(*lock, nullptr);
   }
   std::ifstream file(*o.script);
   if (!file) {
@@ -234,6 +249,7 @@ int runHeadless(const Options& o) {
     }
   }
   auto store = openStore(o.dataDir);
+  if (lock) app::guardSaves(*store, *lock, sayOnStderr);
   hw::LocalAdvert advert;
   game::Session session(*store, game::scriptStart(advert, o.seed));
   // What a replay of real play needs: the players' advert and the back action.
@@ -295,6 +311,7 @@ int runWindow(const Options& o) {
   // The window's settings before the game: they say which language it is built in.
   hw::sdl::NoticeQueue notices;
   window.notices = &notices;
+  if (lock) tellLock(*lock, &notices);
   if (homeless && !o.screenshot) {
     std::cerr << "heartwood: " << kHomeless << "; the game is kept in memory for this run\n";
     notices.push(
@@ -322,6 +339,7 @@ int runWindow(const Options& o) {
     return kUsageError;
   }
   auto store = inMemory ? openStore(std::nullopt) : openStore(window.dataDir, tell);
+  if (lock) app::guardSaves(*store, *lock, sayOnStderr);
   const uint32_t seed = o.seed ? *o.seed : static_cast<uint32_t>(std::random_device{}());
   // The first scene loads once the record and the trace listen.
   game::Session session(*store, {.scenes = {.developer = o.developer, .settings = settings.get()},
@@ -354,6 +372,7 @@ int runTransfer(const Options& o) {
     sayAlreadyOpen(t.dataDir);
     return kAlreadyOpen;
   }
+  tellLock(lock, nullptr);
   return o.exportTo ? app::exportSavedGame(t, std::cout, std::cerr)
                     : app::importSavedGame(t, std::cin, std::cout, std::cerr);
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/save_lock.h"
 #include "engine/advert.h"
 #include "engine/catalogue.h"
 #include "engine/engine.h"
@@ -372,6 +373,7 @@ TEST(Words, TheNoticesOfTheSavedGameAreInTheTemplate) {
   for (const hw::StoreHolds holds : {hw::StoreHolds::Progress, hw::StoreHolds::SoundSetting})
     for (const hw::StoreTrouble trouble : hw::kStoreTroubles)
       EXPECT_TRUE(isTemplateText(hw::playerLine(holds, trouble))) << hw::playerLine(holds, trouble);
+  EXPECT_TRUE(isTemplateText(app::kNotKeptOut)) << app::kNotKeptOut;
   // What the page says of a code it cannot read: each sentence is the catalogue's, and the one
   // naming a sign is its pattern filled.
   const std::vector<std::string> codes = {"",

@@ -478,8 +478,13 @@ bool FilePreferenceStore::writeUnsaved() {
 // Writes what is unsaved; `setting` are the keys being set, which their caller reports itself.
 void FilePreferenceStore::save(const std::vector<std::string_view>& setting) {
   lastTry_ = std::chrono::steady_clock::now();
-  bool ok = writeUnsaved();
-  if (!ok && !sqlite::isBusy(lastCode_)) {
+  const std::string refused = guard_ ? guard_() : std::string();
+  if (!refused.empty()) {
+    lastError_ = refused;
+    lastCode_ = SQLITE_OK;
+  }
+  bool ok = refused.empty() && writeUnsaved();
+  if (!ok && refused.empty() && !sqlite::isBusy(lastCode_)) {
     // A full disk, most often: the log gives its room back once its pages are in the file.
     sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     ok = writeUnsaved();

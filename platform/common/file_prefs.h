@@ -82,6 +82,11 @@ class FilePreferenceStore : public PreferenceStore {
   bool pending(std::string_view key) const override;
   void retry(const Written& written) override;
 
+  // Asked before each write of values: a non-empty answer says why nothing may be written now
+  // (another copy of the game has the saved game), and the values wait as on a failed write.
+  using WriteGuard = std::function<std::string()>;
+  void guardWrites(WriteGuard guard) { guard_ = std::move(guard); }
+
   const std::string& path() const { return path_; }
   // False when values are kept in memory only (no usable file could be had).
   bool persistent() const { return db_ != nullptr; }
@@ -107,6 +112,7 @@ class FilePreferenceStore : public PreferenceStore {
 
   std::string path_;
   WarnFn warn_;
+  WriteGuard guard_;
   StoreWords words_;
   StoredValues values_;                                // every value, saved or not
   std::set<std::string, std::less<>> unsaved_;         // keys not yet written

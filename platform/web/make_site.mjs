@@ -15,8 +15,9 @@
 // only to install the game). site-args.json beside it keeps the arguments the site was made with.
 //
 //   node make_site.mjs --out DIR --shell DIR --assets DIR --po DIR --module game.js --font TTF
-//        --font-license FILE --woff2 PROGRAM --rsvg PROGRAM --budget BYTES
+//        --font-license FILE --woff2 PROGRAM --rsvg PROGRAM --optipng PROGRAM --budget BYTES
 import {execFileSync} from 'node:child_process';
+import {createRequire} from 'node:module';
 import {createHash} from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -27,7 +28,7 @@ import {pageWords} from './page_words.mjs';
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-for (const name of ['out', 'shell', 'assets', 'po', 'module', 'font', 'font-license', 'woff2', 'rsvg', 'budget']) {
+for (const name of ['out', 'shell', 'assets', 'po', 'module', 'font', 'font-license', 'woff2', 'rsvg', 'optipng', 'budget']) {
   if (!args[name]) {
     console.error(`make_site: --${name} is missing`);
     process.exit(2);
@@ -40,6 +41,41 @@ fs.mkdirSync(path.join(out, 'fonts'), {recursive: true});
 fs.writeFileSync(path.join(out, '..', 'site-args.json'), JSON.stringify(args, null, 1));
 const put = (name, data) => fs.writeFileSync(path.join(out, name), data);
 const shell = name => fs.readFileSync(path.join(args.shell, name), 'utf8');
+
+// The scripts are served without their comments and the blank lines and indents outside
+// their strings (a third of what a player would download): acorn, which emscripten brings,
+// finds them.
+const require = createRequire(import.meta.url);
+const acorn = require(require.resolve('acorn', {paths: [...(process.env.NODE_PATH ?? '').split(':').filter(Boolean),
+  '/usr/share/nodejs']}));
+function withoutComments(text, sourceType) {
+  const comments = new Map();  // start -> [end, what goes in its place]
+  const verbatim = new Uint8Array(text.length);  // inside a template string: kept as it is
+  const options = {ecmaVersion: 'latest', sourceType, onComment: (block, words, start, end) =>
+    comments.set(start, [end, block ? (/[\n\r\u2028\u2029]/.test(words) ? '\n' : ' ') : ''])};
+  for (const token of acorn.tokenizer(text, options))
+    if (token.type === acorn.tokTypes.template) verbatim.fill(1, token.start, token.end);
+  const lines = [];
+  let line = [];  // [character, verbatim]
+  const endLine = kept => {
+    let first = 0, last = line.length;
+    while (first < last && !line[first][1] && /\s/.test(line[first][0])) ++first;
+    while (last > first && !line[last - 1][1] && /\s/.test(line[last - 1][0])) --last;
+    if (first < last || kept) lines.push(line.slice(first, last).map(c => c[0]).join(''));
+    line = [];
+  };
+  for (let i = 0; i < text.length;) {
+    const comment = comments.get(i);
+    const [end, instead] = comment ?? [i + 1, text[i]];
+    for (const c of instead) {
+      if (c === '\n') endLine(!comment && verbatim[i]);
+      else line.push([c, !comment && verbatim[i]]);
+    }
+    i = end;
+  }
+  endLine(false);
+  return lines.join('\n') + '\n';
+}
 
 // Whitespace between tags and around the text carries nothing in the game's pictures.
 const minifySvg = svg => svg.replace(/<!--[\s\S]*?-->/g, '').replace(/>\s+</g, '><').replace(/\s+/g, ' ').trim();
@@ -64,6 +100,8 @@ put('art.json', JSON.stringify(pictures));
 for (const size of [192, 512]) {
   execFileSync(args.rsvg, ['-w', String(size), '-h', String(size), '-o',
     path.join(out, `icon-${size}.png`), path.join(out, 'icon.svg')]);
+  // The same pixels in fewer bytes: a tenth of the icons' weight.
+  execFileSync(args.optipng, ['-quiet', '-o2', '-strip', 'all', path.join(out, `icon-${size}.png`)]);
 }
 
 // The font, in the web's compressed form, with its licence.
@@ -87,23 +125,45 @@ function nameByContents(name) {
   return hashed;
 }
 
-// The page and its script, told the downloads' names and sizes (for the loading bar).
+// The page's scripts, told the downloads' names and sizes (for the loading bar). The page
+// loads game.js, access.js and save_menu.js as plain scripts and app.js as a module, which
+// imports the others by job; test_query.js is imported only when the address asks for it.
+// A module is named after its contents once the modules it imports are, and its imports
+// name them so.
 const sizeOf = name => fs.statSync(path.join(out, name)).size;
 const downloaded = ['game.wasm', 'art.json', 'fonts/comfortaa.woff2'];
-put('save_menu.js', shell('save_menu.js'));
-put('access.js', shell('access.js'));
-for (const name of [...downloaded, 'game.js', 'save_menu.js', 'access.js']) nameByContents(name);
+const scripts = ['save_menu.js', 'access.js'];
+for (const name of scripts) put(name, withoutComments(shell(name), 'script'));
+for (const name of [...downloaded, 'game.js', ...scripts]) nameByContents(name);
 const downloads = Object.fromEntries(downloaded.map(n => [n, sizeOf(names[n])]));
+const modules = [];
+function putModule(name) {
+  if (names[name]) return;
+  if (!/^\w+\.js$/.test(name) || !fs.existsSync(path.join(args.shell, name))) {
+    console.error(`make_site: the module ${name} is not in the shell`);
+    process.exit(1);
+  }
+  let text = shell(name);
+  if (text.includes('/*NAMES*/')) {
+    putModule('test_query.js');
+    text = text.replace('/*SIZES*/{}', JSON.stringify(downloads))
+        .replace('/*NAMES*/{}', JSON.stringify(Object.fromEntries([...downloaded, 'test_query.js'].map(n => [n, names[n]]))));
+  }
+  text = text.replace('/*PAGE_WORDS*/{}', JSON.stringify(pageWords(args.po)));
+  text = text.replace(/(\bfrom\s*)'\.\/([^']*)'/g, (whole, from, imported) => {
+    putModule(imported);
+    return `${from}'./${names[imported]}'`;
+  });
+  put(name, withoutComments(text, 'module'));
+  nameByContents(name);
+  modules.push(name);
+}
+putModule('app.js');
 put('manifest.webmanifest', JSON.stringify(JSON.parse(shell('manifest.webmanifest'))));
 // The service worker's version follows every file it keeps; the page knows it too.
-const cached = ['index.html', 'access.js', 'app.js', 'save_menu.js', 'game.js', ...downloaded, 'manifest.webmanifest',
-  'icon.svg'];
-put('app.js', shell('app.js').replace('/*SIZES*/{}', JSON.stringify(downloads))
-    .replace('/*NAMES*/{}', JSON.stringify(Object.fromEntries(downloaded.map(n => [n, names[n]]))))
-    .replace('/*PAGE_WORDS*/{}', JSON.stringify(pageWords(args.po))));
-nameByContents('app.js');
+const cached = ['index.html', ...scripts, ...modules, 'game.js', ...downloaded, 'manifest.webmanifest', 'icon.svg'];
 let page = shell('index.html');
-for (const script of ['game.js', 'save_menu.js', 'access.js', 'app.js']) {
+for (const script of ['game.js', ...scripts, 'app.js']) {
   if (!page.includes(`src="${script}"`)) {
     console.error(`make_site: index.html does not load ${script}`);
     process.exit(1);
@@ -117,8 +177,8 @@ for (const name of [...cached, 'icon-192.png', 'icon-512.png'])
   hash.update(name).update(fs.readFileSync(path.join(out, served(name))));
 const version = hash.digest('hex').slice(0, 16);
 // The page is kept once, as index.html: the worker answers for ./ with it.
-put('sw.js', shell('sw.js').replace('/*VERSION*/', version)
-    .replace('/*FILES*/[]', JSON.stringify(cached.map(served))));
+put('sw.js', withoutComments(shell('sw.js').replace('/*VERSION*/', version)
+    .replace('/*FILES*/[]', JSON.stringify(cached.map(served))), 'script'));
 
 // The weight, as served.
 function files(dir, prefix = '') {
@@ -145,7 +205,8 @@ const rows = files(out).sort().map(name => {
     brotli: copies.br ?? bytes.length};
 });
 const total = rows.reduce((sum, r) => sum + r.gzipped, 0);
-const beforeTitle = rows.filter(r => ['index.html', 'access.js', 'app.js', 'save_menu.js', 'game.js', ...downloaded].map(served).includes(r.name))
+const beforeTitle = rows.filter(r => ['index.html', ...scripts, ...modules.filter(m => m !== 'test_query.js'), 'game.js',
+  ...downloaded].map(served).includes(r.name))
     .reduce((sum, r) => sum + r.gzipped, 0);
 const budget = Number(args.budget);
 const kb = n => (n / 1000).toFixed(1).padStart(7) + ' KB';

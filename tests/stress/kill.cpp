@@ -1,10 +1,12 @@
 // The kill loop: the real program plays the example play-through on a saved game of its own
 // and is killed with SIGKILL at a random moment, again and again: on a first start (the store
-// is being created), in play on a healthy saved game, and on a bad saved game (it is being
-// repaired as it starts). After each kill the saved game is opened as the next start would
-// open it, and must hold what the trace last said was saved, or the one save after that which
-// may have reached the disk before its line was written: never less (a store behind the last
-// `save` line) and nothing else (a lost value). The trace must end with a whole line.
+// is being created), in play on a healthy saved game, on a bad saved game (it is being
+// repaired as it starts), and with something that is no file at the save lock's path (it is
+// set aside as the program starts). After each kill no lock is left held. After each kill the saved
+// game is opened as the next start would open it, and must hold what the trace last said was saved,
+// or the one save after that which may have reached the disk before its line was written: never
+// less (a store behind the last `save` line) and nothing else (a lost value). The trace must end
+// with a whole line.
 //
 // A run is deterministic for its seed and its saved game, so the saves a killed run traced
 // are the first of those a whole run traces, and the states to compare with follow from the
@@ -13,6 +15,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,14 +47,16 @@ using Saves = std::vector<std::pair<std::string, int32_t>>;
 
 // Where a run starts.
 enum class Start {
-  First,     // no saved game: the store is created
-  Play,      // a healthy saved game in the middle of the stage
-  Foreign,   // the same game in a file with a trigger of someone else's, and its log
-  Truncated  // the same game cut short by its last page
+  First,      // no saved game: the store is created
+  Play,       // a healthy saved game in the middle of the stage
+  Foreign,    // the same game in a file with a trigger of someone else's, and its log
+  Truncated,  // the same game cut short by its last page
+  OddLock     // a healthy saved game with a FIFO, a directory or a link at heartwood.lock
 };
-constexpr Start kStarts[] = {Start::First, Start::Play, Start::Foreign, Start::Truncated};
+constexpr Start kStarts[] = {Start::First, Start::Play, Start::Foreign, Start::Truncated,
+                             Start::OddLock};
 const char* const kStartNames[] = {"first start", "play", "repair of a foreign file",
-                                   "repair of a truncated file"};
+                                   "repair of a truncated file", "a lock path that is no file"};
 
 const Values kMidGame = {
     {"Heart", 1234}, {"HideNum", 4}, {"Level", 5}, {"afterTuto", 1}, {"Stg1LvNeedsHeart", 500}};
@@ -63,12 +69,19 @@ void rawExec(const fs::path& file, const std::string& sql) {
   sqlite3_close(db);
 }
 
-void plant(Start start, const fs::path& dir) {
+void plant(Start start, const fs::path& dir, unsigned variant = 0) {
   fs::create_directories(dir);
   const fs::path file = dir / "heartwood.db";
   switch (start) {
     case Start::First:
       return;
+    case Start::OddLock: {
+      const fs::path lock = dir / "heartwood.lock";
+      if (variant % 3 == 0) mkfifo(lock.c_str(), 0644);
+      if (variant % 3 == 1) fs::create_directory(lock);
+      if (variant % 3 == 2) fs::create_symlink(dir / "nowhere", lock);
+    }
+      [[fallthrough]];
     case Start::Play:
     case Start::Truncated: {
       hw::FilePreferenceStore store(file.string(), [](const hw::StoreWarning&) {});
@@ -96,7 +109,7 @@ void plant(Start start, const fs::path& dir) {
 // What the store reads from a start's saved game, before the run saves anything.
 Values startValues(Start start, const fs::path& scratch) {
   if (start == Start::First) return {};
-  if (start == Start::Play) return kMidGame;
+  if (start == Start::Play || start == Start::OddLock) return kMidGame;
   plant(start, scratch);
   hw::StoredValues read = hw::salvage((scratch / "heartwood.db").string());
   fs::remove_all(scratch);
@@ -182,6 +195,21 @@ bool savesOf(const std::string& trace, Saves& saves) {
   return allWritten;
 }
 
+// Whether a copy started now would find the saved game in `dir` locked: by its directory or
+// by a regular heartwood.lock.
+bool lockLeftHeld(const fs::path& dir) {
+  bool held = false;
+  for (const fs::path& path : {dir, dir / "heartwood.lock"}) {
+    std::error_code ec;
+    if (path != dir && fs::symlink_status(path, ec).type() != fs::file_type::regular) continue;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    held = held || flock(fd, LOCK_EX | LOCK_NB) != 0;
+    close(fd);
+  }
+  return held;
+}
+
 Values read(const fs::path& file, const std::set<std::string>& keys, int& warnings) {
   hw::FilePreferenceStore store(file.string(), [&](const hw::StoreWarning&) { ++warnings; });
   Values values;
@@ -242,7 +270,7 @@ int killLoop(const KillOptions& options, std::ostream& out) {
     fs::remove_all(dir);
   }
 
-  int killed = 0, inRepair = 0, behind = 0, lost = 0, cut = 0, damaged = 0;
+  int killed = 0, inRepair = 0, behind = 0, lost = 0, cut = 0, damaged = 0, locked = 0;
   for (int run = 0; run < options.count; ++run) {
     const Start start = kStarts[random() % std::size(kStarts)];
     const Reference& ref = references[static_cast<int>(start)];
@@ -251,7 +279,7 @@ int killLoop(const KillOptions& options, std::ostream& out) {
     const double span = repair && random() % 2 == 0 ? ref.firstLine : ref.seconds;
     const double when = std::uniform_real_distribution<double>(0, span)(random);
     const fs::path dir = options.dataDir / ("run-" + std::to_string(run));
-    plant(start, dir);
+    plant(start, dir, static_cast<unsigned>(run));
     const Played played = play(dir, when);
     killed += played.killed;
     inRepair += played.killed && repair && played.trace.empty();
@@ -285,13 +313,18 @@ int killLoop(const KillOptions& options, std::ostream& out) {
       ++damaged;
       out << where << "the next start found the saved game damaged\n";
     }
+    if (lockLeftHeld(dir)) {
+      ++locked;
+      out << where << "the saved game is still locked after the program ended\n";
+    }
     fs::remove_all(dir);
   }
   out << "kill loop: " << options.count << " runs, " << killed << " killed while running ("
       << inRepair << " before the script began, in the repair), " << behind
       << " stores behind the last save line, " << lost << " with lost values, " << cut
-      << " traces cut mid-line, " << damaged << " damaged saved games\n";
-  return behind + lost + cut + damaged == 0 ? 0 : 1;
+      << " traces cut mid-line, " << damaged << " damaged saved games, " << locked
+      << " locks left held\n";
+  return behind + lost + cut + damaged + locked == 0 ? 0 : 1;
 }
 
 }  // namespace stress

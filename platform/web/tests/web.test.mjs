@@ -386,7 +386,10 @@ test('the size figures are the build\'s own, and the README quotes none', () => 
   const gzipped = name => zlib.gzipSync(fs.readFileSync(path.join(SITE, name)), {level: 6}).length;
   for (const f of figures.files) assert.equal(f.gzipped, gzipped(f.name), f.name);
   assert.equal(figures.total, figures.files.reduce((sum, f) => sum + f.gzipped, 0));
-  const start = ['index.html', 'access.js', 'app.js', 'save_menu.js', 'game.js', 'game.wasm', 'art.json', 'fonts/comfortaa.woff2'];
+  // Every script but the test query, and what they download.
+  const scripts = Object.keys(figures.names).filter(name => name.endsWith('.js') && name !== 'test_query.js');
+  assert.ok(['access.js', 'app.js', 'save_menu.js', 'game.js', 'painter.js'].every(name => scripts.includes(name)));
+  const start = ['index.html', ...scripts, 'game.wasm', 'art.json', 'fonts/comfortaa.woff2'];
   assert.equal(figures.beforeTitle, start.reduce((sum, name) => sum + gzipped(served(name)), 0));
   assert.ok(figures.files.every(f => !compressedCopy(f.name)), 'the compressed copies are not counted again');
 
