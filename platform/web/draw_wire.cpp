@@ -109,7 +109,12 @@ void DrawWire::pack(const std::vector<DrawItem>& items, FontMetrics& metrics,
     f[10] = colour(d.color.b);
     f[11] = colour(d.color.a);
     if (image) {
-      auto it = pictureIndex_.find(d.sprite);
+      // The page draws a look's own picture where the art has one (painter.js).
+      auto it = pictureIndex_.end();
+      if (d.look != DrawItem::Look::Normal)
+        it = pictureIndex_.find(d.sprite +
+                                (d.look == DrawItem::Look::Pressed ? "_pressed" : "_disabled"));
+      if (it == pictureIndex_.end()) it = pictureIndex_.find(d.sprite);
       const bool sized = it != pictureIndex_.end();
       const float w = sized ? pictureSizes_[it->second].first : kUnsizedWidth;
       const float h = sized ? pictureSizes_[it->second].second : kUnsizedHeight;
