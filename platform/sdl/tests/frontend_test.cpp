@@ -24,6 +24,7 @@
 #include "platform/sdl/notice.h"
 #include "platform/sdl/pacing.h"
 #include "platform/sdl/painter.h"
+#include "platform/sdl/svg_source.h"
 #include "platform/sdl/tests/pixels.h"
 #include "platform/sdl/tests/window.h"
 #include "platform/sdl/tests/x_focus.h"
@@ -328,7 +329,7 @@ TEST_F(PainterTest, AMissingPictureDrawsNothingAndIsReportedOnce) {
   EXPECT_NE(warnings_[0].find("no_such_picture"), std::string::npos) << warnings_[0];
 }
 
-TEST(Painter, APictureSaysItsOwnSize) {
+TEST(SvgSource, APictureSaysItsOwnSize) {
   struct Case {
     const char* svg;
     bool said;
@@ -344,6 +345,13 @@ TEST(Painter, APictureSaysItsOwnSize) {
       {R"(<svg width="10mm" height="10mm">)", false, 0, 0},
       {R"(<svg>)", false, 0, 0},
       {R"(not a picture)", false, 0, 0},
+      // Only the root element says, as XML reads it.
+      {R"(<!-- <svg width="9" height="9"> --><!DOCTYPE svg [<!ENTITY a "<svg width='8'>">]>)"
+       R"(<svg width="30" height="20">)",
+       true, 30, 20},
+      {R"(<svg data-note="a>b" width="30" height="20">)", true, 30, 20},
+      {R"(<svg style="fill:red; width='5'" width="30" height="20">)", true, 30, 20},
+      {R"(<svgx width="30" height="20">)", false, 0, 0},
   };
   for (const Case& c : kCases) {
     int w = 0, h = 0;
@@ -355,7 +363,7 @@ TEST(Painter, APictureSaysItsOwnSize) {
   }
 }
 
-TEST(Painter, OnlyAPictureSizedByItsViewBoxAndMeasuringNothingByItIsCroppedFromItsCorner) {
+TEST(SvgSource, OnlyAPictureSizedByItsViewBoxAndMeasuringNothingByItIsCroppedFromItsCorner) {
   struct Case {
     const char* svg;
     bool croppable;
@@ -374,12 +382,26 @@ TEST(Painter, OnlyAPictureSizedByItsViewBoxAndMeasuringNothingByItIsCroppedFromI
       {R"(<svg width="200" height="100" viewBox="0 0 200 100"><radialGradient )"
        R"(gradientUnits="userSpaceOnUse"/>)",
        false},
+      {R"(<svg width="200" height="100" viewBox="0 0 200 100"><rect width="10vw"/>)", false},
+      {R"(<svg width="200" height="100" viewBox="0 0 200 100"><svg viewBox="0 0 1 1"/>)", false},
+      {R"(<!-- a <svg in a comment --><svg width="200" height="100" viewBox="0 0 200 100">)", true},
   };
   for (const Case& c : kCases) EXPECT_EQ(hw::sdl::svgCroppable(c.svg), c.croppable) << c.svg;
-  EXPECT_EQ(
-      hw::sdl::svgCroppedTo(
-          R"(<svg viewBox="-5 -6 200 100" width="200" height='100'><rect x="1"/></svg>)", 120, 80),
-      R"(<svg viewBox="-5 -6 120 80" width="120" height='80'><rect x="1"/></svg>)");
+  struct Crop {
+    const char* svg;
+    const char* part;  // at 120 x 80
+  };
+  const Crop kCrops[] = {
+      {R"(<svg viewBox="-5 -6 200 100" width="200" height='100'><rect x="1"/></svg>)",
+       R"(<svg viewBox="-5 -6 120 80" width="120" height='80'><rect x="1"/></svg>)"},
+      // The root's own attributes only: not a comment's, not another attribute's words.
+      {R"(<!-- <svg width="1"> --><svg note="a width='3'" width="200" height="100" )"
+       R"(viewBox="0 0 200 100"><rect width="200"/></svg>)",
+       R"(<!-- <svg width="1"> --><svg note="a width='3'" width="120" height="80" )"
+       R"(viewBox="0 0 120 80"><rect width="200"/></svg>)"},
+      {R"(<svg width="200" viewBox="0 0 200 100">)", R"(<svg width="200" viewBox="0 0 200 100">)"},
+  };
+  for (const Crop& c : kCrops) EXPECT_EQ(hw::sdl::svgCroppedTo(c.svg, 120, 80), c.part) << c.svg;
 }
 
 // A large picture reaching past the window is rasterised from its top-left corner only as far
@@ -653,7 +675,6 @@ TEST(Screenshot, PlaysTheGivenTimeThenWritesA1280x720Png) {
   hw::sdl::DesktopOptions o = optionsFor(dir);
   o.screenshotPath = (dir.path() / "shot.png").string();
   o.screenshotSeconds = 2;
-  o.warn = [](const std::string&) {};  // the toggle's pictures are not in the test set
   ASSERT_EQ(hw::sdl::runDesktop(game.engine, o), 0);
   EXPECT_NEAR(game.engine.time(), 2.0, hw::kTimeTolerance);
   EXPECT_EQ(game.engine.frameCount(), 121u) << "at 60 frames a second";
@@ -937,7 +958,8 @@ class Window : public ::testing::Test {
   // The game's side: it counts its back actions.
   struct Backs : hw::sdl::DesktopGame {
     void back() override { ++count; }
-    int count = 0;
+    void soundKey() override { ++soundKeys; }
+    int count = 0, soundKeys = 0;
   } game_;
 };
 
@@ -1048,34 +1070,25 @@ TEST_F(Window, MovesBetweenFramesArriveAsOne) {
   EXPECT_FLOAT_EQ(events[2].position.y, 720 - 50);
 }
 
-TEST_F(Window, TheSoundToggleTakesItsOwnClicksAndIsRemembered) {
+// The game writes "muted" (its toggle, its settings panel); the window plays by it, from the
+// first frame of the next run too, and M only asks the game. Every click is the game's.
+TEST_F(Window, TheSoundFollowsTheSettingAndMAsksTheGame) {
   ASSERT_FALSE(backend_->muted());
-  // The toggle sits at canvas (960, 672): window (960, 48) while the window is 1280 x 720.
-  click(960, 48);
-  EXPECT_TRUE(pump().empty()) << "the game does not hear the toggle's clicks";
-  EXPECT_TRUE(backend_->muted());
+  backend_.reset();
+  {
+    auto settings = hw::sdl::openSettings(options_.dataDir, nullptr, {});
+    settings->setInt("muted", 1);
+  }
+  open();
+  EXPECT_TRUE(backend_->muted()) << "muted from the start";
   backend_->play("levelup");
   EXPECT_EQ(backend_->audio().playing(), 0u);
 
-  mouse(SDL_MOUSEBUTTONDOWN, 960, 48);
-  mouse(SDL_MOUSEBUTTONUP, 600, 300);  // slid off before letting go: no change
-  EXPECT_TRUE(pump().empty());
-  EXPECT_TRUE(backend_->muted());
-
-  mouse(SDL_MOUSEBUTTONDOWN, 600, 300);
-  mouse(SDL_MOUSEBUTTONUP, 960, 48);  // a press that began in the game stays the game's
-  EXPECT_EQ(pump().size(), 2u);
-  EXPECT_TRUE(backend_->muted());
-
-  open();
-  EXPECT_TRUE(backend_->muted()) << "muted again in the next run";
   key(SDLK_m);
-  pump();
-  EXPECT_FALSE(backend_->muted());
-  backend_->play("levelup");
-  EXPECT_EQ(backend_->audio().playing(), 1u);
-  open();
-  EXPECT_FALSE(backend_->muted());
+  click(1014, 48);  // where the game draws its toggle while the window is 1280 x 720
+  EXPECT_EQ(pump().size(), 2u) << "the game hears the click";
+  EXPECT_EQ(game_.soundKeys, 1) << "M is the game's";
+  EXPECT_TRUE(backend_->muted()) << "the window writes nothing itself";
 }
 
 TEST_F(Window, TheSoundOpensOnceTheFirstFrameIsShownOrAtASoundAskedForSooner) {
@@ -1115,10 +1128,6 @@ TEST_F(Window, AFrameThatLooksAsTheLastIsNeitherDrawnNorShown) {
   // The window asks to be drawn again (uncovered, say): it is shown again, unchanged.
   windowEvent(SDL_WINDOWEVENT_EXPOSED);
   pump();
-  backend_->present(movingOverStill(1));
-  EXPECT_TRUE(backend_->presented());
-  // The sound toggle is part of the picture: muting shows.
-  backend_->setMuted(!backend_->muted());
   backend_->present(movingOverStill(1));
   EXPECT_TRUE(backend_->presented());
 }
