@@ -31,6 +31,16 @@ export const sameReply = (a, b) => {
 // A picture comes with the raster to draw it from (step, rw x rh pixels); a text with its
 // lines, where the first goes and the gap to the next, its outline's reach (0: none), how far
 // its ink reaches past its box, its alignment and whether it fits.
+const split = new Map();  // a text's lines as sent -> the lines, each split once
+function linesOf(sent) {
+  let lines = split.get(sent);
+  if (!lines) {
+    if (split.size > 4096) split.clear();
+    lines = sent.split('\n').slice(0, -1);
+    split.set(sent, lines);
+  }
+  return lines;
+}
 export function itemsOf(reply) {
   const n = reply.numbers, items = [];
   for (let o = HEAD; o < n.length; o += FIELDS) {
@@ -40,7 +50,7 @@ export function itemsOf(reply) {
       r: n[o + 8], g: n[o + 9], b: n[o + 10], a: n[o + 11], visible: n[o + 11] > 0, box: undefined};
     if (picture) Object.assign(item, {step: n[o + 12], rw: n[o + 13], rh: n[o + 14]});
     else if (n[o + 5] || n[o + 6]) {
-      Object.assign(item, {lines: reply.names[n[o + 12]].split('\n').slice(0, -1), first: n[o + 13],
+      Object.assign(item, {lines: linesOf(reply.names[n[o + 12]]), first: n[o + 13],
         gap: n[o + 14], outline: n[o + 15], ink: n[o + 16], align: n[o + 17], fits: n[o + 18] === 1});
     }
     items.push(item);
