@@ -5,7 +5,8 @@
 // upright screen, and how far the heads-up moves out to the edges, clear of the safe-area insets.
 //
 // One module a job: loader.js downloads, words.js holds the page's words, painter.js (with
-// paint_rules.js) draws the game's items, retained.js and tiles.js keep the picture and show
+// paint_rules.js) paints the game's items as the game resolved them (and measures texts for
+// it to set), retained.js and tiles.js keep the picture and show
 // it, play.js takes the pointer, back and the frame loop, sound.js plays the cues,
 // saved_game.js looks after the saved game and opens its menu when the game's button asks. The
 // sound toggle and the menu's button are the game's own controls, drawn and tapped as any.
@@ -67,6 +68,7 @@ function layout() {
   retained.redrawAll();
   if (!api) return;
   screen.view = JSON.parse(api.view(vw, vh, ...insets(), 1));
+  api.pixelRatio(screen.dpr);
   document.body.classList.toggle('turned', screen.view.turned === 1);
   if (access) access.place();
 }
@@ -102,6 +104,7 @@ async function start() {
     onSaveMenu: () => saved.openMenu(),
     onLanguage: chose,
     onPlayed: saved.askToKeep,
+    measureText: paint.measure,
   });
   const call = (name, result, args) => heap.cwrap(name, result, args);
   api = {
@@ -131,7 +134,10 @@ async function start() {
     readCode: call('hw_read_code', 'string', ['string']),
     importCode: call('hw_import', 'number', ['string']),
     speak: call('hw_speak', 'string', ['string', 'string']),
+    pixelRatio: call('hw_pixel_ratio', null, ['number']),
+    pictureSize: call('hw_picture_size', null, ['string', 'number', 'number']),
   };
+  for (const [name, image] of art) api.pictureSize(name, image.naturalWidth, image.naturalHeight);
   readReply = replyReader(heap, api.names);
   sound.started(api, heap);
   const before = currentLanguage();
