@@ -14,6 +14,11 @@ foreach(f ${files})
     set(name "")
   endif()
   file(READ ${f} text)
+  # Comments are for translators (and the fuzzy flags of "#," lines for the reader): a line that
+  # begins with "#" and no "," goes, which makes the browser's download a good deal smaller.
+  string(REGEX REPLACE "\n#[^,\n][^\n]*" "" text "\n${text}")
+  string(REGEX REPLACE "\n#\n" "\n" text "${text}")
+  string(SUBSTRING "${text}" 1 -1 text)
   string(FIND "${text}" ")hwpo\"" clash)
   if(NOT clash EQUAL -1)
     message(FATAL_ERROR "${f} holds the text )hwpo\" and cannot be embedded")
