@@ -1,5 +1,6 @@
 #include "engine/catalogue.h"
 
+#include <limits>
 #include <optional>
 
 namespace hw {
@@ -196,8 +197,13 @@ std::string_view Catalogue::findPlural(std::string_view context, std::string_vie
 
 namespace {
 
-// A C expression on n, read by recursive descent, lowest precedence first.
+// A C expression on n, read by recursive descent, lowest precedence first. A catalogue's
+// formula is a few levels deep with small numbers; anything nested past kDeepest, a number past
+// 32 bits or arithmetic that leaves the 64 bits of a long is not read.
 class Formula {
+  static constexpr int kDeepest = 32;
+  static constexpr long kLargestNumber = 0xFFFFFFFFL;
+
  public:
   Formula(std::string_view s, long n) : s_(s), n_(n) {}
   bool read(long& value) {
@@ -219,7 +225,24 @@ class Formula {
     at_ += op.size();
     return true;
   }
+  // Counts one level of nesting for as long as it lives.
+  struct Deeper {
+    explicit Deeper(Formula& f) : f_(f) {
+      if (++f_.depth_ > kDeepest) f_.ok_ = false;
+    }
+    ~Deeper() { --f_.depth_; }
+    Deeper(const Deeper&) = delete;
+    Deeper& operator=(const Deeper&) = delete;
+    Formula& f_;
+  };
+  long checked(bool overflowed, long v) {
+    if (overflowed) ok_ = false;
+    return overflowed ? 0 : v;
+  }
+
   long ternary() {
+    const Deeper deeper(*this);
+    if (!ok_) return 0;
     const long c = logicalOr();
     if (!take("?")) return c;
     const long a = ternary();
@@ -272,23 +295,27 @@ class Formula {
   long sum() {
     long v = product();
     for (;;) {
-      if (take("+"))
-        v += product();
-      else if (take("-"))
-        v -= product();
-      else
-        return v;
+      const bool plus = take("+");
+      if (!plus && !take("-")) return v;
+      const long r = product();
+      long out = 0;
+      const bool overflowed =
+          plus ? __builtin_add_overflow(v, r, &out) : __builtin_sub_overflow(v, r, &out);
+      v = checked(overflowed, out);
     }
   }
   long product() {
     long v = unary();
     for (;;) {
       if (take("*")) {
-        v *= unary();
+        const long r = unary();
+        long out = 0;
+        const bool overflowed = __builtin_mul_overflow(v, r, &out);
+        v = checked(overflowed, out);
       } else if (take("/") || take("%")) {
         const bool modulo = s_[at_ - 1] == '%';
         const long r = unary();
-        if (r == 0) {
+        if (r == 0 || (r == -1 && v == std::numeric_limits<long>::min())) {
           ok_ = false;
           return 0;
         }
@@ -299,6 +326,8 @@ class Formula {
     }
   }
   long unary() {
+    const Deeper deeper(*this);
+    if (!ok_) return 0;
     if (take("!")) return !unary();
     if (take("(")) {
       const long v = ternary();
@@ -312,7 +341,13 @@ class Formula {
     }
     long v = 0;
     const size_t start = at_;
-    while (at_ < s_.size() && s_[at_] >= '0' && s_[at_] <= '9') v = v * 10 + (s_[at_++] - '0');
+    while (at_ < s_.size() && s_[at_] >= '0' && s_[at_] <= '9') {
+      v = v * 10 + (s_[at_++] - '0');
+      if (v > kLargestNumber) {
+        ok_ = false;
+        return 0;
+      }
+    }
     if (at_ == start) ok_ = false;
     return v;
   }
@@ -320,6 +355,7 @@ class Formula {
   std::string_view s_;
   long n_;
   size_t at_ = 0;
+  int depth_ = 0;
   bool ok_ = true;
 };
 
@@ -331,7 +367,7 @@ int pluralForm(std::string_view formula, long n) {
   std::string_view e = formula.substr(at + 7);
   while (!e.empty() && (e.back() == ';' || e.back() == ' ')) e.remove_suffix(1);
   long value = 0;
-  if (!Formula(e, n).read(value) || value < 0) return -1;
+  if (!Formula(e, n).read(value) || value < 0 || value > std::numeric_limits<int>::max()) return -1;
   return static_cast<int>(value);
 }
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -431,7 +432,9 @@ TEST(ScriptLimits, ExtremeInputIsAnErrorAtItsLine) {
       {"frames 9" + longWord + "\n",
        "line 1: frame count must be a whole number, not 9" + longWord.substr(0, 63) + "...\n"},
       {"seed 1\n" + std::string(70000, '#') + "\nbogus\n",
-       "line 2: a line has at most 65536 bytes\nline 3: unknown command bogus\n"},
+       "line 2: a line has at most 65536 bytes; the script is not read past it\n"},
+      {eleven.substr(0, eleven.size() / 11 * 10) + "start 0\n",  // a scene load counts
+       "line 11: the script runs more than 10000000 frames in all\n"},
       {std::string(10000000, '\n') + "bogus\n",
        "line 10000001: a script has at most 10000000 lines\n"},
   };
@@ -444,6 +447,22 @@ TEST(ScriptLimits, ExtremeInputIsAnErrorAtItsLine) {
       errors += "line " + std::to_string(e.line) + ": " + e.message + "\n";
     EXPECT_EQ(errors, c.errors);
   }
+
+  // A line that never ends (a device of zeros) is an error at its line, read only so far.
+  struct Zeros : std::streambuf {
+    char zero = 0;
+    size_t given = 0;
+    int_type underflow() override {
+      ++given;
+      setg(&zero, &zero, &zero + 1);
+      return 0;
+    }
+  } zeros;
+  std::istream endless(&zeros);
+  const headless::ParsedScript cut = headless::parseScript(endless);
+  ASSERT_EQ(cut.errors.size(), 1u);
+  EXPECT_EQ(cut.errors[0].line, 1);
+  EXPECT_LE(zeros.given, headless::kMaxLineBytes + 1);
 
   // A flood of bad lines is told in part.
   std::string flood;
@@ -494,6 +513,50 @@ TEST_F(RunnerTest, ANameOrTypeThatIsNotThereStopsTheScriptAtItsLine) {
     EXPECT_EQ(run(c.script + "expect scene 5\ncall Clicker.Bump\n"), 2);
     EXPECT_EQ(err.str(), c.message);
     EXPECT_EQ(trace.str(), c.script.starts_with("load") ? "0.000 scene 0\n" : "");
+  }
+}
+
+// A script's commands take a few dozen bytes a line as they wait to run: the largest script
+// the limits allow fits in memory (they once took hundreds of bytes a line).
+TEST(ScriptLimits, ParsedLinesTakeAFewDozenBytesEach) {
+  constexpr int kLines = 1'000'000;
+  std::string text;
+  for (int i = 0; i < kLines; ++i) text += i % 2 ? "back\n" : "frame 0.016\n";
+  std::istringstream in(text);
+  const size_t before = mallinfo2().uordblks;
+  const headless::ParsedScript parsed = headless::parseScript(in);
+  const size_t used = mallinfo2().uordblks - before;
+  if (used == 0) GTEST_SKIP() << "this build's allocator does not say what it holds";
+  ASSERT_EQ(parsed.commands.size(), static_cast<size_t>(kLines));
+  EXPECT_LT(used / kLines, 48u) << used << " bytes";
+  const headless::Command second = parsed.commands[1], first = parsed.commands[0];
+  EXPECT_EQ(second.op, headless::Command::Op::Back);
+  EXPECT_EQ(first.values[0], 0.016);
+}
+
+// Scene loads a `back` or a `call` makes as the script runs count as frames toward its limit,
+// so that a script of loads alone ends too.
+TEST_F(RunnerTest, SceneLoadsOfBacksCountTowardTheFrameLimit) {
+  std::string script = "trace off\nload 1\n";  // one frame
+  for (int i = 0; i < 9; ++i) script += "frames 1000000\n";
+  script += "frames 999998\n";  // all but one of the limit's frames
+  headless::RunOptions options{.back = [this] { engine().loadScene(1); }, .developer = {}};
+  struct Case {
+    int backs;
+    int status;
+    std::string errors;
+  };
+  for (const Case& c :
+       {Case{1, 0, ""}, Case{2, 2,
+                             "line 14: the script runs more than 10000000 frames in all (a "
+                             "scene load counts as one)\n"}}) {
+    SCOPED_TRACE(c.backs);
+    std::string backs;
+    for (int i = 0; i < c.backs; ++i) backs += "back\n";
+    std::istringstream in(script + backs);
+    err.str("");
+    EXPECT_EQ(headless::runScript(in, "test.hws", engine(), advert, trace, err, options), c.status);
+    EXPECT_EQ(err.str(), c.errors);
   }
 }
 

@@ -169,4 +169,15 @@ inline std::string traceDifference(std::string_view what, std::string_view kept,
   return out.str();
 }
 
+// Two whole traces compared as the golden ones are: their wiring, then their motion, each
+// difference told as above under "<what>, wiring" or "<what>, motion"; empty when the same.
+inline std::string wholeTraceDifference(std::string_view what, std::string_view kept,
+                                        std::string_view now) {
+  if (kept == now) return "";
+  const SplitTrace a = splitTrace(kept), b = splitTrace(now);
+  const std::string name(what);
+  return traceDifference(name + ", wiring,", a.wiring, b.wiring, false, now) +
+         traceDifference(name + ", motion,", a.motion, b.motion, true, now);
+}
+
 }  // namespace testsupport

@@ -98,4 +98,21 @@ TEST(TraceCompare, ADifferenceSaysWhereWithItsContextAndTheWiringBeforeIt) {
       HasSubstr("and more differ after these, the next from kept line 10 (now line 10)\n"));
 }
 
+TEST(TraceCompare, WholeTracesAreComparedHalfByHalf) {
+  EXPECT_EQ(testsupport::wholeTraceDifference("t", kTrace, kTrace), "");
+  std::string faded = kTrace, shown = kTrace;
+  faded.replace(faded.find("0.500"), 5, "0.520");
+  shown.replace(shown.find("show PopupBook"), 14, "show PopupGallery");
+  struct Case {
+    const std::string& now;
+    const char *differs, *same;
+  };
+  for (const Case& c : {Case{faded, "t, motion, differs from line 2", "t, wiring,"},
+                        Case{shown, "t, wiring, differs from line 3", "t, motion,"}}) {
+    const std::string difference = testsupport::wholeTraceDifference("t", kTrace, c.now);
+    EXPECT_THAT(difference, HasSubstr(c.differs));
+    EXPECT_THAT(difference, Not(HasSubstr(c.same)));
+  }
+}
+
 }  // namespace

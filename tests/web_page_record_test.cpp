@@ -14,6 +14,7 @@
 #include "game/session.h"
 #include "platform/headless/runner.h"
 #include "platform/web/page_record.h"
+#include "tests/trace_compare.h"
 
 namespace {
 
@@ -110,7 +111,9 @@ TEST(WebPageRecord, TheReplayTracesAsThePagePlayed) {
   EXPECT_THAT(script, HasSubstr("screen 390 844 0 47 0 34 turned\n"));
   EXPECT_THAT(trace, HasSubstr(" scene 1\n"));
   EXPECT_THAT(trace, HasSubstr(" scene 0\n")) << "back on the title";
-  EXPECT_EQ(replayed(script), trace) << script;
+  const std::string difference =
+      testsupport::wholeTraceDifference("the replay's trace", trace, replayed(script));
+  if (!difference.empty()) ADD_FAILURE() << difference << "The replay:\n" << script;
 }
 
 }  // namespace

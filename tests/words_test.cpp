@@ -174,6 +174,42 @@ TEST(Catalogue, CountsInEachLanguagesOwnForms) {
   EXPECT_EQ(words::trCount("%d heart", "%d hearts", 0), "0 hearts");
 }
 
+// A bad catalogue's formula is refused, never a crash: nesting past a small depth, numbers past
+// 32 bits and arithmetic that would overflow.
+TEST(Catalogue, APluralFormulaPastItsBoundsIsRefused) {
+  auto nested = [](int depth, std::string_view open, std::string_view close) {
+    std::string f = "plural=";
+    for (int i = 0; i < depth; ++i) f += open;
+    f += "n";
+    for (int i = 0; i < depth; ++i) f += close;
+    return f;
+  };
+  std::string chain = "plural=";  // n==1?1:n==2?2:... right to left
+  for (int i = 0; i < 40; ++i) chain += "n==" + std::to_string(i) + "?" + std::to_string(i) + ":";
+  chain += "0";
+  struct Case {
+    std::string formula;
+    long n;
+    int form;
+  } cases[] = {
+      {nested(10, "(", ")"), 3, 3},
+      {nested(100000, "(", ")"), 3, -1},
+      {nested(10, "!", ""), 3, 1},
+      {nested(100000, "!", ""), 3, -1},
+      {chain.substr(0, chain.find("n==20?")) + "0", 7, 7},
+      {chain, 7, -1},
+      {"plural=n<4294967295", 3, 1},
+      {"plural=n<4294967296", 3, -1},
+      {"plural=99999999999999999999999 > n", 3, -1},
+      {"plural=4294967295*4294967295*4294967295 > n", 3, -1},
+      {"plural=0-4294967295*4294967295-4294967295*4294967295*2 > n", 3, -1},
+      {"plural=n*2147483647", 1, 2147483647},
+      {"plural=n*2147483648", 1, -1},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(hw::pluralForm(k.formula, k.n), k.form) << k.formula.substr(0, 60) << " " << k.n;
+}
+
 TEST(Words, LocaleNamesPickTheLanguage) {
   struct Case {
     std::string_view locale, code;

@@ -1,7 +1,7 @@
 #include "platform/headless/replay.h"
 
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>

@@ -29,9 +29,15 @@ std::string yesNo(bool b) {
 
 class Runner {
  public:
+  // `framesLeft`: what the script's limit leaves for the scene loads its calls and backs make.
   Runner(hw::Engine& engine, hw::LocalAdvert& advert, TraceSink& trace, std::ostream& err,
-         const RunOptions& options)
-      : engine_(engine), advert_(advert), trace_(trace), err_(err), options_(options) {}
+         const RunOptions& options, int64_t framesLeft)
+      : engine_(engine),
+        advert_(advert),
+        trace_(trace),
+        err_(err),
+        options_(options),
+        framesLeft_(framesLeft) {}
 
   int failures() const { return failures_; }
 
@@ -104,15 +110,15 @@ class Runner {
         break;
       }
       case Op::Screen:
-        engine_.setView(hw::fitView(
-            static_cast<float>(c.values[0]), static_cast<float>(c.values[1]),
-            {static_cast<float>(c.values[2]), static_cast<float>(c.values[3]),
-             static_cast<float>(c.values[4]), static_cast<float>(c.values[5])},
-            c.flag));
+        engine_.setView(
+            hw::fitView(static_cast<float>(c.values[0]), static_cast<float>(c.values[1]),
+                        {static_cast<float>(c.values[2]), static_cast<float>(c.values[3]),
+                         static_cast<float>(c.values[4]), static_cast<float>(c.values[5])},
+                        c.flag));
         break;
       case Op::Back:
         if (!options_.back) throw Stop{c.line, "back is not there in this run"};
-        options_.back();
+        countingLoads(options_.back);
         break;
       case Op::Developer:
         if (!options_.developer) throw Stop{c.line, "developer mode cannot be set in this run"};
@@ -187,7 +193,27 @@ class Runner {
       throw Stop{c.line, c.name +
                              " has not started yet (its object is hidden, or its scene has "
                              "just loaded and needs a frame first)"};
-    b->invoke(c.text);
+    countingLoads([&] { b->invoke(c.text); });
+  }
+
+  // Runs `act`; each scene it loads counts as a frame toward the script's limit.
+  template <class Act>
+  void countingLoads(const Act& act) {
+    struct Loads : hw::EventSink {
+      int64_t n = 0;
+      void onEvent(const hw::Event& e) override { n += e.kind == hw::EventKind::Scene; }
+    } loads;
+    engine_.addEventSink(&loads);
+    struct Unhook {
+      hw::Engine& engine;
+      Loads* loads;
+      ~Unhook() { engine.removeEventSink(loads); }
+    } unhook{engine_, &loads};
+    act();
+    framesLeft_ -= loads.n;
+    if (framesLeft_ < 0)
+      throw Stop{line_, "the script runs more than " + std::to_string(kMaxScriptFrames) +
+                            " frames in all (a scene load counts as one)"};
   }
 
   void check(const Command& c, bool met, const std::string& got) {
@@ -258,6 +284,7 @@ class Runner {
   double frameSeconds_ = 1.0 / 60;
   int failures_ = 0;
   int line_ = 0;
+  int64_t framesLeft_;
 };
 
 }  // namespace
@@ -298,10 +325,10 @@ int runScript(std::istream& script, std::string_view name, hw::Engine& engine,
     ~Speaking() { game::words::use(before); }
   } speaking;
 
-  Runner runner(engine, advert, sink, err, options);
+  Runner runner(engine, advert, sink, err, options, kMaxScriptFrames - parsed.frames);
   int line = 0;
   try {
-    for (const Command& c : parsed.commands) {
+    for (const Command c : parsed.commands) {
       line = c.line;
       runner.run(c);
     }

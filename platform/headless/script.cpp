@@ -356,6 +356,7 @@ int64_t framesOf(const Command& c, int64_t fps) {
     case Op::Wait:
       return static_cast<int64_t>(std::ceil(c.values[0] * static_cast<double>(fps))) + 1;
     case Op::Load:
+    case Op::Start:  // a scene load costs what a frame does
     case Op::Press:
     case Op::FrameOf:
       return 1;
@@ -369,11 +370,12 @@ int64_t framesOf(const Command& c, int64_t fps) {
 
 enum class Read { Line, TooLong, End };
 
-// One line, without its end; a line longer than kMaxLineBytes is skipped to its end, unkept.
+// One line, without its end; a line longer than kMaxLineBytes ends the reading there (the
+// rest of it may never end: a device with no line ends).
 Read readLine(std::istream& in, std::string& line) {
   line.clear();
   std::streambuf* buf = in.rdbuf();
-  bool any = false, tooLong = false;
+  bool any = false;
   for (;;) {
     const int c = buf->sbumpc();
     if (c == std::char_traits<char>::eof()) {
@@ -383,13 +385,10 @@ Read readLine(std::istream& in, std::string& line) {
     }
     any = true;
     if (c == '\n') break;
-    if (line.size() < kMaxLineBytes) {
-      line += static_cast<char>(c);
-    } else {
-      tooLong = true;
-    }
+    if (line.size() == kMaxLineBytes) return Read::TooLong;
+    line += static_cast<char>(c);
   }
-  return tooLong ? Read::TooLong : Read::Line;
+  return Read::Line;
 }
 
 }  // namespace
@@ -415,8 +414,9 @@ ParsedScript parseScript(std::istream& in) {
       break;
     }
     if (read == Read::TooLong) {
-      bad(number, "a line has at most " + std::to_string(kMaxLineBytes) + " bytes");
-      continue;
+      bad(number, "a line has at most " + std::to_string(kMaxLineBytes) +
+                      " bytes; the script is not read past it");
+      break;
     }
     try {
       std::vector<Token> tokens = tokenize(line);
@@ -431,12 +431,59 @@ ParsedScript parseScript(std::istream& in) {
         throw BadLine{"the script runs more than " + std::to_string(kMaxScriptFrames) +
                       " frames in all"};
       }
-      out.commands.push_back(std::move(c));
+      if (out.errors.empty()) out.commands.push_back(c);  // a bad script never runs
     } catch (const BadLine& bad_line) {
       bad(number, bad_line.message);
     }
   }
+  out.frames = tally.frames;
   return out;
+}
+
+void CommandList::push_back(const Command& c) {
+  Packed p{};
+  p.number = c.number;
+  p.value = c.values[0];
+  p.line = c.line;
+  p.op = c.op;
+  p.bits = static_cast<uint8_t>((c.flag ? 1 : 0) | static_cast<int>(c.mode) << 1 |
+                                static_cast<int>(c.result) << 3);
+  int more = 5;
+  while (more > 0 && c.values[more] == 0 && !std::signbit(c.values[more])) --more;
+  p.moreValues = static_cast<uint8_t>(more);
+  p.valuesAt = more ? static_cast<uint32_t>(values_.size()) : kNone;
+  for (int i = 1; i <= more; ++i) values_.push_back(c.values[i]);
+  p.wordsAt = kNone;
+  if (!c.name.empty() || !c.text.empty() || !c.expected.empty()) {
+    p.wordsAt = static_cast<uint32_t>(words_.size());
+    words_.push_back({text_.size(), static_cast<uint32_t>(c.name.size()),
+                      static_cast<uint32_t>(c.text.size()),
+                      static_cast<uint32_t>(c.expected.size())});
+    text_ += c.name;
+    text_ += c.text;
+    text_ += c.expected;
+  }
+  packed_.push_back(p);
+}
+
+Command CommandList::operator[](size_t i) const {
+  const Packed& p = packed_[i];
+  Command c;
+  c.op = p.op;
+  c.line = p.line;
+  c.number = p.number;
+  c.values[0] = p.value;
+  for (int k = 0; k < p.moreValues; ++k) c.values[k + 1] = values_[p.valuesAt + k];
+  c.flag = p.bits & 1;
+  c.mode = static_cast<TraceMode>((p.bits >> 1) & 3);
+  c.result = static_cast<hw::AdvertResult>((p.bits >> 3) & 3);
+  if (p.wordsAt != kNone) {
+    const Words& w = words_[p.wordsAt];
+    c.name = text_.substr(w.at, w.name);
+    c.text = text_.substr(w.at + w.name, w.text);
+    c.expected = text_.substr(w.at + w.name + w.text, w.expected);
+  }
+  return c;
 }
 
 std::string shown(std::string_view text, size_t cut) {

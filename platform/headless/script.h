@@ -2,15 +2,19 @@
 // quotes with \n, \" and \\ escapes. A script is parsed whole before any of it runs.
 //
 // Its limits, each an error at its line rather than a run without end:
-//   - at most kMaxLines lines, each at most kMaxLineBytes bytes long;
+//   - at most kMaxLines lines, each at most kMaxLineBytes bytes long (a longer line is an
+//     error at its line, and the script is read no further);
 //   - `frames N` and `wait S` run at most kMaxCommandFrames frames each (for a wait, at the
-//     frame rate in force there), and the whole script at most kMaxScriptFrames;
+//     frame rate in force there), and the whole script at most kMaxScriptFrames, where a
+//     scene load counts as a frame: a `load` or a `start`, and as it runs, a `call` or a
+//     `back` that loads one;
 //   - a `tap` point fits a float.
 // What an error message echoes of the script has its control bytes and broken UTF-8 escaped
 // (\xNN) and is cut after kShownBytes bytes.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <istream>
 #include <string>
 #include <vector>
@@ -28,7 +32,7 @@ inline constexpr size_t kShownBytes = 64;
 enum class TraceMode { Default, All, Off };
 
 struct Command {
-  enum class Op {
+  enum class Op : uint8_t {
     Seed,            // number
     Fps,             // number
     Lang,            // name: a language's code
@@ -82,11 +86,64 @@ struct ScriptError {
 
 inline constexpr size_t kMaxErrors = 100;
 
+// The commands of a parsed script, kept small: most lines (a frame, a pointer, a back) hold a
+// number or two, so each takes a few dozen bytes here, its words and further numbers apart,
+// and is made whole again as it is read. Memory grows with the script's lines and bytes, which
+// the limits above bound.
+class CommandList {
+ public:
+  void push_back(const Command& c);
+  size_t size() const { return packed_.size(); }
+  bool empty() const { return packed_.empty(); }
+  Command operator[](size_t i) const;
+
+  class Iterator {
+   public:
+    Command operator*() const { return (*list_)[at_]; }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+   private:
+    friend class CommandList;
+    Iterator(const CommandList* list, size_t at) : list_(list), at_(at) {}
+    const CommandList* list_;
+    size_t at_;
+  };
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, size()}; }
+
+ private:
+  static constexpr uint32_t kNone = UINT32_MAX;
+  struct Packed {
+    int64_t number;
+    double value;  // values[0]
+    int32_t line;
+    Command::Op op;
+    uint8_t bits;        // flag, mode and result
+    uint8_t moreValues;  // of values[1..5], all up to the last that is not 0
+    uint8_t padding = 0;
+    uint32_t valuesAt;  // in values_, when there are more
+    uint32_t wordsAt;   // in words_, or kNone
+  };
+  struct Words {
+    size_t at;  // in text_: the name, the text and what is expected, one after another
+    uint32_t name, text, expected;
+  };
+  std::deque<Packed> packed_;
+  std::deque<double> values_;
+  std::deque<Words> words_;
+  std::string text_;
+};
+
 struct ParsedScript {
-  std::vector<Command> commands;
+  CommandList commands;
   // The first kMaxErrors bad lines, in order; the script runs only if there are none.
   std::vector<ScriptError> errors;
   size_t moreErrors = 0;  // bad lines after those
+  int64_t frames = 0;     // the frames its lines run at most, scene loads counted as frames
 };
 
 ParsedScript parseScript(std::istream& in);

@@ -18,6 +18,7 @@
 
 #include "game/content/words.h"
 #include "platform/sdl/fonts.h"
+#include "platform/sdl/svg_source.h"
 
 namespace hw::sdl {
 
@@ -344,135 +345,6 @@ Vec2 Painter::textSize(const std::string& s, float fontSize, float wrapWidth, co
   const Cached* c = text(s, fontSize, {wrapWidth, 0}, view);
   if (!c) return {0, 0};
   return {static_cast<float>(c->width) / view.scale, static_cast<float>(c->height) / view.scale};
-}
-
-namespace {
-
-// The root tag of an SVG, "<svg" up to its '>'; empty if there is none.
-std::string_view rootTag(std::string_view svg) {
-  const size_t open = svg.find("<svg");
-  if (open == std::string_view::npos) return {};
-  const size_t close = svg.find('>', open);
-  if (close == std::string_view::npos) return {};
-  return svg.substr(open, close - open);
-}
-
-// Where the value of attribute `name` lies in `tag` (the name preceded by a space, so "width" is
-// not "stroke-width"): empty, at npos, if it has none.
-std::string_view attributeIn(std::string_view tag, std::string_view name) {
-  for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
-    const char before = at > 0 ? tag[at - 1] : ' ';
-    size_t i = at + name.size();
-    if (!std::isspace(static_cast<unsigned char>(before))) continue;
-    while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
-    if (i >= tag.size() || tag[i] != '=') continue;
-    ++i;
-    while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
-    if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
-    const size_t end = tag.find(tag[i], i + 1);
-    if (end == std::string_view::npos) return {};
-    return tag.substr(i + 1, end - i - 1);
-  }
-  return {};
-}
-
-// The four numbers of a view box, as written, or false.
-bool viewBoxParts(std::string_view box, std::string_view (&parts)[4]) {
-  size_t at = 0;
-  for (std::string_view& part : parts) {
-    while (at < box.size() && (std::isspace(static_cast<unsigned char>(box[at])) || box[at] == ','))
-      ++at;
-    const size_t from = at;
-    while (at < box.size() && !std::isspace(static_cast<unsigned char>(box[at])) && box[at] != ',')
-      ++at;
-    if (at == from) return false;
-    part = box.substr(from, at - from);
-  }
-  return true;
-}
-
-// A whole number of pixels, written as one ("2240" or "2240px"), or -1.
-int wholePixels(std::string_view v) {
-  const std::string text(v);
-  char* end = nullptr;
-  const long n = std::strtol(text.c_str(), &end, 10);
-  const std::string_view unit(end);
-  if (end == text.c_str() || n <= 0 || n > (1 << 20) || !(unit.empty() || unit == "px")) return -1;
-  return static_cast<int>(n);
-}
-
-}  // namespace
-
-bool svgCroppable(std::string_view svg) {
-  // Its size in pixels is its view box's: a smaller size and view box from the same corner keep
-  // every point where it was, at the same scale.
-  const std::string_view tag = rootTag(svg);
-  std::string_view box[4];
-  if (tag.empty() || !viewBoxParts(attributeIn(tag, "viewBox"), box)) return false;
-  const int w = wholePixels(attributeIn(tag, "width")), h = wholePixels(attributeIn(tag, "height"));
-  if (w < 0 || h < 0 || wholePixels(box[2]) != w || wholePixels(box[3]) != h) return false;
-  // Nothing in it is measured against that size or placed by it: no lengths in percent but a
-  // gradient's own (which go by the shape it fills), no aspect rules.
-  if (svg.find("preserveAspectRatio") != std::string_view::npos ||
-      svg.find("userSpaceOnUse") != std::string_view::npos)
-    return false;
-  for (size_t at = svg.find('%'); at != std::string_view::npos; at = svg.find('%', at + 1)) {
-    const size_t open = svg.rfind('<', at);
-    if (open == std::string_view::npos) return false;
-    const std::string_view in = svg.substr(open + 1);
-    if (!in.starts_with("linearGradient") && !in.starts_with("radialGradient") &&
-        !in.starts_with("stop"))
-      return false;
-  }
-  return true;
-}
-
-std::string svgCroppedTo(std::string_view svg, int width, int height) {
-  const std::string_view tag = rootTag(svg);
-  std::string_view box[4];
-  const std::string_view w = attributeIn(tag, "width"), h = attributeIn(tag, "height"),
-                         v = attributeIn(tag, "viewBox");
-  if (w.empty() || h.empty() || !viewBoxParts(v, box)) return std::string(svg);
-  // The values, each swapped in place, from the last in the text to the first.
-  std::vector<std::pair<std::string_view, std::string>> swaps = {
-      {w, std::to_string(width)},
-      {h, std::to_string(height)},
-      {v, std::string(box[0]) + ' ' + std::string(box[1]) + ' ' + std::to_string(width) + ' ' +
-              std::to_string(height)}};
-  std::sort(swaps.begin(), swaps.end(),
-            [](const auto& a, const auto& b) { return a.first.data() > b.first.data(); });
-  std::string out(svg);
-  for (const auto& [at, value] : swaps)
-    out.replace(static_cast<size_t>(at.data() - svg.data()), at.size(), value);
-  return out;
-}
-
-bool svgSize(std::string_view svg, int& width, int& height) {
-  const std::string_view tag = rootTag(svg);
-  if (tag.empty()) return false;
-  auto attribute = [&](std::string_view name) { return attributeIn(tag, name); };
-  // A length in pixels: a plain number, or one in "px".
-  auto pixels = [](std::string_view v, float& out) {
-    const std::string text(v);
-    char* end = nullptr;
-    out = std::strtof(text.c_str(), &end);
-    if (end == text.c_str() || !(out > 0)) return false;
-    const std::string_view unit = std::string_view(end);
-    return unit.empty() || unit == "px";
-  };
-  float w = 0, h = 0;
-  if (!pixels(attribute("width"), w) || !pixels(attribute("height"), h)) {
-    // No size of its own in pixels: the view box's.
-    const std::string box(attribute("viewBox"));
-    float x = 0, y = 0;
-    if (box.empty() ||
-        std::sscanf(box.c_str(), "%f%*[ ,]%f%*[ ,]%f%*[ ,]%f", &x, &y, &w, &h) != 4 || !(w > 0) ||
-        !(h > 0))
-      return false;
-  }
-  width = static_cast<int>(w);
-  height = static_cast<int>(h);
-  return width > 0 && height > 0;
 }
 
 Painter::Svg* Painter::svg(const std::string& sprite) {

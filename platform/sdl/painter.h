@@ -24,15 +24,6 @@
 
 namespace hw::sdl {
 
-// The size an SVG gives itself, in pixels: its width and height, else its view box's. False
-// when it says neither (or in other units): then only rasterising it tells.
-bool svgSize(std::string_view svg, int& width, int& height);
-// Whether the top-left part of an SVG can be rasterised alone, coming out as the same pixels as
-// that part of the whole: its size in whole pixels is its view box's, and nothing in it is
-// measured against that size. `svgCroppedTo` is that part, `width` x `height` of its units.
-bool svgCroppable(std::string_view svg);
-std::string svgCroppedTo(std::string_view svg, int width, int height);
-
 // Draw items the front end makes itself (its own controls, a message): a picture and words,
 // placed by their centre in canvas units. Words wrap at `wrapWidth` (0: no wrapping).
 DrawItem picture(std::string sprite, Vec2 centre, Vec2 size, Color color = {},

@@ -28,6 +28,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,6 +119,8 @@ Values startValues(Start start, const fs::path& scratch) {
 
 struct Played {
   std::string trace;
+  std::string err;        // what it said on stderr
+  int status = -1;        // its exit status, -1 when it did not exit by itself
   bool killed = false;    // the kill came before the program ended
   bool exited = false;    // it ended by itself, with status 0 or 1
   double firstLine = -1;  // seconds from the start to the first byte of the trace
@@ -125,17 +128,18 @@ struct Played {
 };
 
 // Plays the example on `dir`; with `killAfter` >= 0 the program is killed that many seconds
-// after it started.
+// after it started. Its stderr is kept beside `dir` while it runs.
 Played play(const fs::path& dir, double killAfter) {
   Played played;
   int out[2];
   if (pipe(out) != 0) return played;
+  const std::string errFile = dir.string() + ".stderr";
   const auto started = Clock::now();
   const pid_t child = fork();
   if (child == 0) {
-    const int null = open("/dev/null", O_WRONLY);
+    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out[1], STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
+    dup2(err, STDERR_FILENO);
     close(out[0]);
     execl(HEARTWOOD_BINARY, HEARTWOOD_BINARY, "--headless", "--script",
           HEARTWOOD_EXAMPLES_DIR "/playthrough.hws", "--data-dir", dir.c_str(), "--seed", "7",
@@ -171,6 +175,11 @@ Played play(const fs::path& dir, double killAfter) {
   int status = 0;
   waitpid(child, &status, 0);
   played.seconds = since();
+  if (WIFEXITED(status)) played.status = WEXITSTATUS(status);
+  std::ostringstream said;
+  said << std::ifstream(errFile).rdbuf();
+  played.err = said.str();
+  fs::remove(errFile);
   played.exited = WIFEXITED(status) && WEXITSTATUS(status) <= 1;
   if (played.exited) played.killed = false;  // the kill came too late to matter
   return played;
@@ -233,6 +242,19 @@ struct Reference {
   }
 };
 
+// What a run said on stderr (its first 20 lines), indented under the lines that tell what went
+// wrong with it.
+std::string saidBy(const Played& played) {
+  std::string text = "  (exit " + std::to_string(played.status) + ") it said on stderr:\n";
+  if (played.err.empty()) return text + "    (nothing)\n";
+  std::istringstream lines(played.err);
+  int n = 0;
+  for (std::string line; std::getline(lines, line); ++n)
+    if (n < 20) text += "    " + line + "\n";
+  if (n > 20) text += "    (and " + std::to_string(n - 20) + " lines more)\n";
+  return text;
+}
+
 std::string describe(const Values& values) {
   std::string text;
   for (const auto& [key, value] : values) {
@@ -254,7 +276,8 @@ int killLoop(const KillOptions& options, std::ostream& out) {
     const Played whole = play(dir, -1);
     if (!whole.exited || !savesOf(whole.trace, ref.saves) || ref.saves.empty()) {
       out << "kill loop: the whole run (" << kStartNames[static_cast<int>(start)]
-          << ") did not play through with every save written\n";
+          << ") did not play through with every save written\n"
+          << saidBy(whole);
       return 1;
     }
     for (const auto& [key, value] : ref.start) ref.keys.insert(key);
@@ -281,6 +304,7 @@ int killLoop(const KillOptions& options, std::ostream& out) {
     const fs::path dir = options.dataDir / ("run-" + std::to_string(run));
     plant(start, dir, static_cast<unsigned>(run));
     const Played played = play(dir, when);
+    const int faultsBefore = behind + lost + cut + damaged + locked;
     killed += played.killed;
     inRepair += played.killed && repair && played.trace.empty();
 
@@ -317,6 +341,7 @@ int killLoop(const KillOptions& options, std::ostream& out) {
       ++locked;
       out << where << "the saved game is still locked after the program ended\n";
     }
+    if (behind + lost + cut + damaged + locked != faultsBefore) out << saidBy(played);
     fs::remove_all(dir);
   }
   out << "kill loop: " << options.count << " runs, " << killed << " killed while running ("

@@ -24,6 +24,7 @@
 #include "platform/sdl/notice.h"
 #include "platform/sdl/pacing.h"
 #include "platform/sdl/painter.h"
+#include "platform/sdl/svg_source.h"
 #include "platform/sdl/tests/pixels.h"
 #include "platform/sdl/tests/window.h"
 #include "platform/sdl/tests/x_focus.h"
@@ -328,7 +329,7 @@ TEST_F(PainterTest, AMissingPictureDrawsNothingAndIsReportedOnce) {
   EXPECT_NE(warnings_[0].find("no_such_picture"), std::string::npos) << warnings_[0];
 }
 
-TEST(Painter, APictureSaysItsOwnSize) {
+TEST(SvgSource, APictureSaysItsOwnSize) {
   struct Case {
     const char* svg;
     bool said;
@@ -344,6 +345,13 @@ TEST(Painter, APictureSaysItsOwnSize) {
       {R"(<svg width="10mm" height="10mm">)", false, 0, 0},
       {R"(<svg>)", false, 0, 0},
       {R"(not a picture)", false, 0, 0},
+      // Only the root element says, as XML reads it.
+      {R"(<!-- <svg width="9" height="9"> --><!DOCTYPE svg [<!ENTITY a "<svg width='8'>">]>)"
+       R"(<svg width="30" height="20">)",
+       true, 30, 20},
+      {R"(<svg data-note="a>b" width="30" height="20">)", true, 30, 20},
+      {R"(<svg style="fill:red; width='5'" width="30" height="20">)", true, 30, 20},
+      {R"(<svgx width="30" height="20">)", false, 0, 0},
   };
   for (const Case& c : kCases) {
     int w = 0, h = 0;
@@ -355,7 +363,7 @@ TEST(Painter, APictureSaysItsOwnSize) {
   }
 }
 
-TEST(Painter, OnlyAPictureSizedByItsViewBoxAndMeasuringNothingByItIsCroppedFromItsCorner) {
+TEST(SvgSource, OnlyAPictureSizedByItsViewBoxAndMeasuringNothingByItIsCroppedFromItsCorner) {
   struct Case {
     const char* svg;
     bool croppable;
@@ -374,12 +382,26 @@ TEST(Painter, OnlyAPictureSizedByItsViewBoxAndMeasuringNothingByItIsCroppedFromI
       {R"(<svg width="200" height="100" viewBox="0 0 200 100"><radialGradient )"
        R"(gradientUnits="userSpaceOnUse"/>)",
        false},
+      {R"(<svg width="200" height="100" viewBox="0 0 200 100"><rect width="10vw"/>)", false},
+      {R"(<svg width="200" height="100" viewBox="0 0 200 100"><svg viewBox="0 0 1 1"/>)", false},
+      {R"(<!-- a <svg in a comment --><svg width="200" height="100" viewBox="0 0 200 100">)", true},
   };
   for (const Case& c : kCases) EXPECT_EQ(hw::sdl::svgCroppable(c.svg), c.croppable) << c.svg;
-  EXPECT_EQ(
-      hw::sdl::svgCroppedTo(
-          R"(<svg viewBox="-5 -6 200 100" width="200" height='100'><rect x="1"/></svg>)", 120, 80),
-      R"(<svg viewBox="-5 -6 120 80" width="120" height='80'><rect x="1"/></svg>)");
+  struct Crop {
+    const char* svg;
+    const char* part;  // at 120 x 80
+  };
+  const Crop kCrops[] = {
+      {R"(<svg viewBox="-5 -6 200 100" width="200" height='100'><rect x="1"/></svg>)",
+       R"(<svg viewBox="-5 -6 120 80" width="120" height='80'><rect x="1"/></svg>)"},
+      // The root's own attributes only: not a comment's, not another attribute's words.
+      {R"(<!-- <svg width="1"> --><svg note="a width='3'" width="200" height="100" )"
+       R"(viewBox="0 0 200 100"><rect width="200"/></svg>)",
+       R"(<!-- <svg width="1"> --><svg note="a width='3'" width="120" height="80" )"
+       R"(viewBox="0 0 120 80"><rect width="200"/></svg>)"},
+      {R"(<svg width="200" viewBox="0 0 200 100">)", R"(<svg width="200" viewBox="0 0 200 100">)"},
+  };
+  for (const Crop& c : kCrops) EXPECT_EQ(hw::sdl::svgCroppedTo(c.svg, 120, 80), c.part) << c.svg;
 }
 
 // A large picture reaching past the window is rasterised from its top-left corner only as far

@@ -25,6 +25,7 @@
 #include "platform/sdl/tests/window.h"
 #include "tests/program_run.h"
 #include "tests/temp_dir.h"
+#include "tests/trace_compare.h"
 
 namespace {
 
@@ -168,11 +169,12 @@ bool has(const std::vector<std::string>& lines, std::string_view part) {
 
 void expectSameTraces(const Played& p) {
   ASSERT_FALSE(p.seen.empty());
-  for (size_t i = 0; i < std::max(p.seen.size(), p.replayed.size()); ++i) {
-    const std::string a = i < p.seen.size() ? p.seen[i] : "<end>";
-    const std::string b = i < p.replayed.size() ? p.replayed[i] : "<end>";
-    ASSERT_EQ(a, b) << "line " << i + 1 << " of the traces differs";
-  }
+  std::string seen, replayed;
+  for (const std::string& line : p.seen) seen += line + "\n";
+  for (const std::string& line : p.replayed) replayed += line + "\n";
+  const std::string difference =
+      testsupport::wholeTraceDifference("the replay's trace", seen, replayed);
+  if (!difference.empty()) ADD_FAILURE() << difference;
 }
 
 std::function<bool()> click(hw::Engine& engine, std::string name) {
