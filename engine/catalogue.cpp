@@ -1,5 +1,6 @@
 #include "engine/catalogue.h"
 
+#include <cstdint>
 #include <limits>
 #include <optional>
 
@@ -199,14 +200,16 @@ namespace {
 
 // A C expression on n, read by recursive descent, lowest precedence first. A catalogue's
 // formula is a few levels deep with small numbers; anything nested past kDeepest, a number past
-// 32 bits or arithmetic that leaves the 64 bits of a long is not read.
+// 32 bits or arithmetic that leaves 64 bits is not read. 64 bits wherever the game runs: a
+// long is only 32 in the browser.
+using Number = int64_t;
 class Formula {
   static constexpr int kDeepest = 32;
-  static constexpr long kLargestNumber = 0xFFFFFFFFL;
+  static constexpr Number kLargestNumber = 0xFFFFFFFF;
 
  public:
-  Formula(std::string_view s, long n) : s_(s), n_(n) {}
-  bool read(long& value) {
+  Formula(std::string_view s, Number n) : s_(s), n_(n) {}
+  bool read(Number& value) {
     value = ternary();
     space();
     return ok_ && at_ == s_.size();
@@ -235,39 +238,39 @@ class Formula {
     Deeper& operator=(const Deeper&) = delete;
     Formula& f_;
   };
-  long checked(bool overflowed, long v) {
+  Number checked(bool overflowed, Number v) {
     if (overflowed) ok_ = false;
     return overflowed ? 0 : v;
   }
 
-  long ternary() {
+  Number ternary() {
     const Deeper deeper(*this);
     if (!ok_) return 0;
-    const long c = logicalOr();
+    const Number c = logicalOr();
     if (!take("?")) return c;
-    const long a = ternary();
+    const Number a = ternary();
     if (!take(":")) ok_ = false;
-    const long b = ternary();
+    const Number b = ternary();
     return c ? a : b;
   }
-  long logicalOr() {
-    long v = logicalAnd();
+  Number logicalOr() {
+    Number v = logicalAnd();
     while (take("||")) {
-      const long r = logicalAnd();
+      const Number r = logicalAnd();
       v = (v || r) ? 1 : 0;
     }
     return v;
   }
-  long logicalAnd() {
-    long v = equality();
+  Number logicalAnd() {
+    Number v = equality();
     while (take("&&")) {
-      const long r = equality();
+      const Number r = equality();
       v = (v && r) ? 1 : 0;
     }
     return v;
   }
-  long equality() {
-    long v = relation();
+  Number equality() {
+    Number v = relation();
     for (;;) {
       if (take("=="))
         v = v == relation();
@@ -277,8 +280,8 @@ class Formula {
         return v;
     }
   }
-  long relation() {
-    long v = sum();
+  Number relation() {
+    Number v = sum();
     for (;;) {
       if (take("<="))
         v = v <= sum();
@@ -292,30 +295,30 @@ class Formula {
         return v;
     }
   }
-  long sum() {
-    long v = product();
+  Number sum() {
+    Number v = product();
     for (;;) {
       const bool plus = take("+");
       if (!plus && !take("-")) return v;
-      const long r = product();
-      long out = 0;
+      const Number r = product();
+      Number out = 0;
       const bool overflowed =
           plus ? __builtin_add_overflow(v, r, &out) : __builtin_sub_overflow(v, r, &out);
       v = checked(overflowed, out);
     }
   }
-  long product() {
-    long v = unary();
+  Number product() {
+    Number v = unary();
     for (;;) {
       if (take("*")) {
-        const long r = unary();
-        long out = 0;
+        const Number r = unary();
+        Number out = 0;
         const bool overflowed = __builtin_mul_overflow(v, r, &out);
         v = checked(overflowed, out);
       } else if (take("/") || take("%")) {
         const bool modulo = s_[at_ - 1] == '%';
-        const long r = unary();
-        if (r == 0 || (r == -1 && v == std::numeric_limits<long>::min())) {
+        const Number r = unary();
+        if (r == 0 || (r == -1 && v == std::numeric_limits<Number>::min())) {
           ok_ = false;
           return 0;
         }
@@ -325,12 +328,12 @@ class Formula {
       }
     }
   }
-  long unary() {
+  Number unary() {
     const Deeper deeper(*this);
     if (!ok_) return 0;
     if (take("!")) return !unary();
     if (take("(")) {
-      const long v = ternary();
+      const Number v = ternary();
       if (!take(")")) ok_ = false;
       return v;
     }
@@ -339,7 +342,7 @@ class Formula {
       ++at_;
       return n_;
     }
-    long v = 0;
+    Number v = 0;
     const size_t start = at_;
     while (at_ < s_.size() && s_[at_] >= '0' && s_[at_] <= '9') {
       v = v * 10 + (s_[at_++] - '0');
@@ -353,7 +356,7 @@ class Formula {
   }
 
   std::string_view s_;
-  long n_;
+  Number n_;
   size_t at_ = 0;
   int depth_ = 0;
   bool ok_ = true;
@@ -366,7 +369,7 @@ int pluralForm(std::string_view formula, long n) {
   if (at == std::string_view::npos) return -1;
   std::string_view e = formula.substr(at + 7);
   while (!e.empty() && (e.back() == ';' || e.back() == ' ')) e.remove_suffix(1);
-  long value = 0;
+  Number value = 0;
   if (!Formula(e, n).read(value) || value < 0 || value > std::numeric_limits<int>::max()) return -1;
   return static_cast<int>(value);
 }
