@@ -110,7 +110,9 @@ const fs::path* sameAs(const std::vector<DataDir>& dirs, const Identity& id) {
 std::string refusal(const std::string& option, const std::string& path,
                     const std::vector<DataDir>& dirs) {
   const fs::path target = resolved(path);
-  for (const fs::path& way : {fs::absolute(path).lexically_normal(), target})
+  std::error_code ec;
+  const fs::path named = fs::absolute(path, ec).lexically_normal();
+  for (const fs::path& way : {named, target})
     for (const DataDir& d : dirs)
       if (way.parent_path() == d.where && isDataFileName(way.filename().string()))
         return option + " " + path + " names " + way.string() +

@@ -29,6 +29,10 @@ void WindowGame::focusKey(hw::sdl::FocusKey key) {
   }
 }
 
+void WindowGame::soundKey() {
+  session_.toggleSound();
+}
+
 std::optional<hw::sdl::FocusBox> WindowGame::focusRing() {
   const game::access::Control* c = keys_.focused();
   if (!c) return std::nullopt;

@@ -26,6 +26,7 @@ class WindowGame : public hw::sdl::DesktopGame {
 
   void back() override;
   void focusKey(hw::sdl::FocusKey key) override;
+  void soundKey() override;
   std::optional<hw::sdl::FocusBox> focusRing() override;
   void looks(std::vector<hw::DrawItem>& items) override;
   void beforeFrame(const std::vector<hw::PointerEvent>& events, double seconds) override;

@@ -30,7 +30,6 @@ int main(int argc, char** argv) {
   options.fontFile = HEARTWOOD_BENCH_FONT;
   game::Session session(store, {.seed = 20261223, .firstScene = scene});
   hw::Engine& engine = session.engine();
-  options.gameTakesTapAt = [&engine](hw::Vec2 p) { return engine.tapTargetAt(p) != nullptr; };
   options.firstItems = [&engine](const hw::View& view) {
     engine.setView(view);
     return engine.drawList();

@@ -1,5 +1,6 @@
 # Writes OUT, a C++ source holding every PO file of PO_DIR (and the template) as text, so that
-# every build, the browser's included, carries its catalogues without a file system.
+# every build, the browser's included, carries its catalogues without a file system, less
+# their comments.
 #   cmake -DPO_DIR=... -DOUT=... -P embed_catalogues.cmake
 file(GLOB files ${PO_DIR}/*.po ${PO_DIR}/*.pot)
 list(SORT files)
@@ -14,10 +15,10 @@ foreach(f ${files})
     set(name "")
   endif()
   file(READ ${f} text)
-  # Comments are for translators (and the fuzzy flags of "#," lines for the reader): a line that
-  # begins with "#" and no "," goes, which makes the browser's download a good deal smaller.
-  string(REGEX REPLACE "\n#[^,\n][^\n]*" "" text "\n${text}")
-  string(REGEX REPLACE "\n#\n" "\n" text "${text}")
+  # The translators' comments (#. #: # ...) stay in po/: the game reads only the flags (#,).
+  # Each comment line leaves an empty one, so a line number in a message about the
+  # catalogue is still the file's.
+  string(REGEX REPLACE "\n#[^,\n][^\n]*" "\n" text "\n${text}")
   string(SUBSTRING "${text}" 1 -1 text)
   string(FIND "${text}" ")hwpo\"" clash)
   if(NOT clash EQUAL -1)

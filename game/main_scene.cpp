@@ -14,6 +14,7 @@
 #include "game/effects/SelfFading.h"
 #include "game/effects/SparklingEf.h"
 #include "game/frontend/BeginStory.h"
+#include "game/frontend/CornerControls.h"
 #include "game/frontend/Tutorial.h"
 #include "game/heart_field.h"
 #include "game/popups.h"
@@ -127,12 +128,11 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
 
   // Where everything stands. Hearts land with their centres in x 140-1120, y 80-540, so their
   // boxes reach x 92-1168, y 32-588. The dog (y 180) and the tree (y 240) walk anywhere in
-  // x 140-1159 and take x 40-1259, y 110-370; their marks ride up to y 432. The front end's
-  // sound toggle sits at (960, 672). So the controls keep to the top band (y above 588), the
-  // left edge (x below 92) and the right edge (x past 1168), out of the hearts' reach and
-  // above the companions' ground. What does lie in their reach (the way into the first story
-  // and the developer's buttons along the bottom) is drawn under them, so a heart that lands
-  // on it takes the tap.
+  // x 140-1159 and take x 40-1259, y 110-370; their marks ride up to y 432. So the controls
+  // keep to the top band (y above 588), the left edge (x below 92) and the right edge (x past
+  // 1168), out of the hearts' reach and above the companions' ground. What does lie in their reach
+  // (the way into the first story and the developer's buttons along the bottom) is drawn under
+  // them, so a heart that lands on it takes the tap.
   //
   // Draw order, bottom to top: the stage and the companions; what hearts can land on; the
   // hearts; the heads-up; the story dimmer; the upgrade button; the stories; the notices; the
@@ -197,6 +197,7 @@ void buildMainScene(hw::Scene& scene, const SceneOptions& options) {
   RewardAds& ads = buildAdvertButton(scene, gc);
   gc.FreeIcon = &picture(root, "FreeIcon", {1128, 496, 0}, {72, 72}, false, "icon_advert");
   gc.FreeIcon->anchor = Anchor::TopRight;
+  buildCornerControls(scene, options);
   // The notices share one place at the top, clear of the story panels and the toggle. Read
   // together, the level reached comes first, then the need for hearts, the stage complete and
   // the advert's thanks.

@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "game/access/facts.h"
 #include "game/ads/OverlayAdvert.h"
+#include "game/frontend/CornerControls.h"
 #include "game/scenes.h"
 #include "game/stage/GameControl.h"
 
@@ -86,6 +87,12 @@ void Session::back() {
     return;
   }
   if (scene->index() == kMainScene) engine.loadScene(kTitleScene);
+}
+
+void Session::toggleSound() {
+  hw::Scene* scene = engine_.scene();
+  if (hw::Behaviour* corner = scene ? scene->findBehaviour(CornerControls::kTypeName) : nullptr)
+    corner->invoke("ToggleSound");
 }
 
 }  // namespace game

@@ -68,6 +68,8 @@ class Session {
   // nothing, as in the tutorial), and over the title while a popup is open there. On the bare
   // title back is the platform's: a browser goes back a page.
   bool wantsBack() const;
+  // The sound toggle's press, wherever it is drawn and whatever covers it (the window's M key).
+  void toggleSound();
 
  private:
   hw::Engine engine_;

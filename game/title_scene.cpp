@@ -6,6 +6,7 @@
 #include "game/access/facts.h"
 #include "game/content/text.h"
 #include "game/content/words.h"
+#include "game/frontend/CornerControls.h"
 #include "game/frontend/LanguageChooser.h"
 #include "game/frontend/Main.h"
 #include "game/frontend/Settings.h"
@@ -35,6 +36,7 @@ void buildTitleScene(hw::Scene& scene, const SceneOptions& options) {
       iconButton(root, "BtnOpenInfoPopup", {1200, 640, 0}, "icon_info", main, "OpenInfoPopup"),
       "About the game and settings", access::kHeadsUp + 1)
       .anchor = hw::Anchor::TopRight;
+  buildCornerControls(scene, options);
 
   hw::SceneObject& popup = modal(root, "InfoPopup", "InfoPanel", {820, 660}, "popup");
   access::dialog(popup, "About Heartwood", access::closes(main, "ClosePopup"));

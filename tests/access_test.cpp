@@ -83,7 +83,8 @@ TEST_F(AccessTest, EveryControlOfBothScenesIsNamedWhereItIsBuilt) {
       each.engine().scene()->root().visit([&](SceneObject& o) {
         const access::Facts* facts = access::factsOf(o);
         if (o.button() && !o.button()->actions().empty() &&
-            (!facts || facts->role != access::Facts::Role::Control || facts->name.empty()))
+            (!facts || facts->role != access::Facts::Role::Control ||
+             (facts->name.empty() && !facts->detail)))
           unnamed.push_back(o.name());
       });
       EXPECT_EQ(unnamed, std::vector<std::string>{}) << "scene " << scene;
@@ -91,9 +92,62 @@ TEST_F(AccessTest, EveryControlOfBothScenesIsNamedWhereItIsBuilt) {
   }
 }
 
+// The sound toggle is a control like any other: offered in both scenes, named by how it is
+// set, not offered while something covers it. A press writes the setting the front end plays
+// by (the settings panel shows it too) and nothing else: the whole trace, every colour and
+// position write included, is the trace of the same frames without the press.
+TEST_F(AccessTest, TheSoundToggleIsOfferedAndAPressOnlyWritesTheSetting) {
+  struct Everything : hw::EventSink {
+    std::vector<std::string> seen;
+    void onEvent(const hw::Event& e) override {
+      seen.push_back(std::to_string(e.time) + " " + std::to_string(static_cast<int>(e.kind)) + " " +
+                     e.name + " " + e.text + " " + std::to_string(e.number));
+    }
+    bool wantsDetail() const override { return true; }
+  };
+  for (int scene : {game::kTitleScene, game::kMainScene}) {
+    std::vector<std::string> traces[2];
+    for (bool pressed : {false, true}) {
+      hw::MemoryPreferenceStore saved, own;
+      saved.setInt("afterTuto", 1);
+      game::Session played{saved, {.scenes = {.settings = &own}, .seed = 7, .firstScene = scene}};
+      Everything all;
+      played.engine().addEventSink(&all);
+      played.engine().runFrame(kFrame);
+      const access::View before = access::describe(played.engine());
+      const access::Control* toggle = nullptr;
+      for (const access::Control& c : before.controls)
+        if (c.name == "Sound on") toggle = &c;
+      ASSERT_NE(toggle, nullptr) << "scene " << scene;
+      EXPECT_EQ(toggle, &before.controls.back()) << "read after the heads-up";
+      if (pressed) {
+        ASSERT_TRUE(access::press(played.engine(), *toggle));
+      }
+      for (int i = 0; i < 30; ++i) played.engine().runFrame(kFrame);
+      played.engine().removeEventSink(&all);
+      EXPECT_EQ(own.getInt("muted"), pressed ? 1 : 0);
+      const access::View after = access::describe(played.engine());
+      EXPECT_EQ(after.controls.back().name, pressed ? "Sound off" : "Sound on");
+      traces[pressed] = std::move(all.seen);
+    }
+    EXPECT_EQ(traces[1], traces[0]) << "scene " << scene;
+  }
+
+  load(game::kTitleScene);
+  press("About the game and settings");
+  EXPECT_EQ(named("Sound on"), nullptr) << "the popup's backdrop covers it";
+  press("Settings");
+  press("Sound: on");
+  EXPECT_EQ(settings.getInt("muted"), 1);
+  press("Close the settings");
+  press("Close");
+  EXPECT_NE(named("Sound off"), nullptr) << "it follows the settings panel";
+}
+
 TEST_F(AccessTest, OnlyWhatATapCouldPressIsOfferedInReadingOrder) {
   load(game::kTitleScene);
-  EXPECT_EQ(offered(), (std::vector<std::string>{"Play", "About the game and settings"}));
+  EXPECT_EQ(offered(),
+            (std::vector<std::string>{"Play", "About the game and settings", "Sound on"}));
   EXPECT_EQ(view.dialog, "");
 
   press("About the game and settings");
@@ -110,7 +164,8 @@ TEST_F(AccessTest, OnlyWhatATapCouldPressIsOfferedInReadingOrder) {
                                             "Open the endings",
                                             "Upgrade, costs 300 hearts",
                                             "Watch an advert for 50 hearts",
-                                            "Start the stage again"};
+                                            "Start the stage again",
+                                            "Sound on"};
   const std::vector<std::string> all = offered();
   ASSERT_GE(all.size(), headsUp.size());
   const std::vector<std::string> last(all.end() - static_cast<long>(headsUp.size()), all.end());
@@ -315,7 +370,7 @@ TEST_F(AccessTest, TheFocusStepsRoundAndFollowsDialogsInAndBack) {
   focus.follow(view);
   EXPECT_EQ(focus.current(view), nullptr) << "no focus before a key";
   focus.step(view, -1);
-  EXPECT_EQ(focus.current(view)->name, "About the game and settings") << "back from the start";
+  EXPECT_EQ(focus.current(view)->name, "Sound on") << "back from the start";
   focus.step(view, +1);
   EXPECT_EQ(focus.current(view)->name, "Play") << "round the end";
   focus.step(view, +1);

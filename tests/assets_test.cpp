@@ -13,6 +13,7 @@
 
 #include "engine/engine.h"
 #include "game/frontend/BookReader.h"
+#include "game/frontend/CornerControls.h"
 #include "game/scenes.h"
 
 namespace {
@@ -21,9 +22,7 @@ namespace fs = std::filesystem;
 
 // Pictures that no scene names because the front ends draw them themselves.
 constexpr std::string_view kDrawnByFrontEnds[] = {
-    "app_icon",       // the window's icon and the installed page's
-    "icon_sound_on",  // the sound toggle, in the window and on the page
-    "icon_sound_off",
+    "app_icon",  // the window's icon and the installed page's
 };
 
 // A button's picture may have these looks; the front ends fall back to the plain one.
@@ -54,12 +53,20 @@ struct Named {
 Named namedByTheGame() {
   hw::MemoryPreferenceStore store;
   hw::Engine engine(store);
-  game::registerScenes(engine, {.developer = true});
+  // As the web builds them, with the saved game's menu button.
+  struct : game::SaveMenu {
+    void open() override {}
+  } menu;
+  game::registerScenes(engine, {.developer = true, .saveMenu = &menu});
   Named named;
   for (int scene : {game::kTitleScene, game::kMainScene}) {
     engine.loadScene(scene);
+    engine.runFrame(0);
     const std::string in = "scene " + std::to_string(scene);
     named.walk(engine.scene()->root(), in);
+    // The sound toggle's other face.
+    engine.scene()->findBehaviour(game::CornerControls::kTypeName)->invoke("ToggleSound");
+    named.walk(engine.scene()->root(), in + " muted");
     for (const auto& tmpl : engine.scene()->templates()) named.walk(*tmpl, in + " template");
   }
   std::vector<game::BookSlot*> slots;

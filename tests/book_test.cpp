@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "game/access/access.h"
 #include "game/content/text.h"
 #include "game/frontend/BookReader.h"
 #include "game/scenes.h"
@@ -106,6 +107,11 @@ TEST_F(BookTest, TheLevelReachedOpensItsStoriesWhateverTheCount) {
     hw::SceneObject* slot = slots()[c.page];
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->image()->sprite, c.open ? "page_slot" : "page_cover");
+    // The keyboard and a screen reader are offered the open pages only.
+    bool offered = false;
+    for (const game::access::Control& control : game::access::describe(engine).controls)
+      offered |= control.object.lock().get() == slot;
+    EXPECT_EQ(offered, c.open);
     tapOn(*slot);
     EXPECT_EQ(get("ReaderPopup").activeSelf(), c.open);
     EXPECT_EQ(store.getInt("HideNum"), c.hideNum) << "the book changed the count";

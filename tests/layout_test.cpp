@@ -18,6 +18,7 @@
 #include "engine/advert.h"
 #include "engine/engine.h"
 #include "game/ads/OverlayAdvert.h"
+#include "game/frontend/CornerControls.h"
 #include "game/scenes.h"
 #include "game/stage/GameControl.h"
 #include "tests/canvas_rects.h"
@@ -57,9 +58,23 @@ TEST(Layout, EveryButtonIsAtLeast88UnitsAndOnTheCanvas) {
 // Where hearts land: their centres anywhere in x 140-1120, y 80-540, each 96 x 96.
 constexpr float kHeartMinX = 140, kHeartMaxX = 1120, kHeartMinY = 80, kHeartMaxY = 540;
 constexpr float kHeartSide = 96;
-// The front end's sound toggle.
-constexpr Vec2 kToggle{960, 672};
-constexpr float kToggleSide = 88;
+// The corner's controls: the sound toggle, and the saved game's menu button the web's scenes
+// carry.
+const std::string kSound(game::CornerControls::kSoundName);
+const std::string kSaveMenu(game::CornerControls::kSaveMenuName);
+
+// The screens of every shape the game fills.
+struct Screen {
+  const char* name;
+  hw::View view;
+};
+const Screen kScreens[] = {
+    {"16:9", hw::fitView(1280, 720)},
+    {"4:3", hw::fitView(1024, 768)},
+    {"19.5:9 with a notch and a home bar", hw::fitView(2340, 1080, {90, 0, 90, 40})},
+    {"21:9", hw::fitView(2520, 1080)},
+    {"upright, turned", hw::fitView(412, 915, {0, 24, 0, 16}, true)},
+};
 
 // The stage's own controls, those that open or do something with nothing else up.
 const char* const kStageControls[] = {"BtnMoveScene",
@@ -103,7 +118,9 @@ class StageLayout : public ::testing::Test {
     engine.setAdvertService(nullptr);
   }
 
+  // The scenes as the web builds them, with every control a player can reach.
   void start(const Saved& saved, game::SceneOptions options = {.developer = true}) {
+    options.saveMenu = &menu;
     for (auto& [key, value] : saved) store.setInt(key, value);
     game::registerScenes(engine, options);
     engine.setAdvertService(&adverts);
@@ -177,6 +194,9 @@ class StageLayout : public ::testing::Test {
   }
 
   static constexpr double kFrame = 1.0 / 60;
+  struct : game::SaveMenu {
+    void open() override {}
+  } menu;
   hw::MemoryPreferenceStore store;
   hw::Engine engine{store};
   hw::LocalAdvert adverts;
@@ -244,8 +264,8 @@ struct Cover {
 class OpenOverTheStage : public StageLayout, public ::testing::WithParamInterface<Cover> {};
 
 // While something is up, nothing of the stage under it takes a tap: no control under it is
-// pressed, no heart under it is collected (not even a "Hit! : " line), and the front end's
-// sound toggle lies under it too.
+// pressed, no heart under it is collected (not even a "Hit! : " line), and the corner's
+// controls lie under it too.
 TEST_P(OpenOverTheStage, TakesEveryTapMeantForTheStage) {
   const Cover& c = GetParam();
   start(c.saved);
@@ -259,7 +279,9 @@ TEST_P(OpenOverTheStage, TakesEveryTapMeantForTheStage) {
     else
       EXPECT_NE(top, &obj(name)) << name << " takes taps over " << c.name;
   }
-  EXPECT_NE(engine.tapTargetAt(kToggle), nullptr) << "the sound toggle stays live over " << c.name;
+  for (const std::string& corner : {kSound, kSaveMenu})
+    EXPECT_NE(engine.tapTargetAt(centreOf(corner)), &obj(corner))
+        << corner << " stays live over " << c.name;
 
   const Vec2 field{640, 120};  // on the field, on no popup's control
   ASSERT_NE(heartAt(field), nullptr);
@@ -309,8 +331,7 @@ INSTANTIATE_TEST_SUITE_P(StageLayout, OpenOverTheStage,
 // ---------------------------------------------------------------- words no control lies on
 
 // Words a player can read now (shown, not under a backdrop drawn over them) that a control
-// other than their own lies on, as the screen `view` draws them; the front end's sound toggle
-// counts as a control.
+// other than their own lies on, as the screen `view` draws them.
 std::vector<std::string> wordsUnderControls(const hw::Engine& engine) {
   struct Drawn {
     const SceneObject* o;
@@ -332,10 +353,6 @@ std::vector<std::string> wordsUnderControls(const hw::Engine& engine) {
         engine.tapTargetAt(box.centre()) == &o)
       controls.push_back({&o, box});
   });
-  const Vec2 d = engine.view().shift(hw::Anchor::TopRight);
-  const Vec2 toggleAt{kToggle.x + d.x, kToggle.y + d.y};
-  const hw::Box toggle = hw::Box::around(toggleAt, {kToggleSide, kToggleSide});
-  const bool toggleLive = engine.tapTargetAt(toggleAt) == nullptr;
   std::vector<std::string> under;
   for (const Drawn& w : words) {
     auto meets = [&](const hw::Box& b) {
@@ -347,7 +364,6 @@ std::vector<std::string> wordsUnderControls(const hw::Engine& engine) {
       for (const SceneObject* up = w.o; up; up = up->parent()) own |= up == c.o;
       if (!own && meets(c.box)) under.push_back(w.o->name() + " under " + c.o->name());
     }
-    if (toggleLive && meets(toggle)) under.push_back(w.o->name() + " under the sound toggle");
   }
   return under;
 }
@@ -360,17 +376,6 @@ TEST_P(WordsClear, NoControlLiesOnWordsOnAnyScreen) {
   const Cover& c = GetParam();
   start(c.saved);
   c.open(*this);
-  struct Screen {
-    const char* name;
-    hw::View view;
-  };
-  const Screen kScreens[] = {
-      {"16:9", hw::fitView(1280, 720)},
-      {"4:3", hw::fitView(1024, 768)},
-      {"19.5:9 with a notch and a home bar", hw::fitView(2340, 1080, {90, 0, 90, 40})},
-      {"21:9", hw::fitView(2520, 1080)},
-      {"upright, turned", hw::fitView(412, 915, {0, 24, 0, 16}, true)},
-  };
   for (const Screen& screen : kScreens) {
     engine.setView(screen.view);
     EXPECT_THAT(wordsUnderControls(engine), ::testing::IsEmpty())
@@ -440,6 +445,25 @@ TEST_P(NoticeShown, HasNothingOverIt) {
       heartAt({std::clamp(c.x, kHeartMinX, kHeartMaxX), std::clamp(c.y, kHeartMinY, kHeartMaxY)}),
       nullptr);
   EXPECT_EQ(drawnOver(obj(n.notice)), std::vector<std::string>{}) << n.name;
+}
+
+// Nor does a control of the corner lie over it, on a screen of any shape: the corner keeps to
+// the screen's top right corner, the notice to the top.
+TEST_P(NoticeShown, NoCornerControlLiesOverItOnAnyScreen) {
+  const Notice& n = GetParam();
+  start(n.saved);
+  n.bringUp(*this);
+  ASSERT_TRUE(active(n.notice)) << n.name;
+  for (const Screen& screen : kScreens) {
+    engine.setView(screen.view);
+    const hw::Box notice = engine.drawnBox(obj(n.notice));
+    for (const std::string& corner : {kSound, kSaveMenu}) {
+      const hw::Box c = engine.drawnBox(obj(corner));
+      EXPECT_FALSE(std::min(c.right, notice.right) > std::max(c.left, notice.left) &&
+                   std::min(c.top, notice.top) > std::max(c.bottom, notice.bottom))
+          << corner << " over " << n.name << " on " << screen.name;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -519,7 +543,9 @@ const char* const kHeadsUp[] = {"BtnMoveScene",
                                 "BtnTempHeartNumAdd",
                                 "BtnHeartPlus200",
                                 "BtnTempClearAllData",
-                                "DeveloperMode"};
+                                "DeveloperMode",
+                                "CornerSound",
+                                "CornerSaveMenu"};
 
 // Every part of the object that is drawn: itself and what it carries, such as a caption or a
 // button's icon.
@@ -532,23 +558,27 @@ std::vector<std::pair<std::string, Rect>> drawnParts(SceneObject& o) {
   return parts;
 }
 
-TEST_F(StageLayout, TheHeadsUpKeepsOffTheCompanionsGroundAndTheSoundToggle) {
+TEST_F(StageLayout, TheHeadsUpKeepsOffTheCompanionsGroundAndTheCorner) {
   start(at(0));
-  const Rect toggle = Rect::around(kToggle, {kToggleSide, kToggleSide});
   auto keepsOff = [&](const std::string& name, std::initializer_list<const Ground*> grounds) {
     for (auto& [part, box] : drawnParts(obj(name))) {
       for (const Ground* g : grounds)
         EXPECT_FALSE(box.near(g->area))
             << name << " (" << part << ") " << box << " lies on " << g->what << " " << g->area;
-      EXPECT_FALSE(box.near(toggle)) << name << " (" << part << ") covers the sound toggle";
+      for (const std::string& corner : {kSound, kSaveMenu}) {
+        if (name == corner) continue;
+        EXPECT_FALSE(box.near(Rect::of(obj(corner))))
+            << name << " (" << part << ") covers " << corner;
+      }
     }
   };
   for (const char* name : kHeadsUp)
     keepsOff(name, {&kDogGround[0], &kDogGround[1], &kTreeGround[0], &kTreeGround[1]});
   // The tree comes at level 9; the way into the first story shows only at level 0.
   keepsOff("BtnStoryLv1Start", {&kDogGround[0], &kDogGround[1]});
-  // On the bare stage nothing of the game takes a tap where the toggle is.
-  EXPECT_EQ(engine.tapTargetAt(kToggle), nullptr);
+  // On the bare stage the corner's controls take their own taps.
+  for (const std::string& corner : {kSound, kSaveMenu})
+    EXPECT_EQ(engine.tapTargetAt(centreOf(corner)), &obj(corner));
 }
 
 }  // namespace

@@ -55,15 +55,17 @@ std::string howToRecord(const std::string& half) {
 void matchOrRecord(const std::string& name, const std::string& script) {
   const std::string trace = play(script);
   const testsupport::SplitTrace split = testsupport::splitTrace(trace);
+  // Set to anything but a half's name, the variable records both, as it always did.
   const char* record = std::getenv("HEARTWOOD_RECORD_TRACES");
   const std::string recording = record ? record : "";
+  const bool both = record && recording != "wiring" && recording != "motion";
   struct Half {
     std::string half;
     const std::string& now;
   };
   for (const Half& h : {Half{"wiring", split.wiring}, Half{"motion", split.motion}}) {
     const std::string file = name + "." + h.half + ".trace", path = kTraceDir + file;
-    if (recording == "1" || recording == h.half) {
+    if (both || recording == h.half) {
       std::ofstream(path, std::ios::binary) << h.now;
       continue;
     }

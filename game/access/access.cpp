@@ -54,6 +54,8 @@ std::string nameOf(const hw::SceneObject& o, const Facts& facts) {
     case Facts::Say::Caption:
       if (o.label() && !o.label()->text().empty()) return o.label()->text();
       break;
+    case Facts::Say::Own:
+      return detail;
     case Facts::Say::Counted:
       return words::trCount(facts.singular, facts.name, std::stol(detail));
     case Facts::Say::Filled:

@@ -79,6 +79,15 @@ hw::SceneObject& developerControl(hw::SceneObject& o, std::string_view name) {
   return give(o, std::move(f));
 }
 
+hw::SceneObject& spokenControl(hw::SceneObject& o, int order, Detail say) {
+  Facts f;
+  f.role = Facts::Role::Control;
+  f.order = order;
+  f.say = Facts::Say::Own;
+  f.detail = std::move(say);
+  return give(o, std::move(f));
+}
+
 hw::SceneObject& catchable(hw::SceneObject& o, std::string_view name, int order) {
   Facts f;
   f.role = Facts::Role::Heart;

@@ -61,6 +61,7 @@ struct Facts : hw::ObjectFacts {
     Counted,  // `singular` or `name` (the plural) by the number `detail` gives
     Caption,  // its own caption, saying how it is set; `name` while it has none
     English,  // `name` as it is (the developer's controls stay in English)
+    Own,      // what `detail` says, in the language spoken (a name that follows a setting)
   };
   Role role = Role::None;
   std::string_view name;
@@ -81,6 +82,7 @@ hw::SceneObject& countedControl(hw::SceneObject& o, std::string_view singular,
                                 std::string_view plural, int order, Detail count);
 hw::SceneObject& captionedControl(hw::SceneObject& o, std::string_view name, int order);
 hw::SceneObject& developerControl(hw::SceneObject& o, std::string_view name);
+hw::SceneObject& spokenControl(hw::SceneObject& o, int order, Detail say);
 hw::SceneObject& catchable(hw::SceneObject& o, std::string_view name, int order);
 hw::SceneObject& dialog(hw::SceneObject& o, std::string_view name, OnBack back = {});
 hw::SceneObject& closedByBack(hw::SceneObject& o, OnBack back);

@@ -97,7 +97,7 @@ DesktopBackend::Opened DesktopBackend::open(std::string& error) {
   }
   SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
 
-  // The settings first: the sound toggle the first frame shows says whether the sound is off.
+  // The settings first: they say whether the sound is off.
   if (options_.settings) {
     settings_ = options_.settings;
   } else {
@@ -113,8 +113,7 @@ DesktopBackend::Opened DesktopBackend::open(std::string& error) {
     int pw = 0, ph = 0;
     SDL_GetWindowSizeInPixels(window_, &pw, &ph);
     const View seen = fitView(static_cast<float>(pw), static_cast<float>(ph));
-    painter_->preload(withOwnControls(options_.firstItems(seen), toggle_.first(seen, muted())),
-                      seen);
+    painter_->preload(withLooks(options_.firstItems(seen)), seen);
   }
 
   driver_.wait();
@@ -141,11 +140,6 @@ DesktopBackend::Opened DesktopBackend::open(std::string& error) {
     displayFrame = 1.0 / mode.refresh_rate;
   pacer_ = FramePacer(SDL_GetPerformanceFrequency(), displayFrame, vsync);
   return Opened::Ok;
-}
-
-void DesktopBackend::setMuted(bool muted) {
-  audio_.setMuted(muted);
-  if (settings_) settings_->setInt(kMutedKey, muted ? 1 : 0);
 }
 
 bool DesktopBackend::fullscreen() const {
@@ -218,10 +212,8 @@ void DesktopBackend::setIcon() {
   }
 }
 
-std::vector<DrawItem> DesktopBackend::withOwnControls(std::vector<DrawItem> items,
-                                                      std::vector<DrawItem> controls) {
+std::vector<DrawItem> DesktopBackend::withLooks(std::vector<DrawItem> items) {
   game_.looks(items);
-  for (DrawItem& d : controls) items.push_back(std::move(d));
   return items;
 }
 
@@ -236,9 +228,8 @@ void DesktopBackend::showPicture() {
 
 bool DesktopBackend::draw(const std::vector<DrawItem>& items) {
   if (!painter_) return false;
-  // Decided as the picture is drawn, since the player taps what the picture shows.
   const View seen = view();
-  const std::vector<DrawItem> all = withOwnControls(items, toggle_.drawn(seen, muted()));
+  const std::vector<DrawItem> all = withLooks(items);
   const bool changed = retained_->update(all, seen);
   // The focus ring is drawn over the kept picture, as the notice is; it moving is a change.
   std::optional<FocusBox> ring = game_.focusRing();

@@ -1,6 +1,6 @@
 // The window: feeds the engine time and pointer events, draws what it hands back, plays its
-// sounds, looks after the player's own controls (sound toggle, fullscreen, back) and shows the
-// player's notices over the game.
+// sounds (muted as the settings say), looks after the player's keys (fullscreen, back, the
+// sound's M) and shows the player's notices over the game.
 #pragma once
 
 #include <SDL.h>
@@ -22,7 +22,6 @@
 #include "platform/sdl/painter.h"
 #include "platform/sdl/retained.h"
 #include "platform/sdl/settings.h"
-#include "platform/sdl/sound_toggle.h"
 
 namespace hw::sdl {
 
@@ -55,7 +54,7 @@ class DesktopBackend : public SoundPlayer {
   // --- the parts of a frame
   // Handles every waiting event, adding the game's pointer events; false once the player quit.
   bool pump(std::vector<PointerEvent>& events);
-  // Draws the game, the toggle and any notice into the window's back buffer without showing
+  // Draws the game and any notice into the window's back buffer without showing
   // it. New notices are taken from the options' queue here, so a line that arrived during the
   // game's frame is in the picture of that frame. Only what changed since the last draw is
   // painted; false when nothing did (and then the back buffer is left as it was).
@@ -67,10 +66,8 @@ class DesktopBackend : public SoundPlayer {
   const RetainedFrame* retained() const { return retained_.get(); }
 
   bool paused() const { return minimised_ || !focused_; }
+  // As the settings' "muted" said when the last events were pumped.
   bool muted() const { return audio_.muted(); }
-  // Whether the sound toggle takes taps, as last drawn (dimmed when it does not).
-  bool toggleLive() const { return toggle_.live(); }
-  void setMuted(bool muted);
   bool fullscreen() const;
   SDL_Window* window() const { return window_; }
   // The window's view of the canvas, which the engine is handed before each frame.
@@ -86,10 +83,8 @@ class DesktopBackend : public SoundPlayer {
   void pointer(PointerAction action, Vec2 windowPoint, std::vector<PointerEvent>& events);
   void showPicture();
   void setIcon();
-  // The game's items as the player's looks change them, with the window's own controls over
-  // them.
-  std::vector<DrawItem> withOwnControls(std::vector<DrawItem> items,
-                                        std::vector<DrawItem> controls);
+  // The game's items as the player's looks change them.
+  std::vector<DrawItem> withLooks(std::vector<DrawItem> items);
 
   DesktopOptions options_;
   DesktopGame& game_;
@@ -119,7 +114,6 @@ class DesktopBackend : public SoundPlayer {
   bool minimised_ = false;
   bool exposed_ = false;                // the window needs drawing again while paused
   std::optional<SDL_FingerID> finger_;  // the touch that acts as the pointer
-  SoundToggle toggle_{options_};
   NoticeBoard notice_;
   bool noticeHeld_ = false;      // a press that closed the notice, until its release
   std::vector<DrawItem> shown_;  // the game's last draw list

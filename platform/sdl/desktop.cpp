@@ -13,7 +13,6 @@
 #include "platform/sdl/notice.h"
 #include "platform/sdl/painter.h"
 #include "platform/sdl/settings.h"
-#include "platform/sdl/sound_toggle.h"
 
 namespace hw::sdl {
 
@@ -55,7 +54,6 @@ int screenshot(Engine& engine, const DesktopOptions& o, DesktopGame& game) {
     } else {
       std::vector<DrawItem> items = engine.drawList();
       game.looks(items);
-      for (DrawItem& d : SoundToggle(o).drawn(view, false)) items.push_back(std::move(d));
       painter->draw(items, view);
       notice.draw(*painter, view);
       SDL_RenderFlush(renderer);
@@ -76,9 +74,6 @@ int screenshot(Engine& engine, const DesktopOptions& o, DesktopGame& game) {
 
 int runDesktop(Engine& engine, const DesktopOptions& options, DesktopGame& game) {
   DesktopOptions o = options;
-  if (!o.gameTakesTapAt)
-    o.gameTakesTapAt = [&engine](Vec2 p) { return engine.tapTargetAt(p) != nullptr; };
-  if (!o.gameControlIn) o.gameControlIn = [&engine](Box b) { return engine.buttonIn(b); };
   if (!o.screenshotPath.empty()) return screenshot(engine, o, game);
   if (!o.firstItems)
     o.firstItems = [&engine](const View& view) {

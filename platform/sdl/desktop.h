@@ -1,7 +1,8 @@
 // The desktop front end: a window on SDL2 that plays the game with mouse or touch, with sound.
 // It knows the engine only; the app starts the game through a `game::Session` and hands it in.
 //   input    the mouse and touch (the first finger down is the pointer), through the window's
-//            view of the canvas (engine/view.h) to canvas units; M mutes, F11 goes full screen;
+//            view of the canvas (engine/view.h) to canvas units; M presses the game's sound
+//            toggle (`DesktopGame::soundKey`), F11 goes full screen;
 //            Tab and Shift+Tab move the focus ring over the game's controls, Enter or Space
 //            press (`DesktopGame::focusKey`)
 //   screen   a window of any shape is filled: the canvas whole in the middle, the scenery past
@@ -10,7 +11,8 @@
 //            the player's settings ask (`looks`: reduced motion, larger text), and the focus
 //            ring; a screenshot draws into memory and needs no display
 //   sound    the game's clips, made by our own code (platform/common/synth), mixed on SDL's
-//            audio; the speaker toggle over the game, and M, mute it
+//            audio, muted while the settings' "muted" says so (the game's sound toggle and its
+//            settings panel write it; the window only reads it)
 //   storage  the saved game is the caller's store; the window keeps only its own settings
 //            (sound, reduced motion, larger text) in DIR/settings.db, and shows the player what
 //            is told about either (notices)
@@ -80,6 +82,8 @@ class DesktopGame {
   // Tab, Shift+Tab, Enter and Space; and where the focus ring is drawn now (nothing: no ring).
   virtual void focusKey(FocusKey) {}
   virtual std::optional<FocusBox> focusRing() { return std::nullopt; }
+  // M: the game's sound toggle, as a press on it would.
+  virtual void soundKey() {}
   // Changes the game's draw list just before it is drawn (the player's looks).
   virtual void looks(std::vector<DrawItem>&) {}
   // Told of each frame just before the engine plays it: the pointer events handed to the
@@ -103,22 +107,10 @@ struct DesktopOptions {
   double screenshotSeconds = 0;
   int screenshotWidth = 1280, screenshotHeight = 720;
   std::string title = "Heartwood";
-  // The sound toggle drawn over the game, in canvas units; on a screen of another shape it
-  // keeps with the heads-up's right column to the top right corner.
-  Vec2 muteButtonCentre{960, 672};
-  float muteButtonSize = 88;
   // What the game will draw first, as far as it can tell before its first frame, seen in the
   // given view: the window starts rasterising its pictures while it opens. Empty: they are
   // rasterised as the first frame is drawn. runDesktop asks its engine.
   std::function<std::vector<DrawItem>(const View&)> firstItems;
-  // Whether something of the game that takes taps is drawn at a canvas point. Where it is at
-  // the toggle's place (a popup's backdrop, the story dimmer) the toggle is dimmed and the
-  // tap is the game's. Empty: the toggle is always live. runDesktop asks its engine.
-  std::function<bool(Vec2)> gameTakesTapAt;
-  // Whether a button of the game is drawn over a canvas box. While the toggle is covered and
-  // one lies under it (a popup's close button at a wide window's corner), the toggle is not
-  // drawn: the popup is the game's, drawn over it.
-  std::function<bool(Box)> gameControlIn;
   // The front end's settings, opened by the caller (openSettings) so that the language is
   // known before the game is built; not owned. Null: runDesktop opens its own in `dataDir`.
   PreferenceStore* settings = nullptr;

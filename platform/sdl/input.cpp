@@ -23,7 +23,7 @@ Vec2 windowToPixels(Vec2 point, int windowWidth, int windowHeight, int pixelWidt
 
 bool DesktopBackend::pump(std::vector<PointerEvent>& events) {
   if (settings_) {
-    // The game's settings panel may have changed the sound setting.
+    // The game writes the sound setting (its toggle, its settings panel); the sound follows.
     if (const bool muted = settings_->getInt(kMutedKey) != 0; muted != audio_.muted())
       audio_.setMuted(muted);
     // A setting the file could not take yet (another copy held it) goes in once it can; the
@@ -130,7 +130,7 @@ void DesktopBackend::key(SDL_Keycode key, Uint16 mod) {
       game_.back();
       break;
     case SDLK_m:
-      setMuted(!muted());
+      game_.soundKey();
       break;
     case SDLK_F11:
       SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -143,8 +143,7 @@ void DesktopBackend::pointer(PointerAction action, Vec2 windowPoint,
   const Vec2 canvas =
       view().toCanvas(windowToPixels(windowPoint, windowW_, windowH_, pixelW_, pixelH_));
 
-  // A press on the notice closes it, and it and its release stay from the game, as do those
-  // of a press on the sound toggle. The notice lies on top, so it is asked first.
+  // A press on the notice closes it, and it and its release stay from the game.
   if (action == PointerAction::Down && notice_.hit(canvas)) {
     notice_.dismiss();
     noticeHeld_ = true;
@@ -152,10 +151,6 @@ void DesktopBackend::pointer(PointerAction action, Vec2 windowPoint,
   }
   if (noticeHeld_) {
     if (action == PointerAction::Up) noticeHeld_ = false;
-    return;
-  }
-  if (bool flip = false; toggle_.pointer(action, canvas, view(), flip)) {
-    if (flip) setMuted(!muted());
     return;
   }
   // Moves between frames only matter where they end.

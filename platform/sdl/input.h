@@ -1,6 +1,6 @@
 // The window's input as the game takes it (DesktopBackend::pump, defined beside this): SDL's
 // mouse and touch events, in window points, as pointer events in canvas units, less those the
-// window keeps for itself (a press on the notice or on the sound toggle); the keys; the
+// window keeps for itself (a press on the notice); the keys; the
 // window's own events (focus, minimised, resized, the renderer's textures lost).
 //
 // Window points are what mouse events report; on a high-DPI screen the drawable the picture is

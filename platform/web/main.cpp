@@ -64,8 +64,10 @@
 //   hw_focus(id)            the page's focus is on that control now
 //   hw_system_motion(on)    the browser asks for reduced motion (prefers-reduced-motion)
 //   hw_setting_changed(key) the page wrote that setting itself (its sound toggle)
-//   hw_language(code)       speaks that language (before hw_start: the game is built in it);
-//                           1 if the game knows it
+//   hw_speak(chosen, tags)  speaks the player's choice `chosen` where the game knows it, else
+//                           the first of the browser's language tags (each ended by RS) it
+//                           speaks (words::fromLocales), else English; returns the code spoken.
+//                           Before hw_start, the game is built in it
 //
 // The page hears from the game through Module.onSound(clip), Module.onSaving(saving),
 // Module.onPlayed(), once, at the first value the game saves in a visit,
@@ -200,9 +202,10 @@ struct Game {
 
   Game(hw::PreferenceStore& store, hw::PreferenceStore& settings, uint32_t seed, bool developer,
        const hw::View& screen)
-      : session(store, {.scenes = {.developer = developer, .settings = &settings},
-                        .seed = seed,
-                        .firstScene = {}}) {
+      : session(store,
+                {.scenes = {.developer = developer, .settings = &settings, .soundToggle = false},
+                 .seed = seed,
+                 .firstScene = {}}) {
     engine.setSoundPlayer(&sound);
     game::words::onChosen(
         [](const game::words::Language& l) { js_language(std::string(l.code).c_str()); });
@@ -378,8 +381,19 @@ EMSCRIPTEN_KEEPALIVE int hw_back() {
   return theGame->session.wantsBack() ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE int hw_language(const char* code) {
-  return game::words::use(code) ? 1 : 0;
+EMSCRIPTEN_KEEPALIVE const char* hw_speak(const char* chosen, const char* tags) {
+  const game::words::Language* spoken = game::words::byCode(chosen);
+  if (!spoken) {
+    std::vector<std::string> asked;
+    const std::string all = tags;
+    for (size_t at = 0, end; (end = all.find(hw::web::kRecordEnd, at)) != std::string::npos;
+         at = end + 1)
+      asked.push_back(all.substr(at, end - at));
+    spoken = &game::words::fromLocales(asked);
+  }
+  game::words::use(spoken->code);
+  reply = spoken->code;
+  return reply.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int hw_wants_back() {

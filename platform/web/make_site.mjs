@@ -14,7 +14,7 @@
 // `beforeTitle` is what a first visit downloads before the title shows (the icons are fetched
 // only to install the game). site-args.json beside it keeps the arguments the site was made with.
 //
-//   node make_site.mjs --out DIR --shell DIR --assets DIR --po DIR --module game.js --font TTF
+//   node make_site.mjs --out DIR --shell DIR --assets DIR --page-words PROGRAM --module game.js --font TTF
 //        --font-license FILE --woff2 PROGRAM --rsvg PROGRAM --optipng PROGRAM --budget BYTES
 import {execFileSync} from 'node:child_process';
 import {createRequire} from 'node:module';
@@ -24,11 +24,10 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import {pageWords} from './page_words.mjs';
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-for (const name of ['out', 'shell', 'assets', 'po', 'module', 'font', 'font-license', 'woff2', 'rsvg', 'optipng', 'budget']) {
+for (const name of ['out', 'shell', 'assets', 'page-words', 'module', 'font', 'font-license', 'woff2', 'rsvg', 'optipng', 'budget']) {
   if (!args[name]) {
     console.error(`make_site: --${name} is missing`);
     process.exit(2);
@@ -136,6 +135,9 @@ const scripts = ['save_menu.js', 'access.js'];
 for (const name of scripts) put(name, withoutComments(shell(name), 'script'));
 for (const name of [...downloaded, 'game.js', ...scripts]) nameByContents(name);
 const downloads = Object.fromEntries(downloaded.map(n => [n, sizeOf(names[n])]));
+// The page's own words in every language and which language a browser's tag asks for, read
+// from the catalogues by the game's own reader (page_words.h).
+const pageWords = JSON.parse(execFileSync(process.execPath, [args['page-words']], {encoding: 'utf8', maxBuffer: 1 << 24}));
 const modules = [];
 function putModule(name) {
   if (names[name]) return;
@@ -149,7 +151,7 @@ function putModule(name) {
     text = text.replace('/*SIZES*/{}', JSON.stringify(downloads))
         .replace('/*NAMES*/{}', JSON.stringify(Object.fromEntries([...downloaded, 'test_query.js'].map(n => [n, names[n]]))));
   }
-  text = text.replace('/*PAGE_WORDS*/{}', JSON.stringify(pageWords(args.po)));
+  text = text.replace('/*PAGE_WORDS*/{}', JSON.stringify(pageWords.words)).replace('/*SPEAKS*/{}', JSON.stringify(pageWords.speaks));
   text = text.replace(/(\bfrom\s*)'\.\/([^']*)'/g, (whole, from, imported) => {
     putModule(imported);
     return `${from}'./${names[imported]}'`;

@@ -675,7 +675,6 @@ TEST(Screenshot, PlaysTheGivenTimeThenWritesA1280x720Png) {
   hw::sdl::DesktopOptions o = optionsFor(dir);
   o.screenshotPath = (dir.path() / "shot.png").string();
   o.screenshotSeconds = 2;
-  o.warn = [](const std::string&) {};  // the toggle's pictures are not in the test set
   ASSERT_EQ(hw::sdl::runDesktop(game.engine, o), 0);
   EXPECT_NEAR(game.engine.time(), 2.0, hw::kTimeTolerance);
   EXPECT_EQ(game.engine.frameCount(), 121u) << "at 60 frames a second";
@@ -959,7 +958,8 @@ class Window : public ::testing::Test {
   // The game's side: it counts its back actions.
   struct Backs : hw::sdl::DesktopGame {
     void back() override { ++count; }
-    int count = 0;
+    void soundKey() override { ++soundKeys; }
+    int count = 0, soundKeys = 0;
   } game_;
 };
 
@@ -1070,34 +1070,25 @@ TEST_F(Window, MovesBetweenFramesArriveAsOne) {
   EXPECT_FLOAT_EQ(events[2].position.y, 720 - 50);
 }
 
-TEST_F(Window, TheSoundToggleTakesItsOwnClicksAndIsRemembered) {
+// The game writes "muted" (its toggle, its settings panel); the window plays by it, from the
+// first frame of the next run too, and M only asks the game. Every click is the game's.
+TEST_F(Window, TheSoundFollowsTheSettingAndMAsksTheGame) {
   ASSERT_FALSE(backend_->muted());
-  // The toggle sits at canvas (960, 672): window (960, 48) while the window is 1280 x 720.
-  click(960, 48);
-  EXPECT_TRUE(pump().empty()) << "the game does not hear the toggle's clicks";
-  EXPECT_TRUE(backend_->muted());
+  backend_.reset();
+  {
+    auto settings = hw::sdl::openSettings(options_.dataDir, nullptr, {});
+    settings->setInt("muted", 1);
+  }
+  open();
+  EXPECT_TRUE(backend_->muted()) << "muted from the start";
   backend_->play("levelup");
   EXPECT_EQ(backend_->audio().playing(), 0u);
 
-  mouse(SDL_MOUSEBUTTONDOWN, 960, 48);
-  mouse(SDL_MOUSEBUTTONUP, 600, 300);  // slid off before letting go: no change
-  EXPECT_TRUE(pump().empty());
-  EXPECT_TRUE(backend_->muted());
-
-  mouse(SDL_MOUSEBUTTONDOWN, 600, 300);
-  mouse(SDL_MOUSEBUTTONUP, 960, 48);  // a press that began in the game stays the game's
-  EXPECT_EQ(pump().size(), 2u);
-  EXPECT_TRUE(backend_->muted());
-
-  open();
-  EXPECT_TRUE(backend_->muted()) << "muted again in the next run";
   key(SDLK_m);
-  pump();
-  EXPECT_FALSE(backend_->muted());
-  backend_->play("levelup");
-  EXPECT_EQ(backend_->audio().playing(), 1u);
-  open();
-  EXPECT_FALSE(backend_->muted());
+  click(1014, 48);  // where the game draws its toggle while the window is 1280 x 720
+  EXPECT_EQ(pump().size(), 2u) << "the game hears the click";
+  EXPECT_EQ(game_.soundKeys, 1) << "M is the game's";
+  EXPECT_TRUE(backend_->muted()) << "the window writes nothing itself";
 }
 
 TEST_F(Window, TheSoundOpensOnceTheFirstFrameIsShownOrAtASoundAskedForSooner) {
@@ -1137,10 +1128,6 @@ TEST_F(Window, AFrameThatLooksAsTheLastIsNeitherDrawnNorShown) {
   // The window asks to be drawn again (uncovered, say): it is shown again, unchanged.
   windowEvent(SDL_WINDOWEVENT_EXPOSED);
   pump();
-  backend_->present(movingOverStill(1));
-  EXPECT_TRUE(backend_->presented());
-  // The sound toggle is part of the picture: muting shows.
-  backend_->setMuted(!backend_->muted());
   backend_->present(movingOverStill(1));
   EXPECT_TRUE(backend_->presented());
 }

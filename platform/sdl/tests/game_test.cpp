@@ -28,6 +28,7 @@
 #include "engine/prefs.h"
 #include "game/access/access.h"
 #include "game/access/looks.h"
+#include "game/frontend/CornerControls.h"
 #include "game/scenes.h"
 #include "game/session.h"
 #include "platform/sdl/backend.h"
@@ -75,7 +76,6 @@ class GameWindow : public ::testing::Test {
     hw::sdl::DesktopOptions options;
     options.assetsDir = HEARTWOOD_GAME_ASSETS;
     options.fontFile = HEARTWOOD_GAME_FONT;
-    options.gameTakesTapAt = [this](Vec2 p) { return engine_->tapTargetAt(p) != nullptr; };
     options.warn = [this](const std::string& line) { warnings_.push_back(line); };
     options.settings = &settings_;
     backend_ = std::make_unique<DesktopBackend>(options, game_.get());
@@ -335,22 +335,25 @@ TEST_F(GameWindow, TheSoundToggleIsDimmedAndLeavesTheTapToTheBookOpenUnderIt) {
   store_.setInt("afterTuto", 1);
   start(game::kMainScene);
   play(5);
-  const hw::Vec2 kToggle = hw::sdl::toggleCentre(hw::sdl::DesktopOptions{}, backend_->view());
+  const hw::SceneObject& toggleObject = *engine_->scene()->find(game::CornerControls::kSoundName);
+  const hw::Vec2 kToggle = engine_->drawnBox(toggleObject).centre();
   ASSERT_GT(kToggle.y, 720) << "the toggle keeps to the window's top, above the canvas";
+  auto takesTaps = [&] { return engine_->tapTargetAt(kToggle) == &toggleObject; };
   const hw::Vec2 corner = backend_->view().toScreen({kToggle.x - 24, kToggle.y + 24});
   const float side = 48 * backend_->view().scale;
   const SDL_Rect toggle{static_cast<int>(corner.x), static_cast<int>(corner.y),
                         static_cast<int>(side), static_cast<int>(side)};
   auto live = look();
   ASSERT_TRUE(live->valid()) << SDL_GetError();
-  EXPECT_TRUE(backend_->toggleLive());
+  EXPECT_TRUE(takesTaps());
 
   ASSERT_NO_FATAL_FAILURE(clickOn("BtnBookClick"));
   play(2);
   ASSERT_TRUE(showing("PopupBook"));
   auto dimmed = look();
-  EXPECT_FALSE(backend_->toggleLive());
-  EXPECT_LT(dimmed->brightness(toggle), 0.6 * live->brightness(toggle)) << "it looks dimmed";
+  EXPECT_FALSE(takesTaps());
+  // The backdrop darkens it as it darkens all it covers, to about 0.7.
+  EXPECT_LT(dimmed->brightness(toggle), 0.8 * live->brightness(toggle)) << "it looks dimmed";
   click(kToggle);
   play(2);
   EXPECT_FALSE(backend_->muted()) << "the book's backdrop takes the tap";
@@ -360,7 +363,7 @@ TEST_F(GameWindow, TheSoundToggleIsDimmedAndLeavesTheTapToTheBookOpenUnderIt) {
   play(2);
   ASSERT_FALSE(showing("PopupBook"));
   auto again = look();
-  EXPECT_TRUE(backend_->toggleLive());
+  EXPECT_TRUE(takesTaps());
   EXPECT_GT(again->brightness(toggle), 0.9 * live->brightness(toggle));
   click(kToggle);
   play(2);
@@ -397,7 +400,14 @@ TEST_F(GameWindow, KeysAlonePlayFromTheTitleToAnUpgrade) {
       << "the button itself is drawn as before";
   press(SDLK_TAB, KMOD_LSHIFT);
   play(1);
-  EXPECT_EQ(focused(), "About the game and settings") << "Shift+Tab goes back, round the start";
+  EXPECT_EQ(focused(), "Sound on") << "Shift+Tab goes back, round the start, to the sound toggle";
+  press(SDLK_RETURN);
+  play(2);
+  EXPECT_TRUE(backend_->muted());
+  EXPECT_EQ(focused(), "Sound off") << "its name says how it is set";
+  press(SDLK_SPACE);
+  play(2);
+  EXPECT_FALSE(backend_->muted());
   press(SDLK_TAB);
   play(1);
   press(SDLK_RETURN);
@@ -662,8 +672,8 @@ TEST(Program, TheSoundToggleIsDimmedWhileTheTutorialCoversIt) {
   const auto tutorial = shoot(dir.path() / "new", "tutorial.png");
   const auto stage = shoot(returning, "stage.png");
   ASSERT_TRUE(tutorial->valid() && stage->valid()) << IMG_GetError();
-  const SDL_Rect toggle{936, 24, 48, 48};  // canvas (960, 672)
-  EXPECT_LT(tutorial->brightness(toggle), 0.6 * stage->brightness(toggle));
+  const SDL_Rect toggle{990, 24, 48, 48};  // canvas (1014, 672)
+  EXPECT_LT(tutorial->brightness(toggle), 0.8 * stage->brightness(toggle));
 }
 
 // Two copies of the game on one saved game: the second says so and stops; it never writes.

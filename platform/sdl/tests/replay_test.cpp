@@ -292,4 +292,37 @@ TEST_F(WindowReplay, KeysPressesAreRecordedAndTraceTheSameHeadless) {
   expectSameTraces(p);
 }
 
+// A record or a trace the disk does not take in full is said once the play ends, never kept
+// quiet; one it takes is whole.
+TEST(PlayRecordWrites, AWriteThatFailsIsSaidWhenThePlayEnds) {
+  testsupport::TempDir dir;
+  const std::string good = (dir.path() / "play.hws").string();
+  struct Case {
+    std::string record, trace;
+    std::string says;  // "" when every write reached its file
+  };
+  for (const Case& c :
+       {Case{"/dev/full", "", "cannot write the record to /dev/full"},
+        Case{"", "/dev/full", "cannot write the trace to /dev/full"}, Case{good, "", ""}}) {
+    SCOPED_TRACE(c.record + " " + c.trace);
+    hw::MemoryPreferenceStore store;
+    game::Session session(store, {.seed = kSeed, .firstScene = std::nullopt});
+    app::PlayRecord play;
+    std::string error;
+    ASSERT_TRUE(play.open(c.record, c.trace, error)) << error;
+    play.attach(session, kSeed, false, game::kMainScene);
+    session.engine().loadScene(game::kMainScene);
+    for (int i = 0; i < 3; ++i) {
+      play.frame({}, 1.0 / 60);
+      session.engine().runFrame(1.0 / 60);
+    }
+    EXPECT_EQ(play.finish(error), c.says.empty());
+    if (c.says.empty()) {
+      EXPECT_GT(linesOf(good).size(), 3u);
+    } else {
+      EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+  }
+}
+
 }  // namespace

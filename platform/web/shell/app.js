@@ -19,7 +19,7 @@ import {retainedFrame} from './retained.js';
 import {savedGame} from './saved_game.js';
 import {gameSound} from './sound.js';
 import {screenTiles} from './tiles.js';
-import {choose, currentLanguage, say, showPageWords} from './words.js';
+import {choose, currentLanguage, say, showPageWords, speakAsTheGame} from './words.js';
 
 const params = new URLSearchParams(location.search);
 const canvas = document.getElementById('game');
@@ -154,11 +154,13 @@ async function start() {
     exportGame: call('hw_export', 'string', []),
     readCode: call('hw_read_code', 'string', ['string']),
     importCode: call('hw_import', 'number', ['string']),
-    language: call('hw_language', 'number', ['string']),
+    speak: call('hw_speak', 'string', ['string', 'string']),
   };
   readReply = replyReader(heap, api.names);
   sound.started(api, heap);
-  api.language(currentLanguage());
+  const before = currentLanguage();
+  speakAsTheGame(api.speak);
+  if (currentLanguage() !== before) showWords();
   // ?dev=1: the stage's cheat and reset buttons, for whoever works on the game.
   const developer = params.get('dev') === '1';
   api.start(seed(), developer ? 1 : 0);

@@ -1,26 +1,29 @@
 // The page's own words: the language is the player's choice, else the browser's first one the
-// game speaks, else English. The game's words are the game's own.
+// game speaks, else English, as the game decides once it runs (hw_speak); the loading screen,
+// shown before that, goes by what the build wrote from the game's own rule. The game's words
+// are the game's own.
 const LANGUAGE_KEY = 'heartwood-page.language';  // the player's choice, beside the sound's
-// The page's words in every language, {code: {english: words}}, written in by the build from
-// the catalogues (their "page" entries).
+const RS = '\x1e';  // a record end in what the game is handed
+// Written in by the build from the catalogues (page_words.h): the page's words in every
+// language, {code: {english: words}}, and the language a browser's tag asks for by its first
+// part, {tag: code}.
 const PAGE_WORDS = /*PAGE_WORDS*/{};
-const LANGUAGES = ['en', ...Object.keys(PAGE_WORDS)];
+const SPEAKS = /*SPEAKS*/{};
 
-function spoken(tag) {
-  const t = String(tag).toLowerCase().replace(/-/g, '_');
-  const lang = t.split('_')[0];
-  if (lang === 'pt') return 'pt_BR';
-  if (lang === 'zh') return 'zh_CN';
-  return LANGUAGES.includes(lang) ? lang : null;
-}
-function startLanguage() {
+function chosen() {
   try {
-    const chosen = localStorage.getItem(LANGUAGE_KEY);
-    if (LANGUAGES.includes(chosen)) return chosen;
+    return localStorage.getItem(LANGUAGE_KEY) || '';
   } catch (e) {
+    return '';
   }
-  for (const tag of navigator.languages || [navigator.language || 'en']) {
-    const found = spoken(tag);
+}
+const browserTags = () => navigator.languages || [navigator.language || 'en'];
+// For the loading screen.
+function startLanguage() {
+  const choice = chosen();
+  if (choice === 'en' || PAGE_WORDS[choice]) return choice;
+  for (const tag of browserTags()) {
+    const found = SPEAKS[String(tag).toLowerCase().split(/[-_]/)[0]];
     if (found) return found;
   }
   return 'en';
@@ -28,6 +31,11 @@ function startLanguage() {
 
 let language = startLanguage();
 export const currentLanguage = () => language;
+// The game runs: it speaks the language it decides, and so does the page from now on.
+// `speak(chosen, tags)` is its hw_speak.
+export function speakAsTheGame(speak) {
+  language = speak(chosen(), browserTags().map(tag => tag + RS).join(''));
+}
 export const say = english => (PAGE_WORDS[language] || {})[english] || english;
 
 // The player chose in the game: kept beside the sound setting, never in the saved game.
