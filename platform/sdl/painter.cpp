@@ -3,21 +3,13 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <numeric>
-#include <system_error>
-#include <thread>
+#include <optional>
 #include <utility>
 
-#include "game/content/words.h"
-#include "platform/sdl/fonts.h"
 #include "platform/sdl/svg_source.h"
 
 namespace hw::sdl {
@@ -30,8 +22,6 @@ constexpr uint64_t kUnusedFrames = 120;  // how long a texture must be unused to
 // Texels past the last one a picture shows at the window's edge that are rasterised with it:
 // filtering reads the neighbours of what it shows.
 constexpr int kFilterMargin = 2;
-// A part of a picture is rasterised alone only when it saves at least this share of the whole.
-constexpr float kCropSaving = 0.05f;
 
 Uint8 channel(float v) {
   return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
@@ -42,9 +32,6 @@ SDL_Texture* upload(SDL_Renderer* renderer, SDL_Surface* surface) {
   if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   return t;
 }
-
-// The pixels the SVG loader gives, so a texture made ahead takes them as they are.
-constexpr Uint32 kRasterFormat = SDL_PIXELFORMAT_ABGR8888;
 
 // `surface` into `ahead`, a texture made for it before it was drawn, when it fits as it is;
 // else a texture of its own. `ahead` is used up either way. A surface smaller than the texture
@@ -88,15 +75,6 @@ SDL_Texture* uploadInto(SDL_Renderer* renderer, SDL_Texture* ahead, SDL_Surface*
   return upload(renderer, surface);
 }
 
-// The SVG loaders leave their source open.
-SDL_Surface* rasterise(const std::string& svg, int width, int height) {
-  SDL_RWops* src = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-  if (!src) return nullptr;
-  SDL_Surface* s = width > 0 ? IMG_LoadSizedSVG_RW(src, width, height) : IMG_LoadSVG_RW(src);
-  SDL_RWclose(src);
-  return s;
-}
-
 }  // namespace
 
 DrawItem picture(std::string sprite, Vec2 centre, Vec2 size, Color color, float rotationDegrees) {
@@ -133,115 +111,41 @@ SDL_Surface* readPixels(SDL_Renderer* renderer) {
 }
 
 Painter::Painter(SDL_Renderer* renderer, std::string assetsDir, Warn warn)
-    : renderer_(renderer), assetsDir_(std::move(assetsDir)), warn_(std::move(warn)) {
-  if (TTF_Init() != 0) warn_(std::string("cannot start the text renderer: ") + TTF_GetError());
-}
+    : renderer_(renderer),
+      assetsDir_(std::move(assetsDir)),
+      warn_(std::move(warn)),
+      lettering_(warn_) {}
 
 Painter::~Painter() {
   dropTextures();
-  if (font_) TTF_CloseFont(font_);
-  if (cjkFont_) TTF_CloseFont(cjkFont_);
-  TTF_Quit();
 }
 
 bool Painter::openFont(const std::string& path, std::string& error) {
-  TTF_Font* font = TTF_OpenFont(path.c_str(), 32);
-  if (!font) {
-    error = "cannot open the font " + path + ": " + TTF_GetError();
-    return false;
-  }
-  if (font_) TTF_CloseFont(font_);
-  fontPixels_.erase(font_);
-  font_ = font;
-  fontPixels_[font_] = 32;
-  TTF_SetFontWrappedAlign(font_, TTF_WRAPPED_ALIGN_CENTER);
-  for (auto& [key, c] : texts_) SDL_DestroyTexture(c.texture);
-  texts_.clear();
+  if (!lettering_.open(path, error)) return false;
+  dropTexts();
   return true;
 }
 
 bool Painter::openCjkFont(const std::string& path, int index, std::string& error) {
-  TTF_Font* font = TTF_OpenFontIndex(path.c_str(), 32, index);
-  if (!font) {
-    error = "cannot open the font " + path + ": " + TTF_GetError();
-    return false;
-  }
-  if (cjkFont_) TTF_CloseFont(cjkFont_);
-  fontPixels_.erase(cjkFont_);
-  cjkFont_ = font;
-  cjkLooked_ = true;
-  fontPixels_[cjkFont_] = 32;
-  TTF_SetFontWrappedAlign(cjkFont_, TTF_WRAPPED_ALIGN_CENTER);
-  for (auto& [key, c] : texts_) SDL_DestroyTexture(c.texture);
-  texts_.clear();
+  if (!lettering_.openCjk(path, index, error)) return false;
+  dropTexts();
   return true;
 }
 
-TTF_Font* Painter::fontFor(const std::string& text) {
-  if (!hasCjk(text)) return font_;
-  if (!cjkLooked_) {
-    cjkLooked_ = true;
-    // One font for every language written so, and for the chooser's names of them.
-    std::vector<std::string_view> texts;
-    for (const game::words::Language& l : game::words::languages()) {
-      texts.push_back(l.name);
-      if (l.cjk) texts.push_back(game::words::poText(l.code));
-    }
-    const FontFile file = findCoveringFont(texts);
-    std::string error;
-    if (file.path.empty())
-      warn_("no installed font draws Chinese, Japanese and Korean; install " +
-            std::string(kCjkFontPackages));
-    else if (!openCjkFont(file.path, file.index, error))
-      warn_(error);
-  }
-  return cjkFont_ ? cjkFont_ : font_;
-}
-
-TTF_Font* Painter::sized(TTF_Font* font, int pixels) {
-  int& now = fontPixels_[font];
-  if (now != pixels) {
-    TTF_SetFontSize(font, pixels);
-    now = pixels;
-  }
-  return font;
-}
-
-SetText Painter::setInPixels(const std::string& s, int pixels, int wrap, float height) {
-  TTF_Font* font = fontFor(s);
-  if (!font) return {};
-  // The window's font for this text, measured in pixels.
-  struct Measure final : FontMetrics {
-    Painter& painter;
-    TTF_Font* font;
-    Measure(Painter& p, TTF_Font* f) : painter(p), font(f) {}
-    double width(std::string_view run, const TextStyle&, double size) override {
-      int w = 0, h = 0;
-      TTF_SizeUTF8(painter.sized(font, static_cast<int>(size)), std::string(run).c_str(), &w, &h);
-      return w;
-    }
-    double lineHeight(const TextStyle&, double size) override {
-      return TTF_FontLineSkip(painter.sized(font, static_cast<int>(size)));
-    }
-  } measure(*this, font);
-  return setText(s, pixels, wrap, height, measure, styleOf(s));
+void Painter::dropTexts() {
+  for (auto& [key, c] : texts_) SDL_DestroyTexture(c.texture);
+  texts_.clear();
 }
 
 SetText Painter::setInBox(const std::string& s, float fontSize, Vec2 size, const View& view) {
   const int pixels = static_cast<int>(std::lround(fontSize * view.scale));
   const int wrap = size.x > 0 ? static_cast<int>(std::lround(size.x * view.scale)) : 0;
-  return setInPixels(s, std::min(pixels, kMaxTexture / 4), wrap,
-                     size.y > 0 ? size.y * view.scale : 0);
+  return lettering_.set(s, std::min(pixels, kMaxTexture / 4), wrap,
+                        size.y > 0 ? size.y * view.scale : 0);
 }
 
 std::string Painter::missingGlyphs(const std::string& s) {
-  TTF_Font* font = fontFor(s);
-  std::string missing;
-  for (size_t at = 0, length = 1; at < s.size(); at += length) {
-    const char32_t c = decodeUtf8(s, at, length);
-    if (c > 0x20 && (!font || !TTF_GlyphIsProvided32(font, c))) missing += s.substr(at, length);
-  }
-  return missing;
+  return lettering_.missingGlyphs(s);
 }
 
 void Painter::dropTextures() {
@@ -356,7 +260,7 @@ Painter::Svg* Painter::svg(const std::string& sprite) {
   if (file) s.bytes.assign(std::istreambuf_iterator<char>(file), {});
   // The picture's size, from its own words; rasterised whole only when it does not say.
   if (!s.bytes.empty() && !svgSize(s.bytes, s.width, s.height)) {
-    if (SDL_Surface* natural = rasterise(s.bytes, 0, 0)) {
+    if (SDL_Surface* natural = rasteriseSvg(s.bytes, 0, 0)) {
       s.width = natural->w;
       s.height = natural->h;
       s.drawn = true;
@@ -418,59 +322,25 @@ void Painter::shown(const DrawItem& item, const View& view, int w, int h, int& n
   needH = reach(bottom, c.y - dh / 2, dh, h);
 }
 
-Painter::Job Painter::jobFor(const std::string& sprite, Raster r, int needW, int needH) const {
-  Job j{std::move(r.key), sprite, r.svg->bytes, r.w, r.h, r.w, r.h, r.w, r.h};
+RasterJob Painter::jobFor(const std::string& sprite, Raster r, int needW, int needH) const {
+  RasterJob j{std::move(r.key), sprite, r.svg->bytes, r.w, r.h, r.w, r.h, r.w, r.h};
   const Svg& s = *r.svg;
   if (!s.croppable || (needW >= r.w && needH >= r.h)) return j;
-  // The SVG loader scales by the smaller of the two ratios of the size asked to the picture's
-  // own, and makes the whole ceil(own x scale) texels: the part is asked so that the ratio on
-  // that side is the same number, and the other side's is no smaller.
-  const auto sw = static_cast<float>(s.width), sh = static_cast<float>(s.height);
-  const float scale = std::min(static_cast<float>(r.w) / sw, static_cast<float>(r.h) / sh);
-  if (static_cast<int>(std::ceil(sw * scale)) != r.w ||
-      static_cast<int>(std::ceil(sh * scale)) != r.h)
-    return j;
-  // On the side the scale comes from: whole units that make whole texels, enough to cover.
-  auto exact = [](int texels, int units, int need, int& partUnits, int& partTexels) {
-    const int g = std::gcd(texels, units), t = texels / g, u = units / g;
-    partUnits = std::min(units, (need + t - 1) / t * u);
-    partTexels = partUnits / u * t;
-  };
-  // On the other: enough units for the texels needed, asked at the whole's size.
-  auto cover = [scale](int need, int units, int texels, int& partUnits, int& partTexels) {
-    partUnits = std::min(units, static_cast<int>(std::ceil(static_cast<float>(need) / scale)) + 1);
-    partTexels = texels;
-  };
-  int uw = 0, uh = 0;
-  if (static_cast<float>(r.w) / sw <= static_cast<float>(r.h) / sh) {
-    exact(r.w, s.width, needW, uw, j.askW);
-    cover(needH, s.height, r.h, uh, j.askH);
-  } else {
-    exact(r.h, s.height, needH, uh, j.askH);
-    cover(needW, s.width, r.w, uw, j.askW);
-  }
-  const float partScale = std::min(static_cast<float>(j.askW) / static_cast<float>(uw),
-                                   static_cast<float>(j.askH) / static_cast<float>(uh));
-  const int pw = static_cast<int>(std::ceil(static_cast<float>(uw) * scale));
-  const int ph = static_cast<int>(std::ceil(static_cast<float>(uh) * scale));
-  const auto area = [](int w, int h) { return static_cast<long long>(w) * h; };
-  if (partScale != scale || pw < needW || ph < needH || pw > r.w || ph > r.h ||
-      static_cast<float>(area(pw, ph)) > (1 - kCropSaving) * static_cast<float>(area(r.w, r.h))) {
-    j.askW = r.w;
-    j.askH = r.h;
-    return j;
-  }
-  j.bytes = svgCroppedTo(s.bytes, uw, uh);
-  j.w = pw;
-  j.h = ph;
+  const std::optional<SvgPart> part = svgPartFor(s.width, s.height, r.w, r.h, needW, needH);
+  if (!part) return j;
+  j.bytes = svgCroppedTo(s.bytes, part->unitsW, part->unitsH);
+  j.askW = part->askW;
+  j.askH = part->askH;
+  j.w = part->w;
+  j.h = part->h;
   return j;
 }
 
-std::vector<Painter::Job> Painter::jobsFor(const std::vector<DrawItem>& items, const View& view) {
-  std::vector<Job> jobs;
+std::vector<RasterJob> Painter::jobsFor(const std::vector<DrawItem>& items, const View& view) {
+  std::vector<RasterJob> jobs;
   std::set<std::string> queued;
   if (batch_)
-    for (const Job& j : batch_->jobs) queued.insert(j.key);
+    for (const RasterJob& j : batch_->jobs()) queued.insert(j.key);
   // What each picture needs shown, the most any of its items needs.
   std::map<std::string, std::pair<int, int>> needs;
   std::vector<std::pair<std::string, Raster>> rasters;
@@ -499,46 +369,22 @@ std::vector<Painter::Job> Painter::jobsFor(const std::vector<DrawItem>& items, c
     jobs.push_back(jobFor(sprite, std::move(r), needW, needH));
   }
   // The largest takes longest: started first, it is not left to the end alone.
-  std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
+  std::stable_sort(jobs.begin(), jobs.end(), [](const RasterJob& a, const RasterJob& b) {
     return static_cast<long long>(a.w) * a.h > static_cast<long long>(b.w) * b.h;
   });
   return jobs;
 }
 
-Painter::Batch::~Batch() {
-  next = jobs.size();  // no job more is begun
-  for (std::thread& t : threads)
-    if (t.joinable()) t.join();
-  for (Job& j : jobs) {
-    if (j.surface) SDL_FreeSurface(j.surface);
-    if (j.texture) SDL_DestroyTexture(j.texture);
-  }
-}
-
-void Painter::Batch::work() {
-  for (size_t i; (i = next++) < jobs.size(); ++done)
-    jobs[i].surface = rasterise(jobs[i].bytes, jobs[i].askW, jobs[i].askH);
-}
-
-void Painter::start(std::vector<Job> jobs, size_t threads) {
+void Painter::start(std::vector<RasterJob> jobs, size_t threads) {
   finish();
-  batch_ = std::make_unique<Batch>();
-  batch_->jobs = std::move(jobs);
-  Batch& b = *batch_;
-  try {
-    for (size_t i = 0; i < std::min(threads, b.jobs.size()); ++i)
-      b.threads.emplace_back([&b] { b.work(); });
-  } catch (const std::system_error&) {
-    // No more threads to be had: what is left is rasterised where it is waited for.
-  }
+  batch_ = std::make_unique<RasterBatch>(std::move(jobs), threads);
 }
 
 void Painter::finish() {
   if (!batch_) return;
-  const std::unique_ptr<Batch> b = std::move(batch_);
-  b->work();  // whatever no thread has taken yet
-  for (std::thread& t : b->threads) t.join();
-  for (Job& j : b->jobs) {
+  const std::unique_ptr<RasterBatch> b = std::move(batch_);
+  b->finish();
+  for (RasterJob& j : b->jobs()) {
     if (!j.surface) continue;  // left to picture(), which says why
     rasterised_ += static_cast<long long>(j.surface->w) * j.surface->h;
     // A part only: the texture is the whole picture's size, the part in its top-left corner.
@@ -565,31 +411,27 @@ void Painter::setRenderer(SDL_Renderer* renderer) {
   // Making a large texture takes the driver a while: done while the pictures are drawn, not
   // after. Once they are, making and filling it are the same work either way.
   if (!renderer_ || !rasterising()) return;
-  for (Job& j : batch_->jobs)
+  for (RasterJob& j : batch_->jobs())
     j.texture = SDL_CreateTexture(renderer_, kRasterFormat, SDL_TEXTUREACCESS_STATIC, j.textureW,
                                   j.textureH);
 }
 
 bool Painter::rasterising() const {
-  return batch_ && batch_->done < batch_->jobs.size();
-}
-
-size_t Painter::rasterThreads() {
-  return std::max(1u, std::thread::hardware_concurrency());
+  return batch_ && batch_->busy();
 }
 
 void Painter::preload(const std::vector<DrawItem>& items, const View& view) {
   if (view.scale <= 0) return;
-  std::vector<Job> jobs = jobsFor(items, view);
-  if (!jobs.empty()) start(std::move(jobs), rasterThreads());
+  std::vector<RasterJob> jobs = jobsFor(items, view);
+  if (!jobs.empty()) start(std::move(jobs), RasterBatch::threadsAvailable());
 }
 
 void Painter::prepare(const std::vector<DrawItem>& items, const View& view) {
   // Every picture not yet rasterised at its size, once each, this thread sharing the work.
   finish();
-  std::vector<Job> jobs = jobsFor(items, view);
+  std::vector<RasterJob> jobs = jobsFor(items, view);
   if (jobs.size() < 2) return;
-  start(std::move(jobs), rasterThreads() - 1);
+  start(std::move(jobs), RasterBatch::threadsAvailable() - 1);
   finish();
 }
 
@@ -612,7 +454,7 @@ Painter::Cached* Painter::picture(const std::string& sprite, float width, float 
     SDL_DestroyTexture(it->second.texture);
     pictures_.erase(it);
   }
-  SDL_Surface* surface = rasterise(s->bytes, w, h);
+  SDL_Surface* surface = rasteriseSvg(s->bytes, w, h);
   if (!surface) {
     // A picture that said its size but cannot be drawn is reported as one that cannot be read.
     if (!s->drawn)
@@ -639,16 +481,9 @@ Painter::Cached* Painter::text(const std::string& text, int pixelSize, int wrapW
   }
   // Set in lines of our own making, so every language wraps as it should, and smaller where
   // that is what it takes to fit.
-  const SetText set = setInPixels(text, pixelSize, wrapWidth, height);
-  std::string lines;
-  for (const std::string& l : set.lines) lines += (lines.empty() ? "" : "\n") + l;
-  TTF_Font* font = sized(fontFor(text), static_cast<int>(set.size));
+  const SetText set = lettering_.set(text, pixelSize, wrapWidth, height);
   // Drawn white; the item's colour tints it as it does a picture.
-  if (lines.empty() || !font) return nullptr;
-  TTF_SetFontOutline(font, outline);
-  SDL_Surface* surface =
-      TTF_RenderUTF8_Blended_Wrapped(font, lines.c_str(), SDL_Color{255, 255, 255, 255}, 0);
-  TTF_SetFontOutline(font, 0);
+  SDL_Surface* surface = lettering_.draw(text, set, outline);
   if (!surface) return nullptr;
   Cached c{upload(renderer_, surface), surface->w, surface->h, frame_, surface->w, surface->h};
   SDL_FreeSurface(surface);
@@ -680,7 +515,7 @@ void Painter::drawImage(const DrawItem& item, const View& view) {
 
 Painter::Cached* Painter::text(const std::string& s, float fontSize, Vec2 size, const View& view,
                                int outline) {
-  if (!font_ || s.empty() || view.scale <= 0) return nullptr;
+  if (!lettering_.ready() || s.empty() || view.scale <= 0) return nullptr;
   const int pixels = static_cast<int>(std::lround(fontSize * view.scale));
   if (pixels < 1) return nullptr;
   const int wrap = size.x > 0 ? static_cast<int>(std::lround(size.x * view.scale)) : 0;

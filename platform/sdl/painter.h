@@ -1,11 +1,10 @@
 // Draws the engine's draw list with an SDL renderer: SVG pictures rasterised at the size they
-// are shown, and text in the game's font. Both are cached as textures.
+// are shown (svg_source.h reads them), and texts as the window's fonts set and draw them
+// (lettering.h). Both are cached as textures.
 #pragma once
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,7 +12,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "engine/platform.h"
@@ -21,6 +19,8 @@
 #include "engine/view.h"
 #include "platform/common/damage.h"
 #include "platform/sdl/desktop.h"
+#include "platform/sdl/lettering.h"
+#include "platform/sdl/raster_batch.h"
 
 namespace hw::sdl {
 
@@ -117,26 +117,6 @@ class Painter {
     std::string key;
     int w = 0, h = 0;
   };
-  // A picture being rasterised away from the renderer's thread: `w` x `h` texels of it, from
-  // the top-left, in a texture of `textureW` x `textureH` (all of it, unless cropped).
-  struct Job {
-    std::string key, sprite, bytes;
-    int w = 0, h = 0;
-    int textureW = 0, textureH = 0;
-    int askW = 0, askH = 0;          // the size asked of the SVG loader
-    SDL_Surface* surface = nullptr;  // null until done, or if it could not be drawn
-    SDL_Texture* texture = nullptr;  // made ahead to take it, or null
-  };
-  // Jobs shared among threads, each taken by the first one free.
-  struct Batch {
-    std::vector<Job> jobs;
-    std::atomic<size_t> next{0};
-    std::atomic<size_t> done{0};
-    std::vector<std::thread> threads;
-    ~Batch();  // stops and lets go of what is not taken
-    void work();
-  };
-
   Svg* svg(const std::string& sprite);
   Raster plan(const std::string& sprite, float width, float height);
   // How many texels of a `w` x `h` raster of `item`, from its top-left corner, can show in the
@@ -145,14 +125,13 @@ class Painter {
   static void shown(const DrawItem& item, const View& view, int w, int h, int& needW, int& needH);
   // The job that rasterises `r` of `sprite`, only as much of it as `needW` x `needH` asks where
   // the picture allows.
-  Job jobFor(const std::string& sprite, Raster r, int needW, int needH) const;
+  RasterJob jobFor(const std::string& sprite, Raster r, int needW, int needH) const;
   // The pictures of `items` not yet rasterised (nor being) at the size shown, largest first.
-  std::vector<Job> jobsFor(const std::vector<DrawItem>& items, const View& view);
+  std::vector<RasterJob> jobsFor(const std::vector<DrawItem>& items, const View& view);
   // Starts `jobs` on `threads` threads of their own.
-  void start(std::vector<Job> jobs, size_t threads);
+  void start(std::vector<RasterJob> jobs, size_t threads);
   // Waits for the batch under way, if any, and makes textures of what it rasterised.
   void finish();
-  static size_t rasterThreads();
   void unreadable(const std::string& sprite, const std::string& why);
   // The picture a button shows in its look: "<sprite>_pressed" or "_disabled" where the art has
   // one, else the sprite itself.
@@ -161,9 +140,7 @@ class Painter {
   // the part that can show ready.
   Cached* picture(const std::string& sprite, float width, float height, const DrawItem& item,
                   const View& view);
-  TTF_Font* fontFor(const std::string& text);
-  TTF_Font* sized(TTF_Font* font, int pixels);
-  SetText setInPixels(const std::string& text, int pixels, int wrap, float height);
+  void dropTexts();
   // `outline` pixels: the letters' outline alone, as wide as their fill plus twice that.
   Cached* text(const std::string& text, int pixelSize, int wrapWidth, float height,
                int outline = 0);
@@ -181,16 +158,13 @@ class Painter {
   SDL_Renderer* renderer_;
   std::string assetsDir_;
   Warn warn_;
-  TTF_Font* font_ = nullptr;
-  TTF_Font* cjkFont_ = nullptr;
-  bool cjkLooked_ = false;
-  std::map<TTF_Font*, int> fontPixels_;
+  Lettering lettering_;
   std::map<std::string, Svg> svgs_;
   std::set<std::string> missing_;
   std::map<std::string, std::string, std::less<>> looks_;  // sprite + look -> picture to draw
   std::map<std::string, Cached> pictures_;                 // by sprite and scale step
   std::map<std::string, Cached> texts_;                    // by text, size and box
-  std::unique_ptr<Batch> batch_;                           // rasterising, not yet uploaded
+  std::unique_ptr<RasterBatch> batch_;                     // rasterising, not yet uploaded
   uint64_t frame_ = 0;
   long long rasterised_ = 0;
 };

@@ -4,6 +4,8 @@
 #include <emscripten/emscripten.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/common/stored_text.h"
 
@@ -60,12 +62,25 @@ std::string fullKey(std::string_view key) {
 }  // namespace
 
 LocalStore::LocalStore(std::function<void(bool)> saving)
-    : saving_(std::move(saving)), refused_(js_store_usable() == 0), told_(!refused_) {
-  if (refused_ && saving_) saving_(false);
+    : saving_(std::move(saving)), pending_(*this) {
+  if (js_store_usable() == 0) pending_.refuseAll();
+}
+
+// Each value on its own: a full storage may still take one no longer than the one it
+// replaces, though another before it is refused.
+void LocalStore::write(std::vector<PendingWrites::Entry>& entries) {
+  for (PendingWrites::Entry& entry : entries) {
+    entry.written =
+        js_store_write(fullKey(entry.key).c_str(), std::to_string(entry.value).c_str()) != 0;
+  }
+}
+
+void LocalStore::saving(bool saving) {
+  if (saving_) saving_(saving);
 }
 
 int32_t LocalStore::getInt(std::string_view key) const {
-  if (auto it = written_.find(key); it != written_.end()) return it->second;
+  if (const int32_t* value = pending_.find(key)) return *value;
   // Tried even when writes fail: a full storage still holds the progress made before.
   const std::string name = fullKey(key);
   std::string text(32, '\0');
@@ -81,35 +96,11 @@ int32_t LocalStore::getInt(std::string_view key) const {
 }
 
 void LocalStore::setInt(std::string_view key, int32_t value) {
-  auto it = written_.find(key);
-  if (it != written_.end() && it->second == value && !unsaved_.contains(key)) return;
-  if (it == written_.end()) {
-    it = written_.emplace(std::string(key), value).first;
-  } else {
-    it->second = value;
-  }
-  unsaved_.insert(it->first);
-  save();
+  pending_.set({{key, value}});
 }
 
-// Every unsaved value is tried, not only up to the first refusal: a full storage may still
-// take a value no longer than the one it replaces.
 void LocalStore::save() {
-  for (auto it = unsaved_.begin(); it != unsaved_.end();) {
-    if (js_store_write(fullKey(*it).c_str(), std::to_string(written_.find(*it)->second).c_str())) {
-      refused_ = false;
-      it = unsaved_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  settle();
-}
-
-void LocalStore::settle() {
-  if (saving() == told_) return;
-  told_ = saving();
-  if (saving_) saving_(told_);
+  pending_.flush();
 }
 
 }  // namespace hw::web

@@ -9,7 +9,8 @@
 //   - a write the browser refuses (storage full, off, or private mode) keeps the value in
 //     memory and leaves it unsaved; every later write, and every save(), tries every unsaved
 //     value again, so once the browser takes writes again all of them reach storage, not only
-//     the one being written;
+//     the one being written (the file store's own rules, platform/common/pending_writes.h;
+//     here each value is written on its own);
 //   - `saving` hears each time the store starts or stops losing progress: false at once when
 //     the browser takes no writes at the start, or at the first refusal; true when every
 //     unsaved value has been written again. The last refusal's detail is in
@@ -18,38 +19,34 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <set>
-#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/prefs.h"
+#include "platform/common/pending_writes.h"
 
 namespace hw::web {
 
 inline constexpr std::string_view kKeyPrefix = "heartwood.";
 
-class LocalStore : public PreferenceStore {
+class LocalStore : public PreferenceStore, PendingWrites::Place {
  public:
   explicit LocalStore(std::function<void(bool saving)> saving);
 
   // False while some value set in this visit is not in storage.
-  bool saving() const { return unsaved_.empty() && !refused_; }
+  bool saving() const { return pending_.saving(); }
   int32_t getInt(std::string_view key) const override;
   void setInt(std::string_view key, int32_t value) override;
   // Tries every unsaved value again; nothing to do when all are saved.
   void save();
 
  private:
-  void settle();
+  void write(std::vector<PendingWrites::Entry>& entries) override;
+  void saving(bool saving) override;
 
   std::function<void(bool)> saving_;
-  // The browser refused the probe at the start and no write has worked since.
-  bool refused_;
-  bool told_;  // what `saving_` last heard
-  // Every value set in this visit, so a refused write still reads back.
-  std::map<std::string, int32_t, std::less<>> written_;
-  std::set<std::string, std::less<>> unsaved_;
+  // Every value set in this visit, so a refused write still reads back, and those unsaved.
+  PendingWrites pending_;
 };
 
 }  // namespace hw::web
