@@ -200,16 +200,15 @@ namespace {
 
 // A C expression on n, read by recursive descent, lowest precedence first. A catalogue's
 // formula is a few levels deep with small numbers; anything nested past kDeepest, a number past
-// 32 bits or arithmetic that leaves 64 bits is not read. 64 bits wherever the game runs: a
-// long is only 32 in the browser.
-using Number = int64_t;
+// 32 bits or arithmetic that leaves 64 bits is not read. Worked in 64 bits on every platform
+// (a long is 32 on the web).
 class Formula {
   static constexpr int kDeepest = 32;
-  static constexpr Number kLargestNumber = 0xFFFFFFFF;
+  static constexpr int64_t kLargestNumber = 0xFFFFFFFF;
 
  public:
-  Formula(std::string_view s, Number n) : s_(s), n_(n) {}
-  bool read(Number& value) {
+  Formula(std::string_view s, int64_t n) : s_(s), n_(n) {}
+  bool read(int64_t& value) {
     value = ternary();
     space();
     return ok_ && at_ == s_.size();
@@ -238,39 +237,39 @@ class Formula {
     Deeper& operator=(const Deeper&) = delete;
     Formula& f_;
   };
-  Number checked(bool overflowed, Number v) {
+  int64_t checked(bool overflowed, int64_t v) {
     if (overflowed) ok_ = false;
     return overflowed ? 0 : v;
   }
 
-  Number ternary() {
+  int64_t ternary() {
     const Deeper deeper(*this);
     if (!ok_) return 0;
-    const Number c = logicalOr();
+    const int64_t c = logicalOr();
     if (!take("?")) return c;
-    const Number a = ternary();
+    const int64_t a = ternary();
     if (!take(":")) ok_ = false;
-    const Number b = ternary();
+    const int64_t b = ternary();
     return c ? a : b;
   }
-  Number logicalOr() {
-    Number v = logicalAnd();
+  int64_t logicalOr() {
+    int64_t v = logicalAnd();
     while (take("||")) {
-      const Number r = logicalAnd();
+      const int64_t r = logicalAnd();
       v = (v || r) ? 1 : 0;
     }
     return v;
   }
-  Number logicalAnd() {
-    Number v = equality();
+  int64_t logicalAnd() {
+    int64_t v = equality();
     while (take("&&")) {
-      const Number r = equality();
+      const int64_t r = equality();
       v = (v && r) ? 1 : 0;
     }
     return v;
   }
-  Number equality() {
-    Number v = relation();
+  int64_t equality() {
+    int64_t v = relation();
     for (;;) {
       if (take("=="))
         v = v == relation();
@@ -280,8 +279,8 @@ class Formula {
         return v;
     }
   }
-  Number relation() {
-    Number v = sum();
+  int64_t relation() {
+    int64_t v = sum();
     for (;;) {
       if (take("<="))
         v = v <= sum();
@@ -295,30 +294,30 @@ class Formula {
         return v;
     }
   }
-  Number sum() {
-    Number v = product();
+  int64_t sum() {
+    int64_t v = product();
     for (;;) {
       const bool plus = take("+");
       if (!plus && !take("-")) return v;
-      const Number r = product();
-      Number out = 0;
+      const int64_t r = product();
+      int64_t out = 0;
       const bool overflowed =
           plus ? __builtin_add_overflow(v, r, &out) : __builtin_sub_overflow(v, r, &out);
       v = checked(overflowed, out);
     }
   }
-  Number product() {
-    Number v = unary();
+  int64_t product() {
+    int64_t v = unary();
     for (;;) {
       if (take("*")) {
-        const Number r = unary();
-        Number out = 0;
+        const int64_t r = unary();
+        int64_t out = 0;
         const bool overflowed = __builtin_mul_overflow(v, r, &out);
         v = checked(overflowed, out);
       } else if (take("/") || take("%")) {
         const bool modulo = s_[at_ - 1] == '%';
-        const Number r = unary();
-        if (r == 0 || (r == -1 && v == std::numeric_limits<Number>::min())) {
+        const int64_t r = unary();
+        if (r == 0 || (r == -1 && v == std::numeric_limits<int64_t>::min())) {
           ok_ = false;
           return 0;
         }
@@ -328,12 +327,12 @@ class Formula {
       }
     }
   }
-  Number unary() {
+  int64_t unary() {
     const Deeper deeper(*this);
     if (!ok_) return 0;
     if (take("!")) return !unary();
     if (take("(")) {
-      const Number v = ternary();
+      const int64_t v = ternary();
       if (!take(")")) ok_ = false;
       return v;
     }
@@ -342,7 +341,7 @@ class Formula {
       ++at_;
       return n_;
     }
-    Number v = 0;
+    int64_t v = 0;
     const size_t start = at_;
     while (at_ < s_.size() && s_[at_] >= '0' && s_[at_] <= '9') {
       v = v * 10 + (s_[at_++] - '0');
@@ -356,7 +355,7 @@ class Formula {
   }
 
   std::string_view s_;
-  Number n_;
+  int64_t n_;
   size_t at_ = 0;
   int depth_ = 0;
   bool ok_ = true;
@@ -369,7 +368,7 @@ int pluralForm(std::string_view formula, long n) {
   if (at == std::string_view::npos) return -1;
   std::string_view e = formula.substr(at + 7);
   while (!e.empty() && (e.back() == ';' || e.back() == ' ')) e.remove_suffix(1);
-  Number value = 0;
+  int64_t value = 0;
   if (!Formula(e, n).read(value) || value < 0 || value > std::numeric_limits<int>::max()) return -1;
   return static_cast<int>(value);
 }
