@@ -12,6 +12,7 @@
 // sound toggle and the menu's button are the game's own controls, drawn and tapped as any.
 // The browser tests' query (test_query.js) is loaded only when the address asks for it.
 import {loadGame, served} from './loader.js';
+import {oneTab} from './one_tab.js';
 import {painter} from './painter.js';
 import {play} from './play.js';
 import {replyReader} from './reply.js';
@@ -86,6 +87,18 @@ function frame(seconds) {
 }
 const player = play({canvas, sound, frame, pause: () => retained.flush()});
 
+// The game moved to another tab: it stops here for good, and writes nothing more than what was
+// still waiting when it was asked to let go (`written`).
+let heap = null, moved = false;
+const tab = oneTab({say, stop: written => {
+  moved = true;
+  if (!api) return;
+  player.end();
+  if (written) api.save();
+  heap.storeClosed = true;
+  saved.end();
+}});
+
 function seed() {
   const asked = params.get('seed');
   if (asked !== null && /^\d{1,10}$/.test(asked) && Number(asked) <= 0xffffffff) return Number(asked);
@@ -97,7 +110,8 @@ async function start() {
   layout();
   window.addEventListener('resize', layout);
   if (window.visualViewport) window.visualViewport.addEventListener('resize', layout);
-  const heap = await loadGame(art, {
+  // The game downloads while this tab waits its turn; it starts only once no other tab plays.
+  [heap] = await Promise.all([loadGame(art, {
     onSound: sound.ask,
     onSaving: saved.saving,
     onSetting: sound.setting,
@@ -105,7 +119,8 @@ async function start() {
     onLanguage: chose,
     onPlayed: saved.askToKeep,
     measureText: paint.measure,
-  });
+  }), tab.take()]);
+  if (moved) return;
   const call = (name, result, args) => heap.cwrap(name, result, args);
   api = {
     start: call('hw_start', 'number', ['number', 'number']),
