@@ -13,7 +13,12 @@
 //   - `saving` hears each time the store starts or stops losing progress: false at once when
 //     the browser takes no writes at the start, or at the first refusal; true when every
 //     unsaved value has been written again. The last refusal's detail is in
-//     Module.storageError for the page's console.
+//     Module.storageError for the page's console;
+//   - the values of one setInts() (an import) reach storage all together or not at all: a
+//     refusal part-way puts back what that try had written, and they stay unsaved, together;
+//   - each try that writes counts on a number kept in "heartwood.__seq" and hands what it
+//     wrote, with that number, to Module.keep (the page's copy that lasts through the browser
+//     being killed, durable.js), which decides at the next start which copy is newer.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +27,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/prefs.h"
 
@@ -37,10 +43,14 @@ class LocalStore : public PreferenceStore {
   bool saving() const { return unsaved_.empty() && !refused_; }
   int32_t getInt(std::string_view key) const override;
   void setInt(std::string_view key, int32_t value) override;
+  void setInts(const Values& values) override;
   // Tries every unsaved value again; nothing to do when all are saved.
   void save();
 
  private:
+  bool set(std::string_view key, int32_t value);
+  void saveWhole();
+  void written(const std::vector<std::string>& keys);
   void settle();
 
   std::function<void(bool)> saving_;
@@ -50,6 +60,9 @@ class LocalStore : public PreferenceStore {
   // Every value set in this visit, so a refused write still reads back.
   std::map<std::string, int32_t, std::less<>> written_;
   std::set<std::string, std::less<>> unsaved_;
+  // The unsaved values came with a setInts() and are written as one.
+  bool whole_ = false;
+  int64_t seq_ = 0;  // the number of the last try that wrote
 };
 
 }  // namespace hw::web
