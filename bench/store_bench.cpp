@@ -42,6 +42,23 @@ void BM_FileStoreWriteWhileLocked(benchmark::State& state) {
 }
 BENCHMARK(BM_FileStoreWriteWhileLocked);
 
+// Opening a saved game of five values, as a start does: with its full integrity check, which
+// compares the key's index with its table.
+void BM_FileStoreOpen(benchmark::State& state) {
+  std::string path;
+  bench::onScratchFileStore(state, [&](hw::FilePreferenceStore& store) {
+    for (const char* key : {"Heart", "HideNum", "Level", "Stg1LvNeedsHeart", "afterTuto"})
+      store.setInt(key, 3);
+    path = store.path();
+    for (auto _ : state) {
+      hw::FilePreferenceStore again(
+          path, [&](const hw::StoreWarning& told) { state.SkipWithError(told.detail.c_str()); });
+      benchmark::DoNotOptimize(again.getInt("Heart"));
+    }
+  });
+}
+BENCHMARK(BM_FileStoreOpen);
+
 void BM_MemoryStoreWrite(benchmark::State& state) {
   hw::MemoryPreferenceStore store;
   int32_t value = 0;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/pending_writes.h"
 #include "platform/common/store_recovery.h"
 
 #ifndef _WIN32
@@ -74,7 +75,7 @@ struct FilePreferenceStore::Loaded {
 };
 
 FilePreferenceStore::FilePreferenceStore(std::string path, WarnFn warn, StoreHolds holds)
-    : path_(std::move(path)), warn_(std::move(warn)), words_(path_, holds) {
+    : path_(std::move(path)), warn_(std::move(warn)), words_(path_, holds), pending_(*this) {
   if (!warn_) {
     warn_ = [](const StoreWarning& warning) {
       std::fprintf(stderr, "heartwood: %s\n", warning.detail.c_str());
@@ -120,12 +121,12 @@ FilePreferenceStore::FilePreferenceStore(std::string path, WarnFn warn, StoreHol
   }
   switch (attempt.kind) {
     case Attempt::Ok:
-      values_ = std::move(loaded.values);
+      pending_.load(std::move(loaded.values));
       if (finished.finished) tellFinished(finished);
       if (!loaded.odd.empty()) keepOddValues(loaded);
       return;
     case Attempt::ReadOnly:
-      values_ = std::move(loaded.values);
+      pending_.load(std::move(loaded.values));
       warn_(words_.readOnly(attempt.reason));
       warnOddValues(loaded, StoreWords::OddFate::Unwritten, "");
       return;
@@ -146,9 +147,9 @@ FilePreferenceStore::FilePreferenceStore(std::string path, WarnFn warn, StoreHol
 }
 
 FilePreferenceStore::~FilePreferenceStore() {
-  if (db_ && !unsaved_.empty()) {
+  if (db_ && pending_.anyWaiting()) {
     sqlite::waitForLocks(db_.get(), kCloseWaitMs);
-    save();
+    pending_.flush();
   }
   closeDb();
 }
@@ -340,22 +341,23 @@ FilePreferenceStore::Attempt FilePreferenceStore::prepare(bool empty) {
 // started with those values.
 void FilePreferenceStore::recover(const std::string& reason, bool existed) {
   closeDb();
-  values_ = existed ? salvage(path_) : StoredValues();
+  pending_.load(existed ? salvage(path_) : StoredValues());
+  const StoredValues& salvaged = pending_.values();
   std::string movedTo;
   std::string error;
-  if (!replaceWith(path_, values_, movedTo, error)) {
-    warn_(existed ? words_.notMoved(reason, error, values_)
+  if (!replaceWith(path_, salvaged, movedTo, error)) {
+    warn_(existed ? words_.notMoved(reason, error, salvaged)
                   : words_.unopened(false, reason + "; cannot set it aside: " + error));
     return;
   }
   Loaded fresh;
   const Attempt attempt = open(fresh);
   if (attempt.kind != Attempt::Ok) {
-    warn_(existed ? words_.noFreshFile(reason, movedTo, attempt.reason, values_)
+    warn_(existed ? words_.noFreshFile(reason, movedTo, attempt.reason, salvaged)
                   : words_.unopened(false, attempt.reason));
     return;
   }
-  warn_(existed ? words_.freshFile(reason, movedTo, values_)
+  warn_(existed ? words_.freshFile(reason, movedTo, salvaged)
                 : words_.companionsAside(reason, movedTo));
 }
 
@@ -372,8 +374,8 @@ void FilePreferenceStore::keepOddValues(const Loaded& loaded) {
   std::string error;
   if (keepCopy(db_.get(), path_, copy, error)) {
     warnOddValues(loaded, StoreWords::OddFate::Copied, copy);
-    for (const auto& [key, odd] : loaded.odd) unsaved_.insert(key);
-    save();
+    for (const auto& [key, odd] : loaded.odd) pending_.rewrite(key);
+    pending_.flush();
   } else {
     closeDb();
     warnOddValues(loaded, StoreWords::OddFate::NotCopied, error);
@@ -390,8 +392,8 @@ void FilePreferenceStore::warnOddValues(const Loaded& loaded, StoreWords::OddFat
 }
 
 int32_t FilePreferenceStore::getInt(std::string_view key) const {
-  const auto it = values_.find(key);
-  return it == values_.end() ? 0 : it->second;
+  const int32_t* value = pending_.find(key);
+  return value ? *value : 0;
 }
 
 void FilePreferenceStore::setInt(std::string_view key, int32_t value) {
@@ -399,34 +401,25 @@ void FilePreferenceStore::setInt(std::string_view key, int32_t value) {
 }
 
 void FilePreferenceStore::setInts(const Values& values) {
-  std::vector<std::string_view> changed;
-  for (const auto& [key, value] : values) {
-    auto it = values_.find(key);
-    if (it != values_.end() && it->second == value && !unsaved_.contains(key)) continue;
-    if (it == values_.end()) {
-      it = values_.emplace(std::string(key), value).first;
-    } else {
-      it->second = value;
-    }
-    if (!db_) continue;
-    // The caller hears of this value now, saved or pending, so not again later.
-    if (auto told = told_.find(key); told != told_.end()) told_.erase(told);
-    unsaved_.insert(it->first);
-    changed.push_back(it->first);
+  if (!db_) {
+    pending_.keep(values);
+    return;
   }
-  if (changed.empty()) return;
-  save(changed);
-  for (const std::string_view key : changed)
-    if (auto it = unsaved_.find(key); it != unsaved_.end()) told_.insert(*it);
+  // The caller hears of these values now, saved or pending, so not again later.
+  for (const auto& [key, value] : values)
+    if (auto told = told_.find(key); told != told_.end()) told_.erase(told);
+  pending_.set(values);
+  for (const auto& [key, value] : values)
+    if (pending_.waiting(key)) told_.emplace(key);
 }
 
 bool FilePreferenceStore::pending(std::string_view key) const {
-  return !db_ || unsaved_.contains(key);
+  return !db_ || pending_.waiting(key);
 }
 
 void FilePreferenceStore::retry(const Written& written) {
-  if (db_ && !unsaved_.empty() && std::chrono::steady_clock::now() - lastTry_ >= kRetryEvery) {
-    save();
+  if (db_ && pending_.anyWaiting() && std::chrono::steady_clock::now() - lastTry_ >= kRetryEvery) {
+    pending_.flush();
   }
   std::vector<std::pair<std::string, int32_t>> late;
   late.swap(late_);
@@ -444,7 +437,7 @@ bool FilePreferenceStore::step(sqlite3_stmt* stmt) {
   return ok;
 }
 
-bool FilePreferenceStore::writeKey(const std::string& key, int32_t value) {
+bool FilePreferenceStore::writeKey(std::string_view key, int32_t value) {
   sqlite3_stmt* stmt = upsert_.get();
   sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
   sqlite3_bind_int(stmt, 2, value);
@@ -454,16 +447,12 @@ bool FilePreferenceStore::writeKey(const std::string& key, int32_t value) {
   return ok;
 }
 
-// Commits every value not yet written: one alone, or several in one transaction.
-bool FilePreferenceStore::writeUnsaved() {
-  if (unsaved_.size() == 1) {
-    const std::string& key = *unsaved_.begin();
-    return writeKey(key, values_.find(key)->second);
-  }
+// Commits `entries`: one alone, or several in one transaction.
+bool FilePreferenceStore::writeAll(const std::vector<PendingWrites::Entry>& entries) {
+  if (entries.size() == 1) return writeKey(entries[0].key, entries[0].value);
   bool ok = step(begin_.get());
-  for (auto it = unsaved_.begin(); ok && it != unsaved_.end(); ++it) {
-    ok = writeKey(*it, values_.find(*it)->second);
-  }
+  for (auto it = entries.begin(); ok && it != entries.end(); ++it)
+    ok = writeKey(it->key, it->value);
   ok = ok && step(commit_.get());
   if (!ok && sqlite3_get_autocommit(db_.get()) == 0) {
     const std::string error = lastError_;
@@ -475,33 +464,38 @@ bool FilePreferenceStore::writeUnsaved() {
   return ok;
 }
 
-// Writes what is unsaved; `setting` are the keys being set, which their caller reports itself.
-void FilePreferenceStore::save(const std::vector<std::string_view>& setting) {
+// A value told pending as it was set, now written, is handed on with the next retry().
+void FilePreferenceStore::wrote(const PendingWrites::Entry& entry, bool beingSet) {
+  const auto told = told_.find(entry.key);
+  if (told == told_.end()) return;
+  if (!beingSet) late_.emplace_back(*told, entry.value);
+  told_.erase(told);
+}
+
+// Said once a run: the values wait, and are written as soon as they can be.
+void FilePreferenceStore::saving(bool saving) {
+  if (saving || failing_) return;
+  failing_ = true;
+  warn_(words_.cannotSave(lastError_));
+}
+
+// Writes what waits, all of it or none.
+void FilePreferenceStore::write(std::vector<PendingWrites::Entry>& entries) {
   lastTry_ = std::chrono::steady_clock::now();
-  const std::string refused = guard_ ? guard_() : std::string();
-  if (!refused.empty()) {
+  if (!db_ || entries.empty()) return;
+  if (const std::string refused = guard_ ? guard_() : std::string(); !refused.empty()) {
     lastError_ = refused;
     lastCode_ = SQLITE_OK;
-  }
-  bool ok = refused.empty() && writeUnsaved();
-  if (!ok && refused.empty() && !sqlite::isBusy(lastCode_)) {
-    // A full disk, most often: the log gives its room back once its pages are in the file.
-    sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    ok = writeUnsaved();
-  }
-  if (ok) {
-    for (const std::string& key : told_) {
-      if (std::find(setting.begin(), setting.end(), key) == setting.end())
-        late_.emplace_back(key, values_.find(key)->second);
-    }
-    told_.clear();
-    unsaved_.clear();
     return;
   }
-  if (!failing_) {
-    failing_ = true;
-    warn_(words_.cannotSave(lastError_));
+  bool ok = writeAll(entries);
+  if (!ok && !sqlite::isBusy(lastCode_)) {
+    // A full disk, most often: the log gives its room back once its pages are in the file.
+    sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    ok = writeAll(entries);
   }
+  if (!ok) return;
+  for (PendingWrites::Entry& entry : entries) entry.written = true;
 }
 
 }  // namespace hw

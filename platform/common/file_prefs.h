@@ -55,6 +55,7 @@
 #include <vector>
 
 #include "engine/prefs.h"
+#include "platform/common/pending_writes.h"
 #include "platform/common/sqlite_db.h"
 #include "platform/common/store_words.h"
 #include "platform/common/stored_value.h"
@@ -63,7 +64,7 @@ namespace hw {
 
 struct FinishedRepair;
 
-class FilePreferenceStore : public PreferenceStore {
+class FilePreferenceStore : public PreferenceStore, PendingWrites::Place {
  public:
   using WarnFn = std::function<void(const StoreWarning&)>;
 
@@ -106,22 +107,24 @@ class FilePreferenceStore : public PreferenceStore {
   void warnOddValues(const Loaded& loaded, StoreWords::OddFate fate, const std::string& where);
   void closeDb();
   bool step(sqlite3_stmt* stmt);
-  bool writeKey(const std::string& key, int32_t value);
-  bool writeUnsaved();
-  void save(const std::vector<std::string_view>& setting = {});
+  bool writeKey(std::string_view key, int32_t value);
+  bool writeAll(const std::vector<PendingWrites::Entry>& entries);
+  void write(std::vector<PendingWrites::Entry>& entries) override;
+  void saving(bool saving) override;
+  void wrote(const PendingWrites::Entry& entry, bool beingSet) override;
 
   std::string path_;
   WarnFn warn_;
   WriteGuard guard_;
   StoreWords words_;
-  StoredValues values_;                                // every value, saved or not
-  std::set<std::string, std::less<>> unsaved_;         // keys not yet written
-  std::set<std::string, std::less<>> told_;            // of those, the ones set as pending
-  std::vector<std::pair<std::string, int32_t>> late_;  // told pending, written since
-  std::chrono::steady_clock::time_point lastTry_;
   bool failing_ = false;   // a write has failed in this run, and that was told
   std::string lastError_;  // of the last failed statement
   int lastCode_ = 0;       // and its result code
+  // Every value, and those not yet written (see pending_writes.h).
+  PendingWrites pending_;
+  std::chrono::steady_clock::time_point lastTry_;      // of a write
+  std::set<std::string, std::less<>> told_;            // set as pending, not yet written
+  std::vector<std::pair<std::string, int32_t>> late_;  // told pending, written since
   sqlite::Db db_;
   // Declared after the connection, so they are finalized before it closes.
   sqlite::Stmt upsert_, begin_, commit_, rollback_;

@@ -61,7 +61,8 @@ EM_JS(void, js_store_remove, (const char* key), {
   }
 });
 
-// The page's lasting copy (durable.js) takes what storage took; without one, nothing happens.
+// The page's lasting copy (shell/durable.js) takes what storage took; without one, nothing
+// happens.
 EM_JS(void, js_store_keep, (const char* key, int value, double seq), {
   if (Module["keep"]) Module["keep"](UTF8ToString(key), value, seq);
 });
@@ -92,73 +93,33 @@ std::string fullKey(std::string_view key) {
 }  // namespace
 
 LocalStore::LocalStore(std::function<void(bool)> saving)
-    : saving_(std::move(saving)), refused_(js_store_usable() == 0), told_(!refused_) {
+    : saving_(std::move(saving)), pending_(*this) {
+  if (js_store_usable() == 0) pending_.refuseAll();
   if (std::string text; readText(fullKey(kSeqKey), text)) seq_ = std::max(0, wholeFromText(text));
-  if (refused_ && saving_) saving_(false);
 }
 
-int32_t LocalStore::getInt(std::string_view key) const {
-  if (auto it = written_.find(key); it != written_.end()) return it->second;
-  // Tried even when writes fail: a full storage still holds the progress made before.
-  std::string text;
-  return readText(fullKey(key), text) ? wholeFromText(text) : 0;
-}
-
-void LocalStore::setInt(std::string_view key, int32_t value) {
-  if (set(key, value)) save();
-}
-
-void LocalStore::setInts(const Values& values) {
-  bool changed = false;
-  for (const auto& [key, value] : values) changed = set(key, value) || changed;
-  if (!changed) return;
-  whole_ = true;
-  save();
-}
-
-// Whether the value is new or still unsaved, and so has to be written.
-bool LocalStore::set(std::string_view key, int32_t value) {
-  auto it = written_.find(key);
-  if (it != written_.end() && it->second == value && !unsaved_.contains(key)) return false;
-  if (it == written_.end()) {
-    it = written_.emplace(std::string(key), value).first;
-  } else {
-    it->second = value;
-  }
-  unsaved_.insert(it->first);
-  return true;
-}
-
-// Every unsaved value is tried, not only up to the first refusal: a full storage may still
-// take a value no longer than the one it replaces.
-void LocalStore::save() {
+// Each value on its own: a full storage may still take one no longer than the one it
+// replaces, though another before it is refused.
+void LocalStore::write(std::vector<PendingWrites::Entry>& entries) {
   if (whole_) {
-    saveWhole();
-    return;
-  }
-  std::vector<std::string> done;
-  for (auto it = unsaved_.begin(); it != unsaved_.end();) {
-    if (js_store_write(fullKey(*it).c_str(), std::to_string(written_.find(*it)->second).c_str())) {
-      refused_ = false;
-      done.push_back(*it);
-      it = unsaved_.erase(it);
-    } else {
-      ++it;
+    writeWhole(entries);
+  } else {
+    for (PendingWrites::Entry& entry : entries) {
+      entry.written =
+          js_store_write(fullKey(entry.key).c_str(), std::to_string(entry.value).c_str()) != 0;
     }
   }
-  written(done);
-  settle();
+  numbered(entries);
 }
 
-// All unsaved values or none: what this try wrote before a refusal is put back as it was.
-void LocalStore::saveWhole() {
+// All of them or none: what this try wrote before a refusal is put back as it was.
+void LocalStore::writeWhole(std::vector<PendingWrites::Entry>& entries) {
   std::vector<std::pair<std::string, std::optional<std::string>>> before;
-  for (const std::string& key : unsaved_) {
-    const std::string name = fullKey(key);
-    std::string text;
+  for (PendingWrites::Entry& entry : entries) {
+    std::string name = fullKey(entry.key);
     std::optional<std::string> was;
-    if (readText(name, text)) was = text;
-    if (!js_store_write(name.c_str(), std::to_string(written_.find(key)->second).c_str())) {
+    if (std::string text; readText(name, text)) was = std::move(text);
+    if (!js_store_write(name.c_str(), std::to_string(entry.value).c_str())) {
       for (auto back = before.rbegin(); back != before.rend(); ++back) {
         if (back->second) {
           js_store_write(back->first.c_str(), back->second->c_str());
@@ -166,32 +127,49 @@ void LocalStore::saveWhole() {
           js_store_remove(back->first.c_str());
         }
       }
-      settle();
+      for (PendingWrites::Entry& undone : entries) undone.written = false;
       return;
     }
-    before.emplace_back(name, std::move(was));
+    entry.written = true;
+    before.emplace_back(std::move(name), std::move(was));
   }
-  refused_ = false;
   whole_ = false;
-  const std::vector<std::string> done(unsaved_.begin(), unsaved_.end());
-  unsaved_.clear();
-  written(done);
-  settle();
 }
 
 // The number of this try goes beside the values, in storage and in the page's lasting copy.
-void LocalStore::written(const std::vector<std::string>& keys) {
-  if (keys.empty()) return;
+void LocalStore::numbered(const std::vector<PendingWrites::Entry>& entries) {
+  if (std::none_of(entries.begin(), entries.end(), [](const auto& e) { return e.written; })) return;
   ++seq_;
   js_store_write(fullKey(kSeqKey).c_str(), std::to_string(seq_).c_str());
-  for (const std::string& key : keys)
-    js_store_keep(key.c_str(), written_.find(key)->second, static_cast<double>(seq_));
+  for (const PendingWrites::Entry& entry : entries) {
+    if (entry.written)
+      js_store_keep(std::string(entry.key).c_str(), entry.value, static_cast<double>(seq_));
+  }
 }
 
-void LocalStore::settle() {
-  if (saving() == told_) return;
-  told_ = saving();
-  if (saving_) saving_(told_);
+void LocalStore::saving(bool saving) {
+  if (saving_) saving_(saving);
+}
+
+int32_t LocalStore::getInt(std::string_view key) const {
+  if (const int32_t* value = pending_.find(key)) return *value;
+  // Tried even when writes fail: a full storage still holds the progress made before.
+  std::string text;
+  return readText(fullKey(key), text) ? wholeFromText(text) : 0;
+}
+
+void LocalStore::setInt(std::string_view key, int32_t value) {
+  pending_.set({{key, value}});
+}
+
+void LocalStore::setInts(const Values& values) {
+  whole_ = true;
+  pending_.set(values);
+  if (!pending_.anyWaiting()) whole_ = false;  // nothing new, or all written
+}
+
+void LocalStore::save() {
+  pending_.flush();
 }
 
 }  // namespace hw::web

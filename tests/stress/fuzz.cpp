@@ -32,7 +32,7 @@ class Fuzzer {
   const std::deque<std::string>& lastSteps() const { return steps_; }
 
   void step() {
-    const int kind = pickWeighted({30, 14, 14, 10, 16, 3, 0.02, 0.3, 0.1, 0.2});
+    const int kind = pickWeighted({30, 14, 14, 10, 16, 3, 0.02, 0.3, 0.1, 0.2, 0.05});
     switch (kind) {
       case 0:
         frames(1 + below(12));
@@ -61,8 +61,11 @@ class Fuzzer {
       case 8:
         restart();
         break;
-      default:
+      case 9:
         importCode();
+        break;
+      default:
+        disturbLock();
         break;
     }
     run_.check();
@@ -200,6 +203,13 @@ class Fuzzer {
       note("restart at " + std::to_string(scene));
       run_.restart(scene);
     }
+  }
+
+  // The save lock's file deleted or swapped for something else while the game runs.
+  void disturbLock() {
+    const auto how = static_cast<unsigned>(below(4));
+    note("the lock file disturbed (" + std::to_string(how) + ")");
+    run_.disturbLock(how);
   }
 
   // A saved game's code as a player pastes it into the import, good or not: read as every

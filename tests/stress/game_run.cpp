@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string_view>
 
 #include "game/frontend/BookReader.h"
@@ -59,9 +60,12 @@ GameRun::~GameRun() {
 }
 
 void GameRun::open(int scene) {
+  lock_ = std::make_unique<app::SaveLock>(storePath_.parent_path().string());
+  if (lock_->state() != app::SaveLock::State::Held) broken("the save lock is not had at a start");
   store_ = std::make_unique<hw::FilePreferenceStore>(
       storePath_.string(),
       [this](const hw::StoreWarning& told) { warnings_.push_back(told.detail); });
+  app::guardSaves(*store_, *lock_, nullptr);
   for (const auto& [key, value] : saved_) {
     if (store_->getInt(key) != value)
       broken("after a restart \"", key, "\" reads ", std::to_string(store_->getInt(key)),
@@ -85,6 +89,21 @@ void GameRun::close() {
   session_.reset();
   advert_ = hw::LocalAdvert();
   store_.reset();
+  lock_.reset();
+}
+
+void GameRun::disturbLock(unsigned how) {
+  const fs::path lock = storePath_.parent_path() / app::kLockFileName;
+  std::error_code ec;
+  fs::remove(lock, ec);
+  // What earlier disturbances left set aside goes, so that the directory stays small.
+  for (const auto& entry : fs::directory_iterator(storePath_.parent_path(), ec)) {
+    if (entry.path().filename().string().starts_with("heartwood.lock.bad-"))
+      fs::remove(entry.path(), ec);
+  }
+  if (how % 4 == 1) std::ofstream(lock) << "";
+  if (how % 4 == 2) fs::create_symlink(storePath_.parent_path() / "nowhere", lock, ec);
+  if (how % 4 == 3) fs::create_directory(lock, ec);
 }
 
 void GameRun::restart(int scene) {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/save_lock.h"
 #include "engine/advert.h"
 #include "engine/engine.h"
 #include "game/session.h"
@@ -70,6 +71,9 @@ class GameRun : hw::EventSink {
 
   void frame(double seconds);
   void loadScene(int index);
+  // Deletes the save lock's file behind the game's back, or puts a file, a link or a directory
+  // in its place (by `how`, 0 to 3): the next save takes the lock again and goes on writing.
+  void disturbLock(unsigned how);
 
   // The checks, each throwing Broken. `check` runs the cheap ones (after every step);
   // `checkFile` reads the saved game back from disk with a connection of its own.
@@ -90,6 +94,7 @@ class GameRun : hw::EventSink {
 
   std::filesystem::path storePath_;
   uint32_t seed_;
+  std::unique_ptr<app::SaveLock> lock_;  // held as the program holds it, over the store
   std::unique_ptr<hw::FilePreferenceStore> store_;
   hw::LocalAdvert advert_;
   std::unique_ptr<game::Session> session_;
