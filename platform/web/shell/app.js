@@ -7,7 +7,8 @@
 // One module a job: loader.js downloads, words.js holds the page's words, painter.js (with
 // paint_rules.js) draws the game's items, retained.js and tiles.js keep the picture and show
 // it, play.js takes the pointer, back and the frame loop, sound.js plays the cues,
-// page_buttons.js places the page's own buttons, saved_game.js looks after the saved game.
+// page_buttons.js places the page's own buttons, saved_game.js looks after the saved game
+// (durable.js keeps its copy that lasts when the browser is killed).
 // The browser tests' query (test_query.js) is loaded only when the address asks for it.
 import {loadGame, served} from './loader.js';
 import {painter} from './painter.js';
