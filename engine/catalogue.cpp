@@ -1,5 +1,6 @@
 #include "engine/catalogue.h"
 
+#include <cstdint>
 #include <limits>
 #include <optional>
 
@@ -199,14 +200,15 @@ namespace {
 
 // A C expression on n, read by recursive descent, lowest precedence first. A catalogue's
 // formula is a few levels deep with small numbers; anything nested past kDeepest, a number past
-// 32 bits or arithmetic that leaves the 64 bits of a long is not read.
+// 32 bits or arithmetic that leaves 64 bits is not read. Worked in 64 bits on every platform
+// (a long is 32 on the web).
 class Formula {
   static constexpr int kDeepest = 32;
-  static constexpr long kLargestNumber = 0xFFFFFFFFL;
+  static constexpr int64_t kLargestNumber = 0xFFFFFFFF;
 
  public:
-  Formula(std::string_view s, long n) : s_(s), n_(n) {}
-  bool read(long& value) {
+  Formula(std::string_view s, int64_t n) : s_(s), n_(n) {}
+  bool read(int64_t& value) {
     value = ternary();
     space();
     return ok_ && at_ == s_.size();
@@ -235,39 +237,39 @@ class Formula {
     Deeper& operator=(const Deeper&) = delete;
     Formula& f_;
   };
-  long checked(bool overflowed, long v) {
+  int64_t checked(bool overflowed, int64_t v) {
     if (overflowed) ok_ = false;
     return overflowed ? 0 : v;
   }
 
-  long ternary() {
+  int64_t ternary() {
     const Deeper deeper(*this);
     if (!ok_) return 0;
-    const long c = logicalOr();
+    const int64_t c = logicalOr();
     if (!take("?")) return c;
-    const long a = ternary();
+    const int64_t a = ternary();
     if (!take(":")) ok_ = false;
-    const long b = ternary();
+    const int64_t b = ternary();
     return c ? a : b;
   }
-  long logicalOr() {
-    long v = logicalAnd();
+  int64_t logicalOr() {
+    int64_t v = logicalAnd();
     while (take("||")) {
-      const long r = logicalAnd();
+      const int64_t r = logicalAnd();
       v = (v || r) ? 1 : 0;
     }
     return v;
   }
-  long logicalAnd() {
-    long v = equality();
+  int64_t logicalAnd() {
+    int64_t v = equality();
     while (take("&&")) {
-      const long r = equality();
+      const int64_t r = equality();
       v = (v && r) ? 1 : 0;
     }
     return v;
   }
-  long equality() {
-    long v = relation();
+  int64_t equality() {
+    int64_t v = relation();
     for (;;) {
       if (take("=="))
         v = v == relation();
@@ -277,8 +279,8 @@ class Formula {
         return v;
     }
   }
-  long relation() {
-    long v = sum();
+  int64_t relation() {
+    int64_t v = sum();
     for (;;) {
       if (take("<="))
         v = v <= sum();
@@ -292,30 +294,30 @@ class Formula {
         return v;
     }
   }
-  long sum() {
-    long v = product();
+  int64_t sum() {
+    int64_t v = product();
     for (;;) {
       const bool plus = take("+");
       if (!plus && !take("-")) return v;
-      const long r = product();
-      long out = 0;
+      const int64_t r = product();
+      int64_t out = 0;
       const bool overflowed =
           plus ? __builtin_add_overflow(v, r, &out) : __builtin_sub_overflow(v, r, &out);
       v = checked(overflowed, out);
     }
   }
-  long product() {
-    long v = unary();
+  int64_t product() {
+    int64_t v = unary();
     for (;;) {
       if (take("*")) {
-        const long r = unary();
-        long out = 0;
+        const int64_t r = unary();
+        int64_t out = 0;
         const bool overflowed = __builtin_mul_overflow(v, r, &out);
         v = checked(overflowed, out);
       } else if (take("/") || take("%")) {
         const bool modulo = s_[at_ - 1] == '%';
-        const long r = unary();
-        if (r == 0 || (r == -1 && v == std::numeric_limits<long>::min())) {
+        const int64_t r = unary();
+        if (r == 0 || (r == -1 && v == std::numeric_limits<int64_t>::min())) {
           ok_ = false;
           return 0;
         }
@@ -325,12 +327,12 @@ class Formula {
       }
     }
   }
-  long unary() {
+  int64_t unary() {
     const Deeper deeper(*this);
     if (!ok_) return 0;
     if (take("!")) return !unary();
     if (take("(")) {
-      const long v = ternary();
+      const int64_t v = ternary();
       if (!take(")")) ok_ = false;
       return v;
     }
@@ -339,7 +341,7 @@ class Formula {
       ++at_;
       return n_;
     }
-    long v = 0;
+    int64_t v = 0;
     const size_t start = at_;
     while (at_ < s_.size() && s_[at_] >= '0' && s_[at_] <= '9') {
       v = v * 10 + (s_[at_++] - '0');
@@ -353,7 +355,7 @@ class Formula {
   }
 
   std::string_view s_;
-  long n_;
+  int64_t n_;
   size_t at_ = 0;
   int depth_ = 0;
   bool ok_ = true;
@@ -366,7 +368,7 @@ int pluralForm(std::string_view formula, long n) {
   if (at == std::string_view::npos) return -1;
   std::string_view e = formula.substr(at + 7);
   while (!e.empty() && (e.back() == ';' || e.back() == ' ')) e.remove_suffix(1);
-  long value = 0;
+  int64_t value = 0;
   if (!Formula(e, n).read(value) || value < 0 || value > std::numeric_limits<int>::max()) return -1;
   return static_cast<int>(value);
 }

@@ -54,7 +54,7 @@ class Catalogue {
 
 // The form number a Plural-Forms formula ("nplurals=3; plural=(n%10==1 ? 0 : ...);") gives
 // for `n`: C's arithmetic and logic on n, numbers and parentheses. -1 for a formula it cannot
-// read, one nested past a small depth, a number past 32 bits, or arithmetic past a long's.
+// read, one nested past a small depth, a number past 32 bits, or arithmetic past 64 bits.
 int pluralForm(std::string_view formula, long n);
 
 // Fills a pattern's placeholders in order: each %d or %s takes the next value; %% is one %.

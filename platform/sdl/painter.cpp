@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <numeric>
+#include <optional>
 #include <utility>
 
 #include "platform/sdl/svg_source.h"
@@ -22,8 +22,6 @@ constexpr uint64_t kUnusedFrames = 120;  // how long a texture must be unused to
 // Texels past the last one a picture shows at the window's edge that are rasterised with it:
 // filtering reads the neighbours of what it shows.
 constexpr int kFilterMargin = 2;
-// A part of a picture is rasterised alone only when it saves at least this share of the whole.
-constexpr float kCropSaving = 0.05f;
 
 Uint8 channel(float v) {
   return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
@@ -328,47 +326,13 @@ RasterJob Painter::jobFor(const std::string& sprite, Raster r, int needW, int ne
   RasterJob j{std::move(r.key), sprite, r.svg->bytes, r.w, r.h, r.w, r.h, r.w, r.h};
   const Svg& s = *r.svg;
   if (!s.croppable || (needW >= r.w && needH >= r.h)) return j;
-  // The SVG loader scales by the smaller of the two ratios of the size asked to the picture's
-  // own, and makes the whole ceil(own x scale) texels: the part is asked so that the ratio on
-  // that side is the same number, and the other side's is no smaller.
-  const auto sw = static_cast<float>(s.width), sh = static_cast<float>(s.height);
-  const float scale = std::min(static_cast<float>(r.w) / sw, static_cast<float>(r.h) / sh);
-  if (static_cast<int>(std::ceil(sw * scale)) != r.w ||
-      static_cast<int>(std::ceil(sh * scale)) != r.h)
-    return j;
-  // On the side the scale comes from: whole units that make whole texels, enough to cover.
-  auto exact = [](int texels, int units, int need, int& partUnits, int& partTexels) {
-    const int g = std::gcd(texels, units), t = texels / g, u = units / g;
-    partUnits = std::min(units, (need + t - 1) / t * u);
-    partTexels = partUnits / u * t;
-  };
-  // On the other: enough units for the texels needed, asked at the whole's size.
-  auto cover = [scale](int need, int units, int texels, int& partUnits, int& partTexels) {
-    partUnits = std::min(units, static_cast<int>(std::ceil(static_cast<float>(need) / scale)) + 1);
-    partTexels = texels;
-  };
-  int uw = 0, uh = 0;
-  if (static_cast<float>(r.w) / sw <= static_cast<float>(r.h) / sh) {
-    exact(r.w, s.width, needW, uw, j.askW);
-    cover(needH, s.height, r.h, uh, j.askH);
-  } else {
-    exact(r.h, s.height, needH, uh, j.askH);
-    cover(needW, s.width, r.w, uw, j.askW);
-  }
-  const float partScale = std::min(static_cast<float>(j.askW) / static_cast<float>(uw),
-                                   static_cast<float>(j.askH) / static_cast<float>(uh));
-  const int pw = static_cast<int>(std::ceil(static_cast<float>(uw) * scale));
-  const int ph = static_cast<int>(std::ceil(static_cast<float>(uh) * scale));
-  const auto area = [](int w, int h) { return static_cast<long long>(w) * h; };
-  if (partScale != scale || pw < needW || ph < needH || pw > r.w || ph > r.h ||
-      static_cast<float>(area(pw, ph)) > (1 - kCropSaving) * static_cast<float>(area(r.w, r.h))) {
-    j.askW = r.w;
-    j.askH = r.h;
-    return j;
-  }
-  j.bytes = svgCroppedTo(s.bytes, uw, uh);
-  j.w = pw;
-  j.h = ph;
+  const std::optional<SvgPart> part = svgPartFor(s.width, s.height, r.w, r.h, needW, needH);
+  if (!part) return j;
+  j.bytes = svgCroppedTo(s.bytes, part->unitsW, part->unitsH);
+  j.askW = part->askW;
+  j.askH = part->askH;
+  j.w = part->w;
+  j.h = part->h;
   return j;
 }
 

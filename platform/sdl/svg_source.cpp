@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <utility>
 #include <vector>
 
 namespace hw::sdl {
 
 namespace {
+
+// A part of a picture is rasterised alone only when it saves at least this share of the whole.
+constexpr float kCropSaving = 0.05f;
 
 bool space(char c) {
   return std::isspace(static_cast<unsigned char>(c)) != 0;
@@ -169,6 +174,48 @@ std::string svgCroppedTo(std::string_view svg, int width, int height) {
   for (const auto& [at, value] : swaps)
     out.replace(static_cast<size_t>(at.data() - svg.data()), at.size(), value);
   return out;
+}
+
+std::optional<SvgPart> svgPartFor(int width, int height, int rasterW, int rasterH, int needW,
+                                  int needH) {
+  if (width <= 0 || height <= 0 || (needW >= rasterW && needH >= rasterH)) return std::nullopt;
+  // The SVG loader scales by the smaller of the two ratios of the size asked to the picture's
+  // own, and makes the whole ceil(own x scale) texels: the part is asked so that the ratio on
+  // that side is the same number, and the other side's is no smaller.
+  const auto sw = static_cast<float>(width), sh = static_cast<float>(height);
+  const float scale = std::min(static_cast<float>(rasterW) / sw, static_cast<float>(rasterH) / sh);
+  if (static_cast<int>(std::ceil(sw * scale)) != rasterW ||
+      static_cast<int>(std::ceil(sh * scale)) != rasterH)
+    return std::nullopt;
+  // On the side the scale comes from: whole units that make whole texels, enough to cover.
+  auto exact = [](int texels, int units, int need, int& partUnits, int& partTexels) {
+    const int g = std::gcd(texels, units), t = texels / g, u = units / g;
+    partUnits = std::min(units, (need + t - 1) / t * u);
+    partTexels = partUnits / u * t;
+  };
+  // On the other: enough units for the texels needed, asked at the whole's size.
+  auto cover = [scale](int need, int units, int texels, int& partUnits, int& partTexels) {
+    partUnits = std::min(units, static_cast<int>(std::ceil(static_cast<float>(need) / scale)) + 1);
+    partTexels = texels;
+  };
+  SvgPart p;
+  if (static_cast<float>(rasterW) / sw <= static_cast<float>(rasterH) / sh) {
+    exact(rasterW, width, needW, p.unitsW, p.askW);
+    cover(needH, height, rasterH, p.unitsH, p.askH);
+  } else {
+    exact(rasterH, height, needH, p.unitsH, p.askH);
+    cover(needW, width, rasterW, p.unitsW, p.askW);
+  }
+  const float partScale = std::min(static_cast<float>(p.askW) / static_cast<float>(p.unitsW),
+                                   static_cast<float>(p.askH) / static_cast<float>(p.unitsH));
+  p.w = static_cast<int>(std::ceil(static_cast<float>(p.unitsW) * scale));
+  p.h = static_cast<int>(std::ceil(static_cast<float>(p.unitsH) * scale));
+  const auto area = [](int w, int h) { return static_cast<long long>(w) * h; };
+  if (partScale != scale || p.w < needW || p.h < needH || p.w > rasterW || p.h > rasterH ||
+      static_cast<float>(area(p.w, p.h)) >
+          (1 - kCropSaving) * static_cast<float>(area(rasterW, rasterH)))
+    return std::nullopt;
+  return p;
 }
 
 bool svgSize(std::string_view svg, int& width, int& height) {

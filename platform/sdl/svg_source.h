@@ -7,6 +7,7 @@
 // document type, processing instructions), its attributes by name, quoted values taken whole.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,19 @@ bool svgCroppable(std::string_view svg);
 // That part, `width` x `height` of its units: the root's width, height and view box rewritten,
 // every other byte as it was. The text unchanged when the root lacks one of them.
 std::string svgCroppedTo(std::string_view svg, int width, int height);
+
+// How the top-left part of a croppable picture, `width` x `height` of its own units and
+// rasterised whole as `rasterW` x `rasterH` texels, is rasterised alone so that at least its
+// first `needW` x `needH` texels come out as the same pixels as the whole's: the part's size in
+// units (for svgCroppedTo), the size to ask the SVG loader, and the texels it then gives.
+struct SvgPart {
+  int unitsW = 0, unitsH = 0;
+  int askW = 0, askH = 0;
+  int w = 0, h = 0;
+};
+// None when no part gives the same pixels, or when one would save less than a twentieth of
+// the whole: then it is rasterised whole.
+std::optional<SvgPart> svgPartFor(int width, int height, int rasterW, int rasterH, int needW,
+                                  int needH);
 
 }  // namespace hw::sdl

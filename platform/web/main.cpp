@@ -7,7 +7,9 @@
 //            insets and hands back the view (engine/view.h): where the canvas goes, turned a
 //            quarter turn on an upright screen, and how far the heads-up moves to the edges
 //   drawing  hw_frame hands the draw list to the page as numbers in memory (draw_wire.h), which
-//            it draws on a 2D canvas through the view's matrix
+//            it draws on a 2D canvas through the view's matrix: texts set in lines here
+//            (engine/text_setting.h) from the widths the page's canvas measures
+//            (Module.measureText), pictures with the raster step to draw them from
 //   sound    the game names each clip (Module.onSound); the page plays hw_clip's samples,
 //            made by our own code, through Web Audio once a tap allows it, and keeps its
 //            sound toggle's setting apart
@@ -35,6 +37,8 @@
 //                           view as JSON: m (canvas to screen: a b c d e f), scale, turned,
 //                           visible and safe (left bottom right top, canvas units), topRight
 //                           (the shift of what keeps to the top right corner)
+//   hw_pixel_ratio(r)       device pixels a CSS pixel, for the rasters pictures are drawn from
+//   hw_picture_size(name, w, h)  a picture's own size in pixels, as the page loaded it
 //   hw_place(name)          "left top width height" in screen pixels where the first active
 //                           object of that name is drawn, or ""
 //   hw_controls()           every control that takes taps now, where it is drawn: name, left,
@@ -182,6 +186,24 @@ class PageSettings : public hw::PreferenceStore {
   mutable std::map<std::string, int32_t, std::less<>> kept_;  // read once, then as written
 };
 
+// The page's fonts, measured by its canvas: Module.measureText(text, size) is the width of one
+// line set at `size` px in the page's font, which the page draws in canvas units (the page
+// keeps what it measured; the draw wire keeps the texts set). Texts are set here, and the page
+// only paints the lines.
+EM_JS(double, js_measure, (const char* text, double size),
+      { return Module["measureText"] ? Module["measureText"](UTF8ToString(text), size) : 0; });
+
+class PageFonts : public hw::FontMetrics {
+ public:
+  // The page draws its lines this many sizes apart.
+  static constexpr double kLineStep = 1.2;
+
+  double width(std::string_view run, const hw::TextStyle&, double size) override {
+    return js_measure(std::string(run).c_str(), size);
+  }
+  double lineHeight(const hw::TextStyle&, double size) override { return size * kLineStep; }
+};
+
 class PageSound : public hw::SoundPlayer {
  public:
   void play(std::string_view clip) override { js_play(std::string(clip).c_str()); }
@@ -253,6 +275,8 @@ hw::View theView;
 bool theSystemReducedMotion = false;  // the browser's, which outlasts an import
 std::string reply;           // the last string handed to the page; valid until the next call
 hw::web::DrawWire drawWire;  // the last draw list handed to the page
+PageFonts pageFonts;
+hw::web::PageScreen pageScreen;
 std::vector<float> clipSamples;
 
 }  // namespace
@@ -272,7 +296,7 @@ EMSCRIPTEN_KEEPALIVE int hw_start(uint32_t seed, int developer) {
 
 EMSCRIPTEN_KEEPALIVE const float* hw_frame(double seconds) {
   if (!theGame) {
-    drawWire.pack({});
+    drawWire.pack({}, pageFonts, pageScreen);
     return drawWire.numbers().data();
   }
   if (!(seconds >= 0)) seconds = 0;  // also a NaN
@@ -287,7 +311,7 @@ EMSCRIPTEN_KEEPALIVE const float* hw_frame(double seconds) {
   game::Looks looks = game::Looks::from(theSaved->settings);
   looks.reducedMotion = looks.reducedMotion || theSystemReducedMotion;
   game::applyLooks(items, looks);
-  drawWire.pack(items);
+  drawWire.pack(items, pageFonts, pageScreen);
   return drawWire.numbers().data();
 }
 
@@ -316,6 +340,7 @@ EMSCRIPTEN_KEEPALIVE const char* hw_view(float width, float height, float left, 
   if (!theGame) return reply.c_str();
   const hw::View v = hw::fitView(width, height, {left, top, right, bottom}, turn == 1);
   theView = v;
+  pageScreen.scale = v.scale;
   theGame->engine.setView(v);
   const hw::Affine& m = v.toScreenMatrix;
   const hw::Vec2 d = v.shift(hw::Anchor::TopRight);
@@ -328,6 +353,14 @@ EMSCRIPTEN_KEEPALIVE const char* hw_view(float width, float height, float left, 
                 v.safe.right, v.safe.top, d.x, d.y);
   reply = buf;
   return reply.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void hw_pixel_ratio(float ratio) {
+  pageScreen.pixelRatio = ratio > 0 ? ratio : 1;
+}
+
+EMSCRIPTEN_KEEPALIVE void hw_picture_size(const char* sprite, float width, float height) {
+  drawWire.pictureSize(sprite, width, height);
 }
 
 EMSCRIPTEN_KEEPALIVE int hw_clip(const char* name, int sampleRate) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -402,6 +403,42 @@ TEST(SvgSource, OnlyAPictureSizedByItsViewBoxAndMeasuringNothingByItIsCroppedFro
       {R"(<svg width="200" viewBox="0 0 200 100">)", R"(<svg width="200" viewBox="0 0 200 100">)"},
   };
   for (const Crop& c : kCrops) EXPECT_EQ(hw::sdl::svgCroppedTo(c.svg, 120, 80), c.part) << c.svg;
+}
+
+// The part's size is asked so that the loader scales it as it scales the whole: then the part
+// is the whole's own top-left texels. When that cannot be, or saves too little, none.
+TEST(SvgSource, APartIsAskedAtTheWholesScaleAndCoversWhatShows) {
+  struct Case {
+    const char* what;
+    int width, height, rasterW, rasterH, needW, needH;
+    bool part;
+  };
+  const Case kCases[] = {
+      {"the scenery, half of it showing", 2240, 1280, 2240, 1280, 1120, 1280, true},
+      {"scaled down, the bottom cut", 2240, 1280, 1584, 905, 1584, 500, true},
+      {"scaled up by an odd step", 2000, 1200, 2379, 1428, 1300, 900, true},
+      {"nearly all of it shows", 2240, 1280, 2240, 1280, 2200, 1280, false},
+      {"all of it shows", 720, 440, 720, 440, 720, 440, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<hw::sdl::SvgPart> p =
+        hw::sdl::svgPartFor(c.width, c.height, c.rasterW, c.rasterH, c.needW, c.needH);
+    ASSERT_EQ(p.has_value(), c.part);
+    if (!p) continue;
+    const float whole = std::min(static_cast<float>(c.rasterW) / static_cast<float>(c.width),
+                                 static_cast<float>(c.rasterH) / static_cast<float>(c.height));
+    const float asked = std::min(static_cast<float>(p->askW) / static_cast<float>(p->unitsW),
+                                 static_cast<float>(p->askH) / static_cast<float>(p->unitsH));
+    EXPECT_EQ(asked, whole) << "the loader scales the part as the whole";
+    EXPECT_EQ(p->w, static_cast<int>(std::ceil(static_cast<float>(p->unitsW) * whole)));
+    EXPECT_EQ(p->h, static_cast<int>(std::ceil(static_cast<float>(p->unitsH) * whole)));
+    EXPECT_GE(p->w, c.needW);
+    EXPECT_GE(p->h, c.needH);
+    EXPECT_LE(p->w, c.rasterW);
+    EXPECT_LE(p->h, c.rasterH);
+    EXPECT_LT(1LL * p->w * p->h, 1LL * c.rasterW * c.rasterH) << "it saves something";
+  }
 }
 
 // A large picture reaching past the window is rasterised from its top-left corner only as far

@@ -5,7 +5,8 @@
 // upright screen, and how far the heads-up moves out to the edges, clear of the safe-area insets.
 //
 // One module a job: loader.js downloads, words.js holds the page's words, painter.js (with
-// paint_rules.js) draws the game's items, retained.js and tiles.js keep the picture and show
+// paint_rules.js) paints the game's items as the game resolved them (and measures texts for
+// it to set), retained.js and tiles.js keep the picture and show
 // it, play.js takes the pointer, back and the frame loop, sound.js plays the cues,
 // page_buttons.js places the page's own buttons, saved_game.js looks after the saved game
 // (durable.js keeps its copy that lasts when the browser is killed).
@@ -73,6 +74,7 @@ function layout() {
   retained.redrawAll();
   if (!api) return;
   screen.view = JSON.parse(api.view(vw, vh, ...insets(), 1));
+  api.pixelRatio(screen.dpr);
   document.body.classList.toggle('turned', screen.view.turned === 1);
   buttons.placeAll();
   if (access) access.place();
@@ -109,6 +111,7 @@ async function start() {
     onSetting: buttons.settingChanged,
     onLanguage: chose,
     onPlayed: saved.askToKeep,
+    measureText: paint.measure,
   });
   const call = (name, result, args) => heap.cwrap(name, result, args);
   api = {
@@ -141,7 +144,10 @@ async function start() {
     readCode: call('hw_read_code', 'string', ['string']),
     importCode: call('hw_import', 'number', ['string']),
     speak: call('hw_speak', 'string', ['string', 'string']),
+    pixelRatio: call('hw_pixel_ratio', null, ['number']),
+    pictureSize: call('hw_picture_size', null, ['string', 'number', 'number']),
   };
+  for (const [name, image] of art) api.pictureSize(name, image.naturalWidth, image.naturalHeight);
   readReply = replyReader(heap, api.names);
   sound.started(api, heap);
   const before = currentLanguage();

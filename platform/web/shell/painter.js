@@ -1,12 +1,13 @@
 // Paints the game's items (reply.js) on a 2D canvas: each call is told what it paints into.
 // Canvas units go through the game's view of the screen (screen.view, engine/view.h) and the
 // device's pixel ratio (screen.dpr), origin at an item's centre, y up as in the game.
-import {LINE_STEP, OUTLINE, OUTLINE_SHARE, US, font, outlined, raster, rgb, setText} from './paint_rules.js';
+import {OUTLINE, US, font, raster, rgb} from './paint_rules.js';
 
 const W = 1280, H = 720;
+const ALIGN = ['center', 'left', 'right'];  // a text's lines: centred, at its start, at its end
 
 // `art` maps a sprite name to its decoded picture; `measurer` is the 2D context texts are
-// measured with.
+// measured with, for the game to set them.
 export function painter({screen, art, measurer}) {
   // A button's picture shows its look where the art has one.
   function picture(name, look) {
@@ -36,15 +37,23 @@ export function painter({screen, art, measurer}) {
     return c;
   }
 
-  // The set text of a text item, or null for one that draws nothing.
-  function textOf(item) {
-    const size = item.extra;
-    if (!item.name || !(size > 0)) return null;
-    return setText(measurer, item.name, size, Math.abs(item.w), Math.abs(item.h));
+  // The width of `text` on one line at `size` (canvas units), as the game asks it
+  // (Module.measureText) to set its texts; each is measured once.
+  const widths = new Map();
+  function measure(text, size) {
+    const key = size + US + text;
+    let width = widths.get(key);
+    if (width === undefined) {
+      if (widths.size > 8000) widths.clear();
+      measurer.font = font(size);
+      width = measurer.measureText(text).width;
+      widths.set(key, width);
+    }
+    return width;
   }
 
   // Draws one item on `target`, whose pixels are the screen's moved up and left by `dx`, `dy`.
-  // `onText(item, set, target)`, when given, sees each text just before it is drawn.
+  // `onText(item, target)`, when given, sees each text just before it is drawn.
   function drawItem(target, item, dx = 0, dy = 0, onText = null) {
     const {view, dpr} = screen;
     const m = view.m;
@@ -59,25 +68,23 @@ export function painter({screen, art, measurer}) {
       let image = picture(item.name, item.extra);
       if (!image || !w || !h) return;
       if (r !== 1 || g !== 1 || b !== 1) image = tint(item.name, image, r, g, b);
-      else image = raster(item.name + US + item.extra, image, Math.abs(w) * view.scale * dpr, Math.abs(h) * view.scale * dpr);
+      else image = raster(item.name + US + item.extra, image, item.step, item.rw, item.rh);
       target.scale(Math.sign(w), Math.sign(h));  // a negative size mirrors
       target.drawImage(image, -Math.abs(w) / 2, -Math.abs(h) / 2, Math.abs(w), Math.abs(h));
     } else {
-      const set = textOf(item);
-      if (!set) return;
-      target.font = font(set.size);
+      const lines = item.lines;
+      if (!lines) return;
+      target.font = font(item.extra);
       target.fillStyle = rgb(r, g, b);
-      const all = set.lines;
-      const step = set.size * LINE_STEP;
-      const light = outlined(r, g, b);
-      if (onText) onText(item, set, target);
-      if (light) {
-        // At least one screen pixel round every letter.
-        target.lineWidth = 2 * Math.max(1 / view.scale, set.size * OUTLINE_SHARE);
+      target.textAlign = ALIGN[item.align];
+      const left = item.align === 0 ? 0 : (item.align === 1 ? -0.5 : 0.5) * Math.abs(w);
+      if (onText) onText(item, target);
+      if (item.outline > 0) {
+        target.lineWidth = 2 * item.outline;
         target.strokeStyle = OUTLINE;
-        all.forEach((line, i) => target.strokeText(line, 0, (i - (all.length - 1) / 2) * step));
+        lines.forEach((line, i) => target.strokeText(line, left, item.first + i * item.gap));
       }
-      all.forEach((line, i) => target.fillText(line, 0, (i - (all.length - 1) / 2) * step));
+      lines.forEach((line, i) => target.fillText(line, left, item.first + i * item.gap));
     }
   }
 
@@ -96,5 +103,5 @@ export function painter({screen, art, measurer}) {
     target.fillRect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
   }
 
-  return {drawItem, textOf, prepare, clear};
+  return {drawItem, measure, prepare, clear};
 }

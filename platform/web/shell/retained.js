@@ -5,7 +5,6 @@
 // costs no canvas work at all. The still pictures at the bottom (the stage's background and its
 // stacked level pictures) are composed once into a static layer of their own that those places
 // copy from. What the screen shows is the tiles (tiles.js), painted with the same places.
-import {OUTLINE_SHARE, LINE_STEP} from './paint_rules.js';
 import {itemsOf, same, sameReply} from './reply.js';
 
 const MARGIN = 2;       // pixels round an item's box, for filtering and rounding
@@ -41,13 +40,11 @@ export function retainedFrame({canvas, screen, paint, tiles}) {
       bw = Math.abs(w) / 2;
       bh = Math.abs(h) / 2;
     } else {
-      const set = paint.textOf(item);
-      if (!set) return null;
-      unfitting = !set.fits;
-      // Glyphs reach past their advance a little, and an outline past them.
-      const reach = set.size * (0.3 + OUTLINE_SHARE) + 1 / view.scale;
-      bw = set.width / 2 + reach;
-      bh = set.lines.length * set.size * LINE_STEP / 2 + reach;
+      if (!item.lines) return null;
+      unfitting = !item.fits;
+      // Its lines' box, and as far as the game says its glyphs and outline may reach past it.
+      bw = Math.abs(w) / 2 + item.ink;
+      bh = Math.abs(h) / 2 + item.ink;
     }
     if (rot) {
       const t = rot * Math.PI / 180, c = Math.abs(Math.cos(t)), s = Math.abs(Math.sin(t));

@@ -1,6 +1,6 @@
 // Where things are, for the browser tests: window.heartwoodTest, made only when the address
 // asks for it (?test=1). It reads; nothing in it changes the game.
-import {LINE_STEP, OUTLINE, outlined, rgb} from './paint_rules.js';
+import {OUTLINE, rgb} from './paint_rules.js';
 import {itemsOf} from './reply.js';
 
 const RS = '\x1e', US = '\x1f';  // record and field ends in the game's replies
@@ -24,20 +24,19 @@ export function offerTestQuery({api, canvas, screen, paint, retained, tiles, sou
     });
   }
 
-  // The words of the next frame as drawn: box (canvas units), size in CSS pixels, fill and
-  // outline colours, and the colours just behind the box before they were drawn.
+  // The words of the next frame as drawn: the lines the game set, their box (canvas units), size
+  // in CSS pixels, fill and outline colours, and the colours just behind the box before they
+  // were drawn.
   const measure = () => new Promise(resolve => {
     const words = [];
     watchNextFrame({
-      onText(item, set, target) {
-        const {x, y, r, g, b, a} = item;
-        const width = Math.max(...set.lines.map(line => target.measureText(line).width));
-        const height = set.lines.length * set.size * LINE_STEP;
-        const light = outlined(r, g, b);
+      onText(item, target) {
+        const {x, y, r, g, b, a, w: width, h: height} = item;
+        const light = item.outline > 0;
         // What lies behind the words: a few points round their box, read before they are drawn.
         const around = [];
         for (const u of [-0.5, 0, 0.5]) for (const v of [-0.5, 0.5]) around.push([x + u * width, y + v * height]);
-        words.push({text: item.name, x, y, width, height, px: set.size * screen.view.scale, fill: rgb(r, g, b),
+        words.push({text: item.name, lines: item.lines, x, y, width, height, px: item.extra * screen.view.scale, fill: rgb(r, g, b),
           alpha: a, outline: light ? OUTLINE : null, behind: light ? [] : pixelsAt(target, around)});
       },
       done: () => resolve(words),

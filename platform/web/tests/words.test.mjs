@@ -1,6 +1,7 @@
 // The web build's languages in the system's chromium: the browser's language from the first
-// screen, a choice in the game that overrides it and outlasts a reload, and every text on the
-// title, the tutorial and a story page fitting its box as the page sets it.
+// screen, a choice in the game that overrides it and outlasts a reload, every text on the
+// title, the tutorial and a story page fitting its box as the game sets it, and the page
+// painting the game's lines without setting any text itself.
 //   HEARTWOOD_URL   where the site is served (tools/web test serves it)
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
@@ -72,3 +73,39 @@ for (const [locale, play] of [['de-DE', 'Spielen'], ['ru-RU', 'Играть'], [
     assert.deepEqual(page.errors, []);
   });
 }
+
+// The game sets every text (engine/text_setting.h) from widths the page measures for it; the
+// page paints the lines it is given and measures nothing of its own.
+test('the page paints the lines the game set, and measures only when the game asks', async () => {
+  const {context, page} = await browser({viewport: {width: 640, height: 360}, locale: 'ja-JP', args: ['--lang=ja-JP']});
+  await context.addInitScript(() => {
+    const measure = CanvasRenderingContext2D.prototype.measureText;
+    const fill = CanvasRenderingContext2D.prototype.fillText;
+    window.ownMeasures = [];
+    window.filled = [];
+    CanvasRenderingContext2D.prototype.measureText = function (text) {
+      Error.stackTraceLimit = 50;
+      if (!/wasm/.test(new Error().stack)) window.ownMeasures.push(text);
+      return measure.call(this, text);
+    };
+    CanvasRenderingContext2D.prototype.fillText = function (text, ...rest) {
+      window.filled.push(text);
+      return fill.call(this, text, ...rest);
+    };
+  });
+  await open(page);
+  await tap(page, 'BtnPlay');
+  await active(page, 'Tutorial1');
+  await settled(page);
+  await page.evaluate(() => { window.filled = []; });
+  const words = await query(page, 'measure');
+  const filled = await page.evaluate(() => window.filled);
+  const wrapped = words.filter(w => w.lines.length > 1);
+  assert.ok(wrapped.length > 0, 'the tutorial has a text of several lines');
+  for (const w of words) {
+    for (const line of w.lines) assert.ok(filled.includes(line), `"${line}" of "${w.text}" is painted as the game set it`);
+  }
+  for (const w of wrapped) assert.ok(!filled.includes(w.text), `"${w.text}" is not painted unset`);
+  assert.deepEqual(await page.evaluate(() => window.ownMeasures), [], 'the page measures only for the game');
+  assert.deepEqual(page.errors, []);
+});
