@@ -12,10 +12,8 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
-#include "engine/pool.h"
 #include "engine/routine.h"
 
 namespace hw {
@@ -23,8 +21,7 @@ namespace hw {
 class Engine;
 class SceneObject;
 
-// Behaviours are made on the engine's pool (engine/pool.h), whatever makes them.
-class Behaviour : public pool::Pooled {
+class Behaviour {
  public:
   virtual ~Behaviour() = default;
 
@@ -39,9 +36,6 @@ class Behaviour : public pool::Pooled {
   virtual void start() {}
   virtual void onEnable() {}
   virtual void update() {}
-  // Whether update() is the behaviour's own: the frame steps' walk passes by the parts of the
-  // scene where no behaviour has one.
-  virtual bool hasFrameStep() const { return true; }
 
   SceneObject& object() const { return *object_; }
   Engine& engine() const;
@@ -62,14 +56,8 @@ class Behaviour : public pool::Pooled {
  private:
   friend class SceneObject;
   friend class Engine;
-  friend class Scheduler;
   SceneObject* object_ = nullptr;
-  // The scheduler's numbers for the routines this behaviour started; some may have ended.
-  mutable std::vector<uint64_t, pool::Allocator<uint64_t>> routines_;
-  mutable uint32_t routinesKept_ = 0;  // how many were left after the last tidy
   bool started_ = false;
-  // With these four a behaviour takes 48 bytes, so one with a few fields of its own (a light
-  // burst's) fits one cache line.
 };
 
 // A public operation of behaviour type T, callable by name from buttons, repeated calls and
@@ -107,9 +95,6 @@ class BehaviourOf : public Behaviour {
   }
   std::unique_ptr<Behaviour> clone() const override {
     return std::make_unique<T>(static_cast<const T&>(*this));
-  }
-  bool hasFrameStep() const override {
-    return !std::is_same_v<decltype(&T::update), void (Behaviour::*)()>;
   }
   static std::span<const Operation<T>> operations() { return {}; }
 };

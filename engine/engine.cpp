@@ -21,6 +21,16 @@ std::vector<SceneObject*> subtree(SceneObject& top) {
   gather(top, out);
   return out;
 }
+
+// The first object under `top` (not `top` itself), in hierarchy order, that `match` holds for.
+template <class Match>
+SceneObject* firstUnder(const SceneObject& top, const Match& match) {
+  for (auto& c : top.children()) {
+    if (match(*c)) return c.get();
+    if (SceneObject* found = firstUnder(*c, match)) return found;
+  }
+  return nullptr;
+}
 }  // namespace
 
 // --- scenes
@@ -45,21 +55,13 @@ SceneObject& Scene::addTemplate(std::string name) {
 }
 
 SceneObject* Scene::find(std::string_view name) const {
-  SceneObject* found = nullptr;
-  for (auto& top : root_->children())
-    top->visit([&](SceneObject& o) {
-      if (!found && o.name() == name) found = &o;
-    });
-  return found;
+  return firstUnder(*root_, [&](const SceneObject& o) { return o.name() == name; });
 }
 
 SceneObject* Scene::findActive(std::string_view name) const {
-  SceneObject* found = nullptr;
-  for (auto& top : root_->children())
-    top->visit([&](SceneObject& o) {
-      if (!found && o.name() == name && o.activeInHierarchy() && !o.destroyed()) found = &o;
-    });
-  return found;
+  return firstUnder(*root_, [&](const SceneObject& o) {
+    return o.name() == name && o.activeInHierarchy() && !o.destroyed();
+  });
 }
 
 int Scene::count(std::string_view name) const {
@@ -69,13 +71,14 @@ int Scene::count(std::string_view name) const {
 }
 
 Behaviour* Scene::findBehaviour(std::string_view typeName) const {
-  Behaviour* found = nullptr;
-  for (auto& top : root_->children())
-    top->visit([&](SceneObject& o) {
-      for (auto& b : o.behaviours())
-        if (!found && b->typeName() == typeName) found = b.get();
-    });
-  return found;
+  auto typed = [&](const SceneObject& o) -> Behaviour* {
+    for (auto& b : o.behaviours())
+      if (b->typeName() == typeName) return b.get();
+    return nullptr;
+  };
+  const SceneObject* o =
+      firstUnder(*root_, [&](const SceneObject& x) { return typed(x) != nullptr; });
+  return o ? typed(*o) : nullptr;
 }
 
 // --- the engine
@@ -83,7 +86,7 @@ Behaviour* Scene::findBehaviour(std::string_view typeName) const {
 Engine::Engine(PreferenceStore& prefs) : prefs_(prefs), scheduler_(*this) {}
 
 Engine::~Engine() {
-  scheduler_.cancelAll();
+  scheduler_.endAll();
   repeats_.clear();
   scene_.reset();
 }
@@ -121,7 +124,7 @@ void Engine::loadScene(int index) {
 }
 
 void Engine::replaceScene(int index) {
-  scheduler_.cancelAll();
+  scheduler_.endAll();
   repeats_.clear();
   doomed_.clear();
   queuedClicks_.clear();
@@ -162,8 +165,7 @@ void Engine::objectBecameActive(SceneObject& object) {
 
 void Engine::objectBecameInactive(SceneObject& object) {
   if (building_) return;
-  for (SceneObject* o : subtree(object))
-    for (auto& b : o->behaviours()) scheduler_.cancel(*b);
+  scheduler_.endUnder(object);
 }
 
 // --- the frame
@@ -276,7 +278,7 @@ void Engine::runFrameSteps() {
   if (!scene_) return;
   std::vector<SceneObject*> walk = std::move(walk_);
   walk.clear();
-  SceneObject::gatherSteppers(scene_->root(), walk);
+  gather(scene_->root(), walk);
   for (SceneObject* o : walk) {
     for (size_t i = 0; i < o->behaviours().size(); ++i) {
       Behaviour* b = o->behaviours()[i].get();
@@ -309,7 +311,6 @@ void Engine::destroy(SceneObject& object) {
     e.name = object.name();
     emit(std::move(e));
   }
-  SceneObject::countSteppers(object.parent_, object.steppers_, false);
   stop(object);
   doomed_.push_back(object.shared_from_this());
   if (!inFrame_) flushDestroyed();
@@ -327,38 +328,26 @@ void Engine::stop(SceneObject& object) {
 }
 
 // The object and everything under it, parents first; nothing here changes the hierarchy.
-// True when a behaviour there has repeated calls. Only the objects are read: their routines
-// stop here because the scheduler resumes none of a destroyed object's, and are ended when the
-// object leaves (cancelRoutines), its behaviours read then, once.
+// True when a behaviour there has repeated calls. Their routines stop here because the
+// scheduler resumes none of a destroyed object's; they end when the objects leave.
 bool Engine::markDestroyed(SceneObject& object) {
   object.destroyed_ = true;
-  object.ownSteppers_ = object.steppers_ = 0;
   bool repeats = object.repeats_;
-  if (!object.hasChildren_) return repeats;  // its list is on another cache line
   for (auto& c : object.children_) repeats = markDestroyed(*c) || repeats;
   return repeats;
 }
 
-void Engine::cancelRoutines(SceneObject& object) {
-  for (auto& b : object.behaviours_) scheduler_.cancel(*b);
-  for (auto& c : object.children_) cancelRoutines(*c);
-}
-
 void Engine::flushDestroyed() {
   if (doomed_.empty()) return;
-  // The list keeps its room from one frame to the next: freeing a large block right after
-  // thousands of small ones makes the C library gather all of those up again.
-  std::vector<std::shared_ptr<SceneObject>> doomed = std::exchange(doomed_, std::move(spare_));
+  std::vector<std::shared_ptr<SceneObject>> doomed = std::exchange(doomed_, {});
   SceneObject::detachAll(doomed);
-  // One object at a time, while it is at hand: its routines end, it is out of the scene, then
-  // its last strong reference goes and weak references to it expire.
+  scheduler_.endDestroyed();
+  // Each is out of the scene, then its last strong reference goes and weak references to it
+  // expire.
   for (auto& o : doomed) {
-    cancelRoutines(*o);
     o->setScene(nullptr);
     o.reset();
   }
-  doomed.clear();
-  spare_ = std::move(doomed);
 }
 
 // --- input queries

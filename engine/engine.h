@@ -90,35 +90,26 @@ class Scheduler {
   ~Scheduler();
   void start(Behaviour& owner, Routine routine);
   void resumeDue();
-  void cancel(const Behaviour& owner);
-  void cancelAll();
-  size_t live() const;
+  // Ends the routines of every behaviour on `top` and on everything under it.
+  void endUnder(const SceneObject& top);
+  // Ends the routines of every destroyed object, before the objects are freed.
+  void endDestroyed();
+  void endAll();
+  size_t live() const { return routines_.size() - ended_; }
   Wake waitSeconds(double seconds) const;
   Wake waitFrame() const;
-  // The routine that is running waits until `wake`.
-  void suspend(Wake wake);
 
  private:
-  // What resuming needs to know is here, so that the routines still waiting are passed by
-  // without reading their frames or objects.
-  struct Slot {
-    Routine::Handle handle;
-    const SceneObject* object;  // its owner's: none of a destroyed object's routines resumes
-    uint64_t serial;            // slots stay in the order of these: the order routines started in
-    Wake wake;
-    bool cancelled = false;
-  };
-  void end(Slot& slot);
-  Slot* find(uint64_t serial);
-  void sweep();
+  void end(Routine::Handle& routine);
+  void tidy();
   Engine& engine_;
-  std::vector<Slot> slots_;
-  std::vector<uint64_t> ended_;  // cancelled since the last sweep, frames not yet freed
-  std::vector<uint64_t> freeing_;
-  size_t endedSlots_ = 0;  // cancelled slots still in `slots_`
-  uint64_t nextSerial_ = 0;
+  // In the order they started; an ended routine's place is empty until the list is tidied,
+  // and places stay put while any routine runs.
+  std::vector<Routine::Handle> routines_;
+  // Frames of routines that ended while a routine was on the stack, freed once none is.
+  std::vector<Routine::Handle> finished_;
+  size_t ended_ = 0;  // empty places in `routines_`
   int running_ = 0;
-  size_t current_ = 0;  // the slot of the routine running; slots stay put while any runs
 };
 
 class Engine {
@@ -242,7 +233,6 @@ class Engine {
   // Marks the object and everything under it destroyed and takes out their repeated calls.
   void stop(SceneObject& object);
   bool markDestroyed(SceneObject& object);
-  void cancelRoutines(SceneObject& object);
 
   PreferenceStore& prefs_;
   AdvertService* advert_ = nullptr;
@@ -254,7 +244,6 @@ class Engine {
   Scheduler scheduler_;
   std::vector<Repeat> repeats_;
   std::vector<std::shared_ptr<SceneObject>> doomed_;
-  std::vector<std::shared_ptr<SceneObject>> spare_;  // doomed_'s room, kept while it is flushed
   std::vector<SceneObject*> walk_;  // the hierarchy in order, for the start and frame passes
   std::vector<std::pair<PointerAction, Vec2>> pointerEvents_;
   std::vector<std::weak_ptr<SceneObject>> queuedClicks_;

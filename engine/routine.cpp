@@ -1,7 +1,7 @@
 #include "engine/routine.h"
 
-#include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "engine/engine.h"
 
@@ -24,18 +24,19 @@ Routine::~Routine() {
 }
 
 void WaitSeconds::await_suspend(Routine::Handle h) const {
-  h.promise().scheduler->suspend(h.promise().scheduler->waitSeconds(seconds));
+  h.promise().wake = h.promise().scheduler->waitSeconds(seconds);
 }
 
 void WaitFrame::await_suspend(Routine::Handle h) const {
-  h.promise().scheduler->suspend(h.promise().scheduler->waitFrame());
+  h.promise().wake = h.promise().scheduler->waitFrame();
 }
 
 // --- the scheduler
 
 Scheduler::~Scheduler() {
-  for (auto& s : slots_)
-    if (s.handle) s.handle.destroy();
+  for (Routine::Handle h : routines_)
+    if (h) h.destroy();
+  for (Routine::Handle h : finished_) h.destroy();
 }
 
 Wake Scheduler::waitSeconds(double seconds) const {
@@ -50,116 +51,80 @@ void Scheduler::start(Behaviour& owner, Routine routine) {
   Routine::Handle h = routine.release();
   if (!h) return;
   h.promise().scheduler = this;
-  const uint64_t serial = nextSerial_++;
-  slots_.push_back({h, owner.object_, serial, Wake{}});
-  // Each behaviour keeps its routines' numbers, so ending one object's routines does not look
-  // through everyone's; the ended ones are let go of now and then.
-  auto& mine = owner.routines_;
-  if (mine.size() >= size_t{owner.routinesKept_} * 2 + 8) {
-    std::erase_if(mine, [&](uint64_t n) {
-      const Slot* s = find(n);
-      return !s || s->cancelled;
-    });
-    owner.routinesKept_ = static_cast<uint32_t>(mine.size());
-  }
-  mine.push_back(serial);
-  size_t index = slots_.size() - 1;
-  const size_t outer = std::exchange(current_, index);
+  h.promise().object = &owner.object();
+  routines_.push_back(h);
+  const size_t index = routines_.size() - 1;
   ++running_;
   h.resume();
   --running_;
-  current_ = outer;
-  // The first step may have started further routines, so the slot is found again by index.
+  // The first step may have started further routines, so the place is found again by index.
   // A routine started for an object already destroyed gets its first step and no more: the
   // object's routines were ended when it was destroyed, and it is gone by the next frame.
-  if (slots_[index].handle.done() || owner.object_->destroyed()) end(slots_[index]);
-  if (running_ == 0) sweep();
+  if (h.done() || owner.object().destroyed()) end(routines_[index]);
+  if (running_ == 0) tidy();
 }
 
 void Scheduler::resumeDue() {
   ++running_;
   // Routines started while resuming wait at least until the next frame, so the count taken
   // here covers every routine that can be due.
-  size_t n = slots_.size();
+  const size_t n = routines_.size();
   for (size_t i = 0; i < n; ++i) {
-    if (slots_[i].cancelled) continue;
-    const Wake& w = slots_[i].wake;
+    Routine::Handle h = routines_[i];
+    if (!h) continue;
+    const Wake& w = h.promise().wake;
     if (engine_.frameCount() < w.frame || engine_.time() + kTimeTolerance < w.time) continue;
-    if (slots_[i].object->destroyed()) continue;
-    Routine::Handle h = slots_[i].handle;
-    current_ = i;
+    if (h.promise().object->destroyed()) continue;
     h.resume();
-    if (!h.done()) continue;
-    end(slots_[i]);
-    // Nothing else is on the stack here, so the finished frame goes while it is at hand.
-    if (running_ == 1) {
-      slots_[i].handle = {};
-      h.destroy();
-    }
+    if (h.done()) end(routines_[i]);
   }
   --running_;
-  if (running_ == 0) sweep();
+  if (running_ == 0) tidy();
 }
 
-void Scheduler::suspend(Wake wake) {
-  slots_[current_].wake = wake;
+// A routine on the stack (the one that ended itself or its object, or one further out) must
+// finish its current step first, so its frame waits for tidy().
+void Scheduler::end(Routine::Handle& routine) {
+  if (!routine) return;
+  Routine::Handle h = std::exchange(routine, {});
+  ++ended_;
+  if (running_ == 0)
+    h.destroy();
+  else
+    finished_.push_back(h);
 }
 
-void Scheduler::end(Slot& slot) {
-  if (slot.cancelled) return;
-  slot.cancelled = true;
-  ended_.push_back(slot.serial);
-  ++endedSlots_;
-}
-
-Scheduler::Slot* Scheduler::find(uint64_t serial) {
-  if (slots_.empty() || serial < slots_.front().serial) return nullptr;
-  // Serials only grow and slots only leave, so a slot sits no further in than its serial says;
-  // until the list is tidied, exactly there.
-  const size_t most = std::min<uint64_t>(serial - slots_.front().serial, slots_.size() - 1);
-  if (slots_[most].serial == serial) return &slots_[most];
-  const auto last = slots_.begin() + static_cast<long>(most);
-  auto it = std::lower_bound(slots_.begin(), last, serial,
-                             [](const Slot& s, uint64_t v) { return s.serial < v; });
-  return it != last && it->serial == serial ? &*it : nullptr;
-}
-
-void Scheduler::cancel(const Behaviour& owner) {
-  for (uint64_t serial : owner.routines_)
-    if (Slot* s = find(serial)) end(*s);
-  owner.routines_.clear();
-  owner.routinesKept_ = 0;
-  if (running_ == 0) sweep();
-}
-
-void Scheduler::cancelAll() {
-  for (auto& s : slots_) end(s);
-  if (running_ == 0) sweep();
-}
-
-size_t Scheduler::live() const {
-  return slots_.size() - endedSlots_;
-}
-
-// Frees the frames of ended routines, in the order they started. Never runs while a routine is
-// on the stack: a routine that ends its own object must be left to finish its current step
-// first. The list itself is tidied only once ended slots make up half of it, so ending many
-// routines one by one costs each of them little.
-void Scheduler::sweep() {
-  while (!ended_.empty()) {
-    std::swap(ended_, freeing_);
-    ended_.clear();
-    std::sort(freeing_.begin(), freeing_.end());
-    for (uint64_t serial : freeing_) {
-      Slot* s = find(serial);
-      if (!s || !s->handle) continue;
-      Routine::Handle h = std::exchange(s->handle, {});
-      h.destroy();
-    }
+void Scheduler::endUnder(const SceneObject& top) {
+  for (Routine::Handle& h : routines_) {
+    if (!h) continue;
+    for (const SceneObject* o = h.promise().object; o; o = o->parent())
+      if (o == &top) {
+        end(h);
+        break;
+      }
   }
-  if (endedSlots_ == 0 || endedSlots_ * 2 < slots_.size()) return;
-  std::erase_if(slots_, [](const Slot& s) { return s.cancelled; });
-  endedSlots_ = 0;
+  if (running_ == 0) tidy();
+}
+
+void Scheduler::endDestroyed() {
+  for (Routine::Handle& h : routines_)
+    if (h && h.promise().object->destroyed()) end(h);
+  if (running_ == 0) tidy();
+}
+
+void Scheduler::endAll() {
+  for (Routine::Handle& h : routines_) end(h);
+  if (running_ == 0) tidy();
+}
+
+// Runs only while no routine is on the stack. The list itself is tidied only once ended
+// routines make up half of it, so ending many routines one by one costs each of them little.
+void Scheduler::tidy() {
+  for (Routine::Handle h : finished_) h.destroy();
+  finished_.clear();
+  if (ended_ == 0 || ended_ * 2 < routines_.size()) return;
+  std::erase_if(routines_, [](Routine::Handle h) { return !h; });
+  ended_ = 0;
 }
 
 }  // namespace hw

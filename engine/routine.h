@@ -15,11 +15,11 @@
 #include <utility>
 
 #include "engine/coro.h"
-#include "engine/pool.h"
 
 namespace hw {
 
 class Scheduler;
+class SceneObject;
 
 // When a suspended routine may go on: not before frame `frame`, and not before game time `time`.
 struct Wake {
@@ -31,14 +31,13 @@ class Routine {
  public:
   struct promise_type {
     Scheduler* scheduler = nullptr;
+    const SceneObject* object = nullptr;  // its owner's: none of a destroyed object's resumes
+    Wake wake;                            // set by each wait
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     coro::suspend_always initial_suspend() noexcept { return {}; }
     coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
-    // Frames come from the engine's pool: a frame is made for every routine started.
-    static void* operator new(size_t size) { return pool::take(size); }
-    static void operator delete(void* frame, size_t size) noexcept { pool::give(frame, size); }
   };
   using Handle = coro::coroutine_handle<promise_type>;
 

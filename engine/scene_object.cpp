@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "engine/behaviour.h"
 #include "engine/engine.h"
@@ -60,36 +59,14 @@ void BoxCollider::setEnabled(bool on) {
 
 // --- scene objects
 
-namespace {
-using NameTable = std::unordered_map<std::string, size_t>;
-thread_local NameTable names;
-}  // namespace
-
-SceneObject::Name* SceneObject::intern(std::string name) {
-  auto [it, added] = names.try_emplace(std::move(name), 0);
-  ++it->second;
-  return &*it;
-}
-
-void SceneObject::release(Name* name) {
-  if (--name->second == 0) names.erase(name->first);
-}
-
-SceneObject::SceneObject(std::string name) : name_(intern(std::move(name))) {}
-
-void SceneObject::setName(std::string name) {
-  Name* before = name_;
-  name_ = intern(std::move(name));
-  release(before);
-}
+SceneObject::SceneObject(std::string name) : name_(std::move(name)) {}
 
 std::shared_ptr<SceneObject> SceneObject::make(std::string name) {
-  return std::allocate_shared<SceneObject>(pool::Allocator<SceneObject>(), std::move(name));
+  return std::make_shared<SceneObject>(std::move(name));
 }
 SceneObject::~SceneObject() {
   // A child held elsewhere outlives this object: it must not point at it.
   for (auto& c : children_) c->parent_ = nullptr;
-  release(name_);
 }
 
 void SceneObject::report(EventKind kind, bool flag, std::string text) const {
@@ -141,20 +118,12 @@ SceneObject& SceneObject::addChild(std::string name, Vec3 pos) {
   return *c;
 }
 
-void SceneObject::countSteppers(SceneObject* from, uint32_t n, bool add) {
-  if (n == 0) return;
-  for (SceneObject* o = from; o; o = o->parent_)
-    o->steppers_ = add ? o->steppers_ + n : o->steppers_ - n;
-}
-
 void SceneObject::adopt(std::shared_ptr<SceneObject> child, size_t index) {
   if (destroyed_ && scene_) scene_->engine().objectJoinedDestroyed(*child);
-  countSteppers(this, child->steppers_, true);
   child->parent_ = this;
   child->setScene(scene_);
   children_.insert(children_.begin() + static_cast<long>(std::min(index, children_.size())),
                    std::move(child));
-  hasChildren_ = true;
 }
 
 std::shared_ptr<SceneObject> SceneObject::detach() {
@@ -165,8 +134,6 @@ std::shared_ptr<SceneObject> SceneObject::detach() {
     if (it != sib.end()) {
       self = *it;
       sib.erase(it);
-      parent_->hasChildren_ = !sib.empty();
-      countSteppers(parent_, steppers_, false);
     }
   }
   parent_ = nullptr;
@@ -186,23 +153,14 @@ void SceneObject::detachAll(const std::vector<std::shared_ptr<SceneObject>>& obj
   }
   // Each child is looked at exactly once, so a leaving one is let go of right there.
   for (SceneObject* p : parents) {
-    // A leaving object counts no frame steps: they were taken from its parents when it was
-    // destroyed, and what is put under it since stops as it arrives.
     std::erase_if(p->children_, [](const auto& c) {
       if (!c->leaving_) return false;
       c->leaving_ = false;
       c->parent_ = nullptr;
       return true;
     });
-    p->hasChildren_ = !p->children_.empty();
     p->pruning_ = false;
   }
-}
-
-void SceneObject::gatherSteppers(SceneObject& top, std::vector<SceneObject*>& out) {
-  if (top.ownSteppers_ > 0) out.push_back(&top);
-  if (top.steppers_ == top.ownSteppers_) return;
-  for (auto& c : top.children_) gatherSteppers(*c, out);
 }
 
 void SceneObject::setScene(Scene* scene) {
@@ -301,41 +259,26 @@ TextLabel& SceneObject::addLabel(std::string text) {
   label_->text_ = std::move(text);
   return *label_;
 }
-SceneObject::Controls& SceneObject::controls() {
-  if (!controls_) controls_ = std::make_unique<Controls>();
-  return *controls_;
-}
 Button& SceneObject::addButton() {
-  auto& button = controls().button;
-  if (!button) button = std::make_unique<Button>();
-  button->owner_ = this;
-  return *button;
+  if (!button_) button_ = std::make_unique<Button>();
+  button_->owner_ = this;
+  return *button_;
 }
 SoundSource& SceneObject::addSound(std::string clip) {
-  auto& sound = controls().sound;
-  if (!sound) sound = std::make_unique<SoundSource>();
-  sound->owner_ = this;
-  sound->clip = std::move(clip);
-  return *sound;
+  if (!sound_) sound_ = std::make_unique<SoundSource>();
+  sound_->owner_ = this;
+  sound_->clip = std::move(clip);
+  return *sound_;
 }
 BoxCollider& SceneObject::addCollider(Vec3 size) {
-  auto& collider = controls().collider;
-  if (!collider) collider = std::make_unique<BoxCollider>();
-  collider->owner_ = this;
-  collider->size = size;
-  return *collider;
-}
-
-void SceneObject::setFacts(std::shared_ptr<const ObjectFacts> facts) {
-  controls().facts = std::move(facts);
+  if (!collider_) collider_ = std::make_unique<BoxCollider>();
+  collider_->owner_ = this;
+  collider_->size = size;
+  return *collider_;
 }
 
 void SceneObject::attach(std::unique_ptr<Behaviour> b) {
   b->object_ = this;
-  if (!destroyed_ && b->hasFrameStep()) {
-    ++ownSteppers_;
-    countSteppers(this, 1, true);
-  }
   behaviours_.push_back(std::move(b));
   if (scene_) scene_->engine().startsMayBePending();
 }
@@ -355,12 +298,10 @@ std::shared_ptr<SceneObject> SceneObject::cloneTree() const {
   };
   copyWidget(image_, c->image_);
   copyWidget(label_, c->label_);
-  if (controls_) {
-    copyWidget(controls_->button, c->controls().button);
-    copyWidget(controls_->sound, c->controls().sound);
-    copyWidget(controls_->collider, c->controls().collider);
-    if (controls_->facts) c->controls().facts = controls_->facts;
-  }
+  copyWidget(button_, c->button_);
+  copyWidget(sound_, c->sound_);
+  copyWidget(collider_, c->collider_);
+  c->facts_ = facts_;
   for (auto& b : behaviours_) c->attach(b->clone());
   for (auto& child : children_) c->adopt(child->cloneTree(), c->children_.size());
   return c;

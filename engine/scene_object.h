@@ -12,7 +12,6 @@
 
 #include "engine/events.h"
 #include "engine/math.h"
-#include "engine/pool.h"
 #include "engine/view.h"
 
 namespace hw {
@@ -22,7 +21,7 @@ class Scene;
 class SceneObject;
 
 // Widgets live on a scene object; every write goes through a setter so the engine can report it.
-class Image : public pool::Pooled {
+class Image {
  public:
   const Color& color() const { return color_; }
   void setColor(Color c);
@@ -38,7 +37,7 @@ class Image : public pool::Pooled {
   bool enabled_ = true;
 };
 
-class TextLabel : public pool::Pooled {
+class TextLabel {
  public:
   const std::string& text() const { return text_; }
   void setText(std::string text);
@@ -66,7 +65,7 @@ struct ButtonAction {
   std::string operation;
 };
 
-class Button : public pool::Pooled {
+class Button {
  public:
   bool enabled() const { return enabled_; }
   void setEnabled(bool on);
@@ -82,7 +81,7 @@ class Button : public pool::Pooled {
   bool enabled_ = true;
 };
 
-class SoundSource : public pool::Pooled {
+class SoundSource {
  public:
   void play() const;
   std::string clip;  // which prepared sound the front end plays
@@ -93,7 +92,7 @@ class SoundSource : public pool::Pooled {
 };
 
 // An axis-aligned box centred on the object, `size` scaled by the object's world scale.
-class BoxCollider : public pool::Pooled {
+class BoxCollider {
  public:
   bool enabled() const { return enabled_; }
   void setEnabled(bool on);
@@ -119,8 +118,8 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   SceneObject(const SceneObject&) = delete;
   SceneObject& operator=(const SceneObject&) = delete;
 
-  const std::string& name() const { return name_->first; }
-  void setName(std::string name);
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
 
   // Own flag, and whether this object and all its ancestors are active.
   bool activeSelf() const { return active_; }
@@ -129,11 +128,9 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   // that become inactive lose their behaviours' routines.
   void setActive(bool on);
 
-  using Children =
-      std::vector<std::shared_ptr<SceneObject>, pool::Allocator<std::shared_ptr<SceneObject>>>;
-  using Behaviours =
-      std::vector<std::unique_ptr<Behaviour>, pool::Allocator<std::unique_ptr<Behaviour>>>;
-  // A new object outside any scene, made on the engine's pool (engine/pool.h).
+  using Children = std::vector<std::shared_ptr<SceneObject>>;
+  using Behaviours = std::vector<std::unique_ptr<Behaviour>>;
+  // A new object outside any scene.
   static std::shared_ptr<SceneObject> make(std::string name);
 
   SceneObject* parent() const { return parent_; }
@@ -159,7 +156,8 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   Quat worldRotation() const;
   Vec3 worldScale() const;
 
-  // (`size`, the rectangle its widgets take, is declared at the end, for the layout there.)
+  // The rectangle a widget takes on the canvas, centred on the object, before scaling.
+  Vec2 size;
   // Where the object is held on a screen that is not the canvas's shape (engine/view.h).
   Anchor anchor = Anchor::None;
   // The anchor it is drawn by: its own, else its parent's (children ride along with an edge),
@@ -173,11 +171,11 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   BoxCollider& addCollider(Vec3 size);
   Image* image() const { return image_.get(); }
   TextLabel* label() const { return label_.get(); }
-  Button* button() const { return controls_ ? controls_->button.get() : nullptr; }
-  SoundSource* sound() const { return controls_ ? controls_->sound.get() : nullptr; }
-  BoxCollider* collider() const { return controls_ ? controls_->collider.get() : nullptr; }
-  const ObjectFacts* facts() const { return controls_ ? controls_->facts.get() : nullptr; }
-  void setFacts(std::shared_ptr<const ObjectFacts> facts);
+  Button* button() const { return button_.get(); }
+  SoundSource* sound() const { return sound_.get(); }
+  BoxCollider* collider() const { return collider_.get(); }
+  const ObjectFacts* facts() const { return facts_.get(); }
+  void setFacts(std::shared_ptr<const ObjectFacts> facts) { facts_ = std::move(facts); }
   // A body gathers the colliders below it: the ray cast reports the body's object.
   bool isBody() const { return body_; }
   void setBody(bool on) { body_ = on; }
@@ -219,61 +217,30 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   // pass over each parent's children.
   static void detachAll(const std::vector<std::shared_ptr<SceneObject>>& objects);
   void setScene(Scene* scene);
-  // Adds `n` to (or takes it from) the frame-step counts of `from` and everything above it.
-  static void countSteppers(SceneObject* from, uint32_t n, bool add);
-  // `top` and everything under it that has a behaviour with a frame step, in hierarchy order,
-  // after what `out` holds; parts of the tree without any are passed by unread.
-  static void gatherSteppers(SceneObject& top, std::vector<SceneObject*>& out);
   void report(EventKind kind, bool flag = false, std::string text = {}) const;
   void reportDetail(EventKind kind, const float* v, int n, const char* text = "") const;
-  void becameActive();
-  void becameInactive();
 
-  // A name is kept once for all the objects of a thread that carry it, with their count.
-  using Name = std::pair<const std::string, size_t>;
-  static Name* intern(std::string name);
-  static void release(Name* name);
-  // The widgets few objects carry, in a block of their own made with the first of them.
-  struct Controls : pool::Pooled {
-    std::unique_ptr<Button> button;
-    std::unique_ptr<SoundSource> sound;
-    std::unique_ptr<BoxCollider> collider;
-    std::shared_ptr<const ObjectFacts> facts;
-  };
-  Controls& controls();
-
-  // Laid out for the passes that read thousands of objects at once (engine/pool.h): with the
-  // shared count before it an object is three cache lines, the first holding all that
-  // destroying one without children and its leaving read, the second the lists, the last what
-  // only its widgets, its placement and its end read.
   bool active_ = true;
   bool body_ = false;
   bool destroyed_ = false;
   bool leaving_ = false;  // during detachAll: this object leaves its parent...
   bool pruning_ = false;  // ...and this one has children leaving
   bool repeats_ = false;  // a behaviour here has set up a repeated call
-  bool hasChildren_ = false;
-  // Behaviours with a frame step (Behaviour::hasFrameStep) on this object, and on it and
-  // everything under it; a destroyed object counts none.
-  uint32_t ownSteppers_ = 0;
-  uint32_t steppers_ = 0;
+  std::string name_;
   SceneObject* parent_ = nullptr;
   Scene* scene_ = nullptr;
   Children children_;
-  Name* name_;
   Behaviours behaviours_;
   std::unique_ptr<Image> image_;
   std::unique_ptr<TextLabel> label_;
-  std::unique_ptr<Controls> controls_;
+  std::unique_ptr<Button> button_;
+  std::unique_ptr<SoundSource> sound_;
+  std::unique_ptr<BoxCollider> collider_;
+  std::shared_ptr<const ObjectFacts> facts_;  // shared by the object's clones
   Vec3 localPos_;
   Quat localRot_;
   Vec3 localScale_{1, 1, 1};
 
- public:
-  // The rectangle a widget takes on the canvas, centred on the object, before scaling.
-  Vec2 size;
-
- private:
   friend class Image;
   friend class TextLabel;
   friend class Button;

@@ -183,10 +183,18 @@ TEST_F(EngineTest, RoutinesEndForGoodWhenTheirObjectIsDeactivatedDestroyedOrTheS
   enum class Ender { Deactivate, DeactivateParent, Destroy, SceneChange };
   for (Ender how :
        {Ender::Deactivate, Ender::DeactivateParent, Ender::Destroy, Ender::SceneChange}) {
+    SCOPED_TRACE(static_cast<int>(how));
     journal.clear();
-    load([](Scene& s) { s.add("p").addChild("a").addBehaviour<Probe>(); });
+    // "c" goes with "a"; "b", beside them, keeps its routine unless the scene changes.
+    load([](Scene& s) {
+      SceneObject& a = s.add("p").addChild("a");
+      a.addBehaviour<Probe>();
+      a.addChild("c").addBehaviour<Probe>();
+      s.add("b").addBehaviour<Probe>();
+    });
     frames(1);
-    probeOn("a").startRoutine(probeOn("a").everyFrame(100));
+    for (const char* name : {"a", "c", "b"})
+      probeOn(name).startRoutine(probeOn(name).everyFrame(100));
     frames(2);
     size_t ticks = journal.size();
     SceneObject* a = engine.scene()->find("a");
@@ -204,12 +212,20 @@ TEST_F(EngineTest, RoutinesEndForGoodWhenTheirObjectIsDeactivatedDestroyedOrTheS
         engine.loadScene(0);
         break;
     }
-    EXPECT_EQ(engine.liveRoutines(), 0u);
-    if (how != Ender::Destroy && how != Ender::SceneChange) a->setActive(true);
+    const bool bStays = how != Ender::SceneChange;
+    EXPECT_EQ(engine.liveRoutines(), bStays ? 1u : 0u);
+    if (how == Ender::Deactivate) a->setActive(true);
+    if (how == Ender::DeactivateParent) a->parent()->setActive(true);
     journal.clear();
     frames(3);
-    for (auto& line : journal) EXPECT_EQ(line.find("tick"), std::string::npos) << line;
-    EXPECT_GT(ticks, 2u);
+    size_t bTicks = 0;
+    for (auto& line : journal) {
+      if (line.find("tick") == std::string::npos) continue;
+      EXPECT_TRUE(line.starts_with("b.")) << line;
+      ++bTicks;
+    }
+    EXPECT_EQ(bTicks, bStays ? 3u : 0u);
+    EXPECT_GT(ticks, 6u);
   }
 }
 
