@@ -1,7 +1,7 @@
 // The window's input as the game takes it (DesktopBackend::pump, defined beside this): SDL's
 // mouse and touch events, in window points, as pointer events in canvas units, less those the
-// window keeps for itself (a press on the notice); the keys; the
-// window's own events (focus, minimised, resized, the renderer's textures lost).
+// window keeps for itself (a press on the notice); the keys; the window's own events (focus,
+// minimised, resized, the renderer's textures lost).
 //
 // Window points are what mouse events report; on a high-DPI screen the drawable the picture is
 // drawn in has more pixels than the window has points, and the window's view of the canvas

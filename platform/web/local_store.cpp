@@ -45,6 +45,7 @@ EM_JS(int, js_store_read, (const char* key, char* out, int size), {
 });
 
 EM_JS(int, js_store_write, (const char* key, const char* value), {
+  if (Module["storeClosed"]) return 0;  // the game moved to another tab: it writes no more
   try {
     localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
     return 1;

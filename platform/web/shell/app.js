@@ -12,6 +12,7 @@
 // (durable.js keeps its copy that lasts when the browser is killed).
 // The browser tests' query (test_query.js) is loaded only when the address asks for it.
 import {loadGame, served} from './loader.js';
+import {oneTab} from './one_tab.js';
 import {painter} from './painter.js';
 import {play} from './play.js';
 import {pageButtons} from './page_buttons.js';
@@ -94,6 +95,18 @@ function frame(seconds) {
 }
 const player = play({canvas, sound, frame, pause: () => retained.flush()});
 
+// The game moved to another tab: it stops here for good, and writes nothing more than what was
+// still waiting when it was asked to let go (`written`).
+let heap = null, moved = false;
+const tab = oneTab({say, stop: written => {
+  moved = true;
+  if (!api) return;
+  player.end();
+  if (written) api.save();
+  heap.storeClosed = true;
+  saved.end();
+}});
+
 function seed() {
   const asked = params.get('seed');
   if (asked !== null && /^\d{1,10}$/.test(asked) && Number(asked) <= 0xffffffff) return Number(asked);
@@ -105,14 +118,17 @@ async function start() {
   layout();
   window.addEventListener('resize', layout);
   if (window.visualViewport) window.visualViewport.addEventListener('resize', layout);
-  const heap = await loadGame(art, {
+  // The game downloads while this tab waits its turn; it starts only once no other tab plays.
+  const turn = tab.take();
+  [heap] = await Promise.all([loadGame(art, {
     onSound: sound.ask,
     onSaving: saved.saving,
     onSetting: buttons.settingChanged,
     onLanguage: chose,
     onPlayed: saved.askToKeep,
     measureText: paint.measure,
-  });
+  }, turn), turn]);
+  if (moved) return;
   const call = (name, result, args) => heap.cwrap(name, result, args);
   api = {
     start: call('hw_start', 'number', ['number', 'number']),

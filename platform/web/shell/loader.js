@@ -70,7 +70,9 @@ async function loadFont() {
 
 // The game's module (game.js made it createHeartwood) started with `hooks`, once the pictures
 // are in `art`, the font is ready and the saved game's copies agree.
-export async function loadGame(art, hooks) {
-  const [wasm, keep] = await Promise.all([download(served('game.wasm')), lastingCopy(), loadArt(art), loadFont()]);
+// The lasting copy is read once `turn` comes (one_tab.js: no other tab plays the game).
+export async function loadGame(art, hooks, turn) {
+  const [wasm, keep] = await Promise.all([download(served('game.wasm')), turn.then(lastingCopy), loadArt(art),
+    loadFont()]);
   return createHeartwood({wasmBinary: wasm, keep, ...hooks});
 }

@@ -78,6 +78,7 @@ export function play({canvas, sound, frame, pause}) {
   let frameRequest = 0;
   let last = null;
   let held = false;  // the page's menu is open: the game stands still
+  let ended = false;  // the game moved to another tab: no frame comes again
   function tick(now) {
     frameRequest = requestAnimationFrame(tick);
     const seconds = last === null ? 0 : Math.min(Math.max((now - last) / 1000, 0), LONGEST_FRAME);
@@ -86,7 +87,7 @@ export function play({canvas, sound, frame, pause}) {
     keepBackEntry();
   }
   function run() {
-    if (document.hidden || held) {
+    if (document.hidden || held || ended) {
       pause();
       cancelAnimationFrame(frameRequest);
       frameRequest = 0;
@@ -109,6 +110,11 @@ export function play({canvas, sound, frame, pause}) {
     hold(on) {
       held = on;
       last = null;
+      run();
+    },
+    // Stops the game's clock for good.
+    end() {
+      ended = true;
       run();
     },
   };

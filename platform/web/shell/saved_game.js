@@ -18,7 +18,9 @@ export function savedGame({say}) {
 
   // The game tries again with every save; between saves the page asks it now and then, and
   // before the page goes away, so freed space is used even when the player does nothing.
+  let ended = false;  // the game moved to another tab: this one keeps nothing any more
   function saving(ok, detail) {
+    if (ended) return;
     clearInterval(retryTimer);
     retryTimer = 0;
     if (ok) {
@@ -101,6 +103,15 @@ export function savedGame({say}) {
   return {
     saving,
     askToKeep,
+    // The game stopped for good in this tab: nothing is tried again, nothing more is said.
+    end() {
+      ended = true;
+      clearInterval(retryTimer);
+      retryTimer = 0;
+      notice.hidden = true;
+      const menu = document.getElementById('saved-game');
+      if (menu && menu.open) menu.close();
+    },
     // The game runs: its saved game is kept before the page goes away.
     started(gameApi, {hold, buttons, developer}) {
       api = gameApi;
