@@ -127,10 +127,11 @@ TEST_F(OutputPathsTest, AnExportReplacesAFileWholeAndFollowsItsLink) {
   std::ofstream(file) << "an older export, longer than the new one will be, every line of it\n";
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::create_symlink(file, link);
-  struct stat before {};
-  ASSERT_EQ(::stat(file.c_str(), &before), 0);
   for (const fs::path& to : {file, link}) {
     SCOPED_TRACE(to.string());
+    // Read afresh each time: the file the last export freed may lend its number to the next.
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
     ASSERT_EQ(heartwood("--export " + to.string() + " --data-dir data"), 0) << stderr_;
     EXPECT_EQ(testsupport::textOf(file), game::saveFileText(kSaved));
     EXPECT_TRUE(fs::is_symlink(link));

@@ -1,7 +1,8 @@
 // The browser's saved game (platform/web/local_store.h), built natively over a page storage
 // of the test's own: entries read as the file store reads a value, a refused write keeps its
 // value for the visit and is tried again with every later write and save, and the page hears
-// when progress stops and starts being kept.
+// when progress stops and starts being kept; an import reaches storage whole or not at all,
+// and every try that writes hands its values, numbered, to the page's lasting copy.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,7 +21,24 @@ struct PageStorage {
   std::map<std::string, std::string> items;
   size_t quota = std::numeric_limits<size_t>::max();
   bool off = false;
-  int writes = 0;  // setItem calls that worked, the probe's included
+  std::string refused;  // one key every write of which is refused
+  int writes = 0;  // setItem calls that worked, the store's own entries (heartwood.__*) left out
+  struct Kept {
+    std::string key;
+    int32_t value;
+    double seq;
+    bool operator==(const Kept&) const = default;
+  };
+  std::vector<Kept> kept;  // what the lasting copy (Module.keep) was handed
+
+  static bool own(const std::string& key) { return key.starts_with("heartwood.__"); }
+  // The game's values, without the store's own entries.
+  std::map<std::string, std::string> values() const {
+    std::map<std::string, std::string> v;
+    for (const auto& [key, value] : items)
+      if (!own(key)) v[key] = value;
+    return v;
+  }
 
   size_t bytes() const {
     size_t n = 0;
@@ -28,12 +46,12 @@ struct PageStorage {
     return n;
   }
   bool set(const std::string& key, const std::string& value) {
-    if (off) return false;
+    if (off || key == refused) return false;
     const auto it = items.find(key);
     const size_t before = it == items.end() ? 0 : key.size() + it->second.size();
     if (bytes() - before + key.size() + value.size() > quota) return false;
     items[key] = value;
-    ++writes;
+    if (!own(key)) ++writes;
     return true;
   }
   // The room left now, taken away: nothing longer than what is there fits.
@@ -62,6 +80,14 @@ extern "C" int js_store_read(const char* key, char* out, int size) {
 
 extern "C" int js_store_write(const char* key, const char* value) {
   return page.set(key, value) ? 1 : 0;
+}
+
+extern "C" void js_store_remove(const char* key) {
+  if (!page.off) page.items.erase(key);
+}
+
+extern "C" void js_store_keep(const char* key, int value, double seq) {
+  page.kept.push_back({key, value, seq});
 }
 
 namespace {
@@ -108,8 +134,8 @@ TEST_F(WebLocalStore, AValueIsWrittenOnceUnderTheGamesPrefix) {
   const int probe = page.writes;
   store.setInt("Heart", 120);
   store.setInt("Level", -2);
-  EXPECT_EQ(page.items, (std::map<std::string, std::string>{{"heartwood.Heart", "120"},
-                                                            {"heartwood.Level", "-2"}}));
+  EXPECT_EQ(page.values(), (std::map<std::string, std::string>{{"heartwood.Heart", "120"},
+                                                               {"heartwood.Level", "-2"}}));
   store.setInt("Heart", 120);
   store.save();
   EXPECT_EQ(page.writes, probe + 2) << "the same value again, and a save with nothing waiting";
@@ -137,7 +163,7 @@ TEST_F(WebLocalStore, RefusedWritesWaitAndAreAllTriedAgain) {
 
   page.quota = std::numeric_limits<size_t>::max();
   store.save();
-  EXPECT_EQ(page.items,
+  EXPECT_EQ(page.values(),
             (std::map<std::string, std::string>{
                 {"heartwood.Book", "3"}, {"heartwood.Heart", "999"}, {"heartwood.Level", "4"}}));
   EXPECT_TRUE(store.saving());
@@ -183,6 +209,69 @@ TEST_F(WebLocalStore, StorageThatTakesNothingAtTheStartIsToldAtOnce) {
     EXPECT_TRUE(store.saving());
     EXPECT_EQ(heard, (std::vector<bool>{false, true}));
   }
+}
+
+// An import's values go together: a refusal of any of them puts back what that try wrote
+// (an entry that was not there goes again), they all wait, later writes wait with them, and
+// once storage takes them they go in one try.
+TEST_F(WebLocalStore, AnImportIsWrittenWholeOrNotAtAll) {
+  const std::map<std::string, std::string> before{
+      {"heartwood.Heart", "5"}, {"heartwood.Level", "1"}, {"heartwood.afterTuto", "1"}};
+  const std::map<std::string, std::string> imported{{"heartwood.Book", "6"},
+                                                    {"heartwood.Heart", "250"},
+                                                    {"heartwood.Level", "3"},
+                                                    {"heartwood.afterTuto", "1"}};
+  for (const char* refused : {"heartwood.Book", "heartwood.Level", "heartwood.afterTuto"}) {
+    SCOPED_TRACE(refused);
+    page = {};
+    heard.clear();
+    page.items = before;
+    LocalStore store = open();
+    page.refused = refused;
+    store.setInts({{"Heart", 250}, {"Level", 3}, {"afterTuto", 1}, {"Book", 6}});
+    EXPECT_EQ(page.values(), before) << "nothing of the import in storage";
+    EXPECT_EQ(store.getInt("Level"), 3) << "the game reads what it set";
+    EXPECT_FALSE(store.saving());
+    EXPECT_EQ(heard, std::vector<bool>{false});
+    store.setInt("Heart", 260);
+    store.save();
+    EXPECT_EQ(page.values(), before) << "a later write waits with the import";
+    EXPECT_TRUE(page.kept.empty()) << "nothing for the lasting copy either";
+
+    page.refused.clear();
+    store.save();
+    auto now = imported;
+    now["heartwood.Heart"] = "260";
+    EXPECT_EQ(page.values(), now);
+    EXPECT_TRUE(store.saving());
+    EXPECT_EQ(heard, (std::vector<bool>{false, true}));
+    ASSERT_FALSE(page.kept.empty());
+    for (const auto& kept : page.kept) EXPECT_EQ(kept.seq, page.kept.front().seq) << kept.key;
+  }
+}
+
+// Each try that writes takes the next number after the one in storage, writes it beside the
+// values and hands them with it to the lasting copy; a try that writes nothing takes none.
+TEST_F(WebLocalStore, EveryTryThatWritesIsNumbered) {
+  using Kept = PageStorage::Kept;
+  page.items["heartwood.__seq"] = "41";
+  {
+    LocalStore store = open();
+    store.setInt("Heart", 10);
+    store.setInts({{"Level", 2}, {"Book", 3}});
+    EXPECT_EQ(page.items["heartwood.__seq"], "43");
+    page.refused = "heartwood.Heart";
+    store.setInt("Heart", 20);
+    EXPECT_EQ(page.items["heartwood.__seq"], "43") << "refused: no number taken";
+    page.refused.clear();
+    store.save();
+  }
+  EXPECT_EQ(
+      page.kept,
+      (std::vector<Kept>{{"Heart", 10, 42}, {"Book", 3, 43}, {"Level", 2, 43}, {"Heart", 20, 44}}));
+  LocalStore again = open();
+  again.setInt("Heart", 30);
+  EXPECT_EQ(page.kept.back(), (Kept{"Heart", 30, 45})) << "the next visit counts on";
 }
 
 }  // namespace

@@ -57,7 +57,9 @@
 //   hw_read_code(text)      what a code or a save file's text holds: "1" US description, or
 //                           "0" US what is wrong with it, in a sentence for the player
 //   hw_import(text)         puts the code's five values in place of the saved game's and
-//                           starts the game again from the title; 1 if done, 0 for a bad code
+//                           starts the game again from the title; 1 if done, 2 if the game
+//                           holds them but the browser refused them (storage keeps the saved
+//                           game as it was, all five wait together), 0 for a bad code
 //                           (nothing changed)
 //   hw_access()             the accessible view after the last frame (wire.h), or "" when it is
 //                           as the last call gave it (compared before it is written out)
@@ -125,6 +127,12 @@ class PlayedStore : public hw::PreferenceStore {
   int32_t getInt(std::string_view key) const override { return store_.getInt(key); }
   void setInt(std::string_view key, int32_t value) override {
     store_.setInt(key, value);
+    if (told_) return;
+    told_ = true;
+    js_played();
+  }
+  void setInts(const Values& values) override {
+    store_.setInts(values);
     if (told_) return;
     told_ = true;
     js_played();
@@ -467,7 +475,7 @@ EMSCRIPTEN_KEEPALIVE int hw_import(const char* text) {
   game::writeSavedGame(theSaved->played, *code.game);
   theGame =
       std::make_unique<Game>(theSaved->played, theSaved->settings, theSeed, theDeveloper, theView);
-  return 1;
+  return theSaved->store.saving() ? 1 : 2;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* hw_access() {

@@ -906,15 +906,17 @@ class Window : public ::testing::Test {
     options_.dataDir = (data_.path() / "settings").string();
     options_.warn = [](const std::string&) {};
     options_.notices = &notices_;
-    open();
+    open(true);
   }
 
-  void open() {
+  // Only the first window may find no display (the test is then skipped): once one opened, a
+  // window opened again must open too.
+  void open(bool first = false) {
     backend_.reset();
     backend_ = std::make_unique<DesktopBackend>(options_, &game_);
     std::string error;
     const auto opened = backend_->open(error);
-    if (opened == DesktopBackend::Opened::NoDisplay)
+    if (first && opened == DesktopBackend::Opened::NoDisplay)
       GTEST_SKIP() << "cannot open a window: " << error;
     ASSERT_EQ(opened, DesktopBackend::Opened::Ok) << error;
     // The window's size depends on the screen's; the tests start from the design size.
@@ -1116,7 +1118,7 @@ TEST_F(Window, TheSoundFollowsTheSettingAndMAsksTheGame) {
     auto settings = hw::sdl::openSettings(options_.dataDir, nullptr, {});
     settings->setInt("muted", 1);
   }
-  open();
+  ASSERT_NO_FATAL_FAILURE(open());
   EXPECT_TRUE(backend_->muted()) << "muted from the start";
   backend_->play("levelup");
   EXPECT_EQ(backend_->audio().playing(), 0u);
@@ -1136,7 +1138,7 @@ TEST_F(Window, TheSoundOpensOnceTheFirstFrameIsShownOrAtASoundAskedForSooner) {
   ASSERT_TRUE(backend_->nextFrame(seconds, events));
   EXPECT_TRUE(backend_->audio().isOpen()) << "open as the next frame begins";
 
-  open();
+  ASSERT_NO_FATAL_FAILURE(open());
   ASSERT_FALSE(backend_->audio().isOpen());
   backend_->play("levelup");
   EXPECT_EQ(backend_->audio().playing(), 1u) << "a sound before the first frame is not lost";
@@ -1213,7 +1215,7 @@ TEST_F(Window, TheFirstFrameLooksTheSameWhateverWasExpectedOfIt) {
       ++asked;
       return c.expected;
     };
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_GE(asked, 1);
     backend_->draw(movingOverStill(0));
     const Pixels first(backend_->capture());

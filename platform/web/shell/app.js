@@ -8,8 +8,9 @@
 // paint_rules.js) paints the game's items as the game resolved them (and measures texts for
 // it to set), retained.js and tiles.js keep the picture and show
 // it, play.js takes the pointer, back and the frame loop, sound.js plays the cues,
-// saved_game.js looks after the saved game and opens its menu when the game's button asks. The
-// sound toggle and the menu's button are the game's own controls, drawn and tapped as any.
+// saved_game.js looks after the saved game (durable.js keeps its copy that lasts when the
+// browser is killed) and opens its menu when the game's button asks. The sound toggle and the
+// menu's button are the game's own controls, drawn and tapped as any.
 // The browser tests' query (test_query.js) is loaded only when the address asks for it.
 import {loadGame, served} from './loader.js';
 import {oneTab} from './one_tab.js';
@@ -111,6 +112,7 @@ async function start() {
   window.addEventListener('resize', layout);
   if (window.visualViewport) window.visualViewport.addEventListener('resize', layout);
   // The game downloads while this tab waits its turn; it starts only once no other tab plays.
+  const turn = tab.take();
   [heap] = await Promise.all([loadGame(art, {
     onSound: sound.ask,
     onSaving: saved.saving,
@@ -119,7 +121,7 @@ async function start() {
     onLanguage: chose,
     onPlayed: saved.askToKeep,
     measureText: paint.measure,
-  }), tab.take()]);
+  }, turn), turn]);
   if (moved) return;
   const call = (name, result, args) => heap.cwrap(name, result, args);
   api = {

@@ -1,6 +1,9 @@
 // Downloads what the game needs, moving the loading bar as the bytes come: the module, the
 // pictures and the font. The build writes in the downloads' sizes and the names they are
-// served under (each carries a hash of its contents).
+// served under (each carries a hash of its contents). The saved game's lasting copy
+// (durable.js) is read meanwhile, so the game starts on the newer saved game.
+import {lastingCopy} from './durable.js';
+
 const SIZES = /*SIZES*/{};
 const NAMES = /*NAMES*/{};
 export const served = name => NAMES[name] || name;
@@ -66,8 +69,10 @@ async function loadFont() {
 }
 
 // The game's module (game.js made it createHeartwood) started with `hooks`, once the pictures
-// are in `art` and the font is ready.
-export async function loadGame(art, hooks) {
-  const [wasm] = await Promise.all([download(served('game.wasm')), loadArt(art), loadFont()]);
-  return createHeartwood({wasmBinary: wasm, ...hooks});
+// are in `art`, the font is ready and the saved game's copies agree.
+// The lasting copy is read once `turn` comes (one_tab.js: no other tab plays the game).
+export async function loadGame(art, hooks, turn) {
+  const [wasm, keep] = await Promise.all([download(served('game.wasm')), turn.then(lastingCopy), loadArt(art),
+    loadFont()]);
+  return createHeartwood({wasmBinary: wasm, keep, ...hooks});
 }

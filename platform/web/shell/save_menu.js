@@ -9,7 +9,8 @@
 //   heartwoodSaveMenu({exportGame, readCode, importCode, hold, tell, say}) -> {open}
 //     exportGame()      -> {code, holds, file}
 //     readCode(text)    -> {ok, words}: what the code holds, or what is wrong with it
-//     importCode(text)  -> true once the game holds it and has started again
+//     importCode(text)  -> 1 once the game holds it, saved, and has started again; 2 when it
+//                          waits for the browser to take it; 0 for a bad code
 //     hold(on)          stops or restarts the game's clock
 //     tell(words)       the page's notice
 (() => {
@@ -196,14 +197,17 @@
       file() { picker.click(); },
       check() { check(input.value); },
       replace() {
-        if (!game.importCode(incoming)) {
+        const done = game.importCode(incoming);
+        if (!done) {
           show('import');
           part('problem').textContent = game.readCode(incoming).words;
           return;
         }
         input.value = '';
         dialog.close();
-        game.tell(say('Your saved game is back: %s.').replace('%s', part('incoming').textContent));
+        // Not back while the browser has not taken it: the store's refusal is what is said.
+        game.tell(done === 1 ? say('Your saved game is back: %s.').replace('%s', part('incoming').textContent)
+          : say('Your progress may not last: this browser is not saving it right now.'));
       },
       close() { dialog.close(); },
     };

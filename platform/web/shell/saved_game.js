@@ -64,7 +64,8 @@ export function savedGame({say}) {
         const [ok, words] = fields(api.readCode(String(text)));
         return {ok: ok === '1', words};
       },
-      importCode: text => api.importCode(String(text)) === 1,
+      // 1: in play and saved; 2: in play, but waiting for the browser to take it.
+      importCode: text => api.importCode(String(text)),
       hold,
       tell: words => tell(words, 6000),
       say,

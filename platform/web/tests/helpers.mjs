@@ -25,9 +25,11 @@ after(async () => {
 });
 
 // A browser with a profile of its own, as on a first visit: the PHONE, unless `options` say
-// otherwise (playwright's own; `args` are added to the usual command line).
-export async function browser({args = [], ...options} = {}) {
-  const profile = fs.mkdtempSync(path.join(process.env.HEARTWOOD_PROFILES ?? os.tmpdir(), 'heartwood-chromium-'));
+// otherwise (playwright's own; `args` are added to the usual command line). `profile` opens an
+// earlier browser's profile again, as the next visit after that one; `kill()` ends the browser
+// as a phone's system does, every process of it at once with SIGKILL, nothing written after.
+export async function browser({args = [], profile = null, ...options} = {}) {
+  profile ??= fs.mkdtempSync(path.join(process.env.HEARTWOOD_PROFILES ?? os.tmpdir(), 'heartwood-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath,
     headless: true,
@@ -36,14 +38,40 @@ export async function browser({args = [], ...options} = {}) {
     ...PHONE,
     ...options,
   });
+  let killed = false;
   closers.push(async () => {
-    await context.close();
+    if (!killed) await context.close();
     fs.rmSync(profile, {recursive: true, force: true});
   });
   const page = context.pages()[0] ?? await context.newPage();
   page.errors = [];
   page.on('pageerror', e => page.errors.push(e));
-  return {context, page};
+  const kill = () => {
+    // The browser is the process started with this profile; its helpers are its descendants.
+    const table = execFileSync('ps', ['-eo', 'pid=,ppid=,args='], {encoding: 'utf8'}).trim().split('\n')
+        .map(line => line.trim().match(/^(\d+)\s+(\d+)\s+(.*)$/)).filter(Boolean);
+    const top = table.filter(([, , , a]) => a.includes(`--user-data-dir=${profile}`) && !a.includes('--type='));
+    if (top.length !== 1) throw new Error(`not one browser on ${profile}: ${top.length}`);
+    const doomed = new Set([top[0][1]]);
+    for (let grew = true; grew;) {
+      grew = false;
+      for (const [, pid, ppid] of table) {
+        if (doomed.has(ppid) && !doomed.has(pid)) {
+          doomed.add(pid);
+          grew = true;
+        }
+      }
+    }
+    killed = true;
+    for (const pid of doomed) {
+      try {
+        process.kill(Number(pid), 'SIGKILL');
+      } catch (e) {
+        if (e.code !== 'ESRCH') throw e;
+      }
+    }
+  };
+  return {context, page, profile, kill};
 }
 
 // serve.mjs on a free port over `dir`, logging every response; `requests()` reads the log.

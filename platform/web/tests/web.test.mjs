@@ -62,6 +62,19 @@ async function tapUntil(page, button, label, expected) {
   await waitUntil(`${label} to read ${expected}`, async () => await text(page, label) === expected, 3000);
 }
 
+// Taps a heart that has just come, so it is still there to be tapped; the hearts after it.
+async function takeHeart(page) {
+  const before = Number(await text(page, 'heartNumTxt'));
+  const spot = h => `${h.x},${h.y}`;
+  const old = new Set((await objects(page, 'heart')).map(spot));
+  const heart = await waitUntil('a new heart', async () =>
+    (await objects(page, 'heart')).find(h => h.active && !old.has(spot(h))), 15000);
+  await page.touchscreen.tap(...await clientPoint(page, heart.x, heart.y));
+  const after = String(before + 10);
+  await waitUntil('the heart label to rise', async () => await text(page, 'heartNumTxt') === after, 3000);
+  return after;
+}
+
 test('a first visit: title, play, tutorial, a heart, and the progress after a reload and offline', async () => {
   const {context, page} = await browser();
   await open(page);
@@ -77,15 +90,7 @@ test('a first visit: title, play, tutorial, a heart, and the progress after a re
   assert.equal(await stored(page, 'heartwood.afterTuto'), '1');
   await closeStory(page);
 
-  // A heart that has just come, so it is still there to be tapped.
-  const before = Number(await text(page, 'heartNumTxt'));
-  const spot = h => `${h.x},${h.y}`;
-  const old = new Set((await objects(page, 'heart')).map(spot));
-  const heart = await waitUntil('a new heart', async () =>
-    (await objects(page, 'heart')).find(h => h.active && !old.has(spot(h))), 15000);
-  await page.touchscreen.tap(...await clientPoint(page, heart.x, heart.y));
-  const after = String(before + 10);
-  await waitUntil('the heart label to rise', async () => await text(page, 'heartNumTxt') === after, 3000);
+  const after = await takeHeart(page);
   assert.equal(await stored(page, 'heartwood.Heart'), after);
   assert.ok((await query(page, 'sounds')).includes('hearttouch'));
 
@@ -249,8 +254,30 @@ async function refusingStorage(context) {
   });
 }
 
+// The game's values in localStorage (the store's own entries, heartwood.__*, left out).
 const savedGame = page => page.evaluate(() => Object.fromEntries(Object.keys(localStorage)
-    .filter(k => k.startsWith('heartwood.')).map(k => [k, localStorage.getItem(k)])));
+    .filter(k => k.startsWith('heartwood.') && !k.startsWith('heartwood.__')).map(k => [k, localStorage.getItem(k)])));
+
+// A phone's system kills a browser in the background without warning, and the browser writes
+// localStorage to its disk only seconds later: the saved game has to be on the disk at once.
+test('a browser killed hard half a second after a heart has the heart when opened again', async () => {
+  const first = await browser();
+  await open(first.page);
+  await playToMainScene(first.page);
+  await throughTutorial(first.page);
+  await closeStory(first.page);
+  const after = await takeHeart(first.page);
+  await new Promise(resolve => setTimeout(resolve, 500));
+  first.kill();
+
+  const {page} = await browser({profile: first.profile});
+  await open(page);
+  await playToMainScene(page);
+  assert.equal(await text(page, 'heartNumTxt'), after, 'the hearts');
+  assert.equal((await objects(page, 'TutorialAll'))[0].active, false, 'the tutorial is not shown again');
+  assert.equal(await stored(page, 'heartwood.Heart'), after, 'the game reads the newer copy');
+  assert.deepEqual(page.errors, []);
+});
 
 test('writes the browser refused are saved once it takes writes again', async () => {
   const cases = [
@@ -492,6 +519,35 @@ test('export gives the code and a file, and import brings the game back exactly,
     await page.reload();
     await page.waitForFunction(() => window.heartwoodTest);
     assert.deepEqual(await savedGame(page), AWAY, `${what}: after a reload`);
+    assert.deepEqual(page.errors, []);
+  }
+});
+
+// Storage that takes some values of an import and refuses one: the first the store writes,
+// or one after others were written.
+test('an import the browser takes only in part changes nothing and is not said to be back', async () => {
+  for (const refuse of ['heartwood.Heart', 'heartwood.Stg1LvNeedsHeart']) {
+    const {context, page} = await browser();
+    await refusingStorage(context);
+    const before = await someGame(page);
+    const shown = {hearts: await text(page, 'heartNumTxt'), level: await text(page, 'stageLvTxt')};
+    await page.evaluate(r => { window.refuse = r; }, refuse);
+    await menu(page, 'import');
+    await page.fill('#saved-game textarea', AWAY_CODE);
+    await page.locator('#saved-game [data-do=check]').tap();
+    await page.waitForSelector('#saved-game [data-pane=confirm]:not([hidden])');
+    await page.locator('#saved-game [data-do=replace]').tap();
+    await waitUntil('the menu to close', async () => !await page.isVisible('#saved-game'), 3000);
+    assert.deepEqual(await savedGame(page), before, `${refuse} refused: nothing of the code is stored`);
+    assert.equal(await page.isVisible('#notice'), true, `${refuse} refused: the player is told`);
+    assert.match(await page.textContent('#notice'), /progress may not last/i, refuse);
+
+    await page.reload();  // still refused as the page goes
+    await page.waitForFunction(() => window.heartwoodTest);
+    assert.deepEqual(await savedGame(page), before, `${refuse} refused: after a reload`);
+    await playToMainScene(page);
+    assert.deepEqual({hearts: await text(page, 'heartNumTxt'), level: await text(page, 'stageLvTxt')}, shown,
+        `${refuse} refused: the game as it was`);
     assert.deepEqual(page.errors, []);
   }
 });
