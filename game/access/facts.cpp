@@ -12,6 +12,17 @@ hw::SceneObject& give(hw::SceneObject& o, Facts facts) {
   return o;
 }
 
+// A control's facts: its name, its place in the reading order and how its name is said.
+Facts controlFacts(std::string_view name, int order, Facts::Say say, Detail detail = {}) {
+  Facts f;
+  f.role = Facts::Role::Control;
+  f.name = name;
+  f.order = order;
+  f.say = say;
+  f.detail = std::move(detail);
+  return f;
+}
+
 }  // namespace
 
 OnBack closes(hw::Behaviour& target, std::string_view operation) {
@@ -41,51 +52,26 @@ const Facts* factsOf(const hw::SceneObject& o) {
 }
 
 hw::SceneObject& control(hw::SceneObject& o, std::string_view name, int order, Detail detail) {
-  Facts f;
-  f.role = Facts::Role::Control;
-  f.name = name;
-  f.order = order;
-  f.detail = std::move(detail);
-  return give(o, std::move(f));
+  return give(o, controlFacts(name, order, Facts::Say::Filled, std::move(detail)));
 }
 
 hw::SceneObject& countedControl(hw::SceneObject& o, std::string_view singular,
                                 std::string_view plural, int order, Detail count) {
-  Facts f;
-  f.role = Facts::Role::Control;
-  f.name = plural;
-  f.order = order;
-  f.say = Facts::Say::Counted;
+  Facts f = controlFacts(plural, order, Facts::Say::Counted, std::move(count));
   f.singular = singular;
-  f.detail = std::move(count);
   return give(o, std::move(f));
 }
 
 hw::SceneObject& captionedControl(hw::SceneObject& o, std::string_view name, int order) {
-  Facts f;
-  f.role = Facts::Role::Control;
-  f.name = name;
-  f.order = order;
-  f.say = Facts::Say::Caption;
-  return give(o, std::move(f));
+  return give(o, controlFacts(name, order, Facts::Say::Caption));
 }
 
 hw::SceneObject& developerControl(hw::SceneObject& o, std::string_view name) {
-  Facts f;
-  f.role = Facts::Role::Control;
-  f.name = name;
-  f.order = kDeveloper;
-  f.say = Facts::Say::English;
-  return give(o, std::move(f));
+  return give(o, controlFacts(name, kDeveloper, Facts::Say::English));
 }
 
 hw::SceneObject& spokenControl(hw::SceneObject& o, int order, Detail say) {
-  Facts f;
-  f.role = Facts::Role::Control;
-  f.order = order;
-  f.say = Facts::Say::Own;
-  f.detail = std::move(say);
-  return give(o, std::move(f));
+  return give(o, controlFacts({}, order, Facts::Say::Own, std::move(say)));
 }
 
 hw::SceneObject& catchable(hw::SceneObject& o, std::string_view name, int order) {
